@@ -1,0 +1,42 @@
+# Compiler and linker options of each world.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
+set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED ON)
+
+find_program(CCACHE ccache)
+foreach(language C CXX)
+    if(CCACHE AND NOT CMAKE_${language}_COMPILER_LAUNCHER)
+        set(CMAKE_${language}_COMPILER_LAUNCHER ${CCACHE} base_dir=${PROJECT_SOURCE_DIR} hash_dir=false)
+    endif()
+endforeach()
+
+# For our own code. The libraries are always optimised and never instrumented.
+add_library(own_code INTERFACE)
+target_include_directories(own_code INTERFACE src . ${PROJECT_BINARY_DIR})
+target_compile_options(own_code INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers -fno-strict-aliasing)
+
+if(FIRMWARE)
+    # The compiler's Windows habits that UEFI does not share: bit-field layout, DLL imports, unwind tables.
+    add_compile_options(-mno-ms-bitfields -fno-asynchronous-unwind-tables -ffunction-sections)
+    add_compile_definitions(_CRTIMP= __USE_MINGW_ANSI_STDIO=0)
+    target_compile_options(own_code INTERFACE -Os $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
+else()
+    # The sanitizers' fixed shadow memory collides with position-independent executables on newer kernels.
+    add_compile_options(-fno-pie)
+    add_link_options(-no-pie -fuse-ld=lld)
+    target_compile_options(own_code INTERFACE -Wno-c99-extensions -Wno-c99-designator -gline-tables-only)
+    if(FLAVOUR STREQUAL "bench")
+        target_compile_options(own_code INTERFACE -O2)
+    else()
+        set(sanitizers -fsanitize=address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=all)
+        target_compile_options(own_code INTERFACE ${sanitizers})
+        target_link_options(own_code INTERFACE ${sanitizers})
+    endif()
+    if(FLAVOUR STREQUAL "fuzz")
+        target_compile_options(own_code INTERFACE -O1 -fsanitize=fuzzer-no-link)
+    endif()
+endif()
+
+# For the code that runs in the firmware, in both worlds.
+set(FIRMWARE_CODE_OPTIONS $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)

@@ -1,0 +1,78 @@
+#include "engine/startup.h"
+
+#include "common/debug.h"
+#include "common/services.h"
+#include "engine/hooks.h"
+#include "engine/setup_data.h"
+#include "uefi/hii_database.h"
+
+EFI_HII_HANDLE ProgramHiiHandle;
+
+namespace {
+
+void RegisterProgramStrings()
+{
+    void* packages = nullptr;
+    const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
+    if (database && !EFI_ERROR(BootServices->OpenProtocol(ImageHandle, &EFI_HII_PACKAGE_LIST_PROTOCOL_GUID, &packages,
+                                                          ImageHandle, nullptr, EFI_OPEN_PROTOCOL_GET_PROTOCOL)))
+        database->NewPackageList(database, static_cast<EFI_HII_PACKAGE_LIST_HEADER*>(packages), nullptr,
+                                 &ProgramHiiHandle);
+}
+
+void RemoveProgramStrings()
+{
+    const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
+    if (database && ProgramHiiHandle)
+        database->RemovePackageList(database, std::exchange(ProgramHiiHandle, nullptr));
+}
+
+EFI_STATUS LoadStaticData()
+{
+    EFI_STATUS status = LoadSetupData(ImageHandle);
+    if (!EFI_ERROR(status))
+        status = LocateSetupTables();
+    return status;
+}
+
+EFI_STATUS StartEngine()
+{
+    RegisterProgramStrings();
+    if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
+        return TearDownSetupEngine(status);
+    RunHook(HOOK_DRIVER_START);
+    return EFI_SUCCESS;
+}
+
+// The firmware unloads the image next, so nothing may point into it any more.
+void UndoStartUp()
+{
+    SetupData = {};
+    RemoveProgramStrings();
+}
+
+} // namespace
+
+EFI_STATUS InitializeSetupEngine(EFI_HANDLE image, EFI_SYSTEM_TABLE* system)
+{
+    KeepServiceTables(image, system);
+    const EFI_STATUS status = StartEngine();
+    if (EFI_ERROR(status)) {
+        UndoStartUp();
+        PrintDebugMessage("Setup: start-up failed: %r\n", status);
+    } else {
+        PrintDebugMessage("Setup: started with %d static pages and %d variables\n", SetupData.pages.size(),
+                          SetupData.variables.size());
+    }
+    return status;
+}
+
+EFI_STATUS TearDownSetupEngine(EFI_STATUS status)
+{
+    if (auto* console = SystemTable->ConOut) {
+        console->Reset(console, false);
+        console->ClearScreen(console);
+        console->EnableCursor(console, false);
+    }
+    return status;
+}

@@ -1,0 +1,162 @@
+// The Internal Forms Representation: opcodes, typed values and op layouts.
+#pragma once
+
+#include "uefi/hii.h"
+
+enum EFI_IFR_OPCODE : uint8_t {
+    EFI_IFR_FORM_OP = 0x01,
+    EFI_IFR_SUBTITLE_OP = 0x02,
+    EFI_IFR_TEXT_OP = 0x03,
+    EFI_IFR_IMAGE_OP = 0x04,
+    EFI_IFR_ONE_OF_OP = 0x05,
+    EFI_IFR_CHECKBOX_OP = 0x06,
+    EFI_IFR_NUMERIC_OP = 0x07,
+    EFI_IFR_PASSWORD_OP = 0x08,
+    EFI_IFR_ONE_OF_OPTION_OP = 0x09,
+    EFI_IFR_SUPPRESS_IF_OP = 0x0A,
+    EFI_IFR_LOCKED_OP = 0x0B,
+    EFI_IFR_ACTION_OP = 0x0C,
+    EFI_IFR_RESET_BUTTON_OP = 0x0D,
+    EFI_IFR_FORM_SET_OP = 0x0E,
+    EFI_IFR_REF_OP = 0x0F,
+    EFI_IFR_NO_SUBMIT_IF_OP = 0x10,
+    EFI_IFR_INCONSISTENT_IF_OP = 0x11,
+    EFI_IFR_EQ_ID_VAL_OP = 0x12,
+    EFI_IFR_EQ_ID_ID_OP = 0x13,
+    EFI_IFR_EQ_ID_VAL_LIST_OP = 0x14,
+    EFI_IFR_AND_OP = 0x15,
+    EFI_IFR_OR_OP = 0x16,
+    EFI_IFR_NOT_OP = 0x17,
+    EFI_IFR_RULE_OP = 0x18,
+    EFI_IFR_GRAY_OUT_IF_OP = 0x19,
+    EFI_IFR_DATE_OP = 0x1A,
+    EFI_IFR_TIME_OP = 0x1B,
+    EFI_IFR_STRING_OP = 0x1C,
+    EFI_IFR_REFRESH_OP = 0x1D,
+    EFI_IFR_DISABLE_IF_OP = 0x1E,
+    EFI_IFR_ANIMATION_OP = 0x1F,
+    EFI_IFR_TO_LOWER_OP = 0x20,
+    EFI_IFR_TO_UPPER_OP = 0x21,
+    EFI_IFR_MAP_OP = 0x22,
+    EFI_IFR_ORDERED_LIST_OP = 0x23,
+    EFI_IFR_VARSTORE_OP = 0x24,
+    EFI_IFR_VARSTORE_NAME_VALUE_OP = 0x25,
+    EFI_IFR_VARSTORE_EFI_OP = 0x26,
+    EFI_IFR_VARSTORE_DEVICE_OP = 0x27,
+    EFI_IFR_VERSION_OP = 0x28,
+    EFI_IFR_END_OP = 0x29,
+    EFI_IFR_MATCH_OP = 0x2A,
+    EFI_IFR_GET_OP = 0x2B,
+    EFI_IFR_SET_OP = 0x2C,
+    EFI_IFR_READ_OP = 0x2D,
+    EFI_IFR_WRITE_OP = 0x2E,
+    EFI_IFR_EQUAL_OP = 0x2F,
+    EFI_IFR_NOT_EQUAL_OP = 0x30,
+    EFI_IFR_GREATER_THAN_OP = 0x31,
+    EFI_IFR_GREATER_EQUAL_OP = 0x32,
+    EFI_IFR_LESS_THAN_OP = 0x33,
+    EFI_IFR_LESS_EQUAL_OP = 0x34,
+    EFI_IFR_BITWISE_AND_OP = 0x35,
+    EFI_IFR_BITWISE_OR_OP = 0x36,
+    EFI_IFR_BITWISE_NOT_OP = 0x37,
+    EFI_IFR_SHIFT_LEFT_OP = 0x38,
+    EFI_IFR_SHIFT_RIGHT_OP = 0x39,
+    EFI_IFR_ADD_OP = 0x3A,
+    EFI_IFR_SUBTRACT_OP = 0x3B,
+    EFI_IFR_MULTIPLY_OP = 0x3C,
+    EFI_IFR_DIVIDE_OP = 0x3D,
+    EFI_IFR_MODULO_OP = 0x3E,
+    EFI_IFR_RULE_REF_OP = 0x3F,
+    EFI_IFR_QUESTION_REF1_OP = 0x40,
+    EFI_IFR_QUESTION_REF2_OP = 0x41,
+    EFI_IFR_UINT8_OP = 0x42,
+    EFI_IFR_UINT16_OP = 0x43,
+    EFI_IFR_UINT32_OP = 0x44,
+    EFI_IFR_UINT64_OP = 0x45,
+    EFI_IFR_TRUE_OP = 0x46,
+    EFI_IFR_FALSE_OP = 0x47,
+    EFI_IFR_TO_UINT_OP = 0x48,
+    EFI_IFR_TO_STRING_OP = 0x49,
+    EFI_IFR_TO_BOOLEAN_OP = 0x4A,
+    EFI_IFR_MID_OP = 0x4B,
+    EFI_IFR_FIND_OP = 0x4C,
+    EFI_IFR_TOKEN_OP = 0x4D,
+    EFI_IFR_STRING_REF1_OP = 0x4E,
+    EFI_IFR_STRING_REF2_OP = 0x4F,
+    EFI_IFR_CONDITIONAL_OP = 0x50,
+    EFI_IFR_QUESTION_REF3_OP = 0x51,
+    EFI_IFR_ZERO_OP = 0x52,
+    EFI_IFR_ONE_OP = 0x53,
+    EFI_IFR_ONES_OP = 0x54,
+    EFI_IFR_UNDEFINED_OP = 0x55,
+    EFI_IFR_LENGTH_OP = 0x56,
+    EFI_IFR_DUP_OP = 0x57,
+    EFI_IFR_THIS_OP = 0x58,
+    EFI_IFR_SPAN_OP = 0x59,
+    EFI_IFR_VALUE_OP = 0x5A,
+    EFI_IFR_DEFAULT_OP = 0x5B,
+    EFI_IFR_DEFAULTSTORE_OP = 0x5C,
+    EFI_IFR_FORM_MAP_OP = 0x5D,
+    EFI_IFR_CATENATE_OP = 0x5E,
+    EFI_IFR_GUID_OP = 0x5F,
+    EFI_IFR_SECURITY_OP = 0x60,
+    EFI_IFR_MODAL_TAG_OP = 0x61,
+    EFI_IFR_REFRESH_ID_OP = 0x62,
+    EFI_IFR_WARNING_IF_OP = 0x63,
+    EFI_IFR_MATCH2_OP = 0x64,
+};
+
+enum : uint8_t {
+    EFI_IFR_TYPE_NUM_SIZE_8,
+    EFI_IFR_TYPE_NUM_SIZE_16,
+    EFI_IFR_TYPE_NUM_SIZE_32,
+    EFI_IFR_TYPE_NUM_SIZE_64,
+    EFI_IFR_TYPE_BOOLEAN,
+    EFI_IFR_TYPE_TIME,
+    EFI_IFR_TYPE_DATE,
+    EFI_IFR_TYPE_STRING,
+    EFI_IFR_TYPE_OTHER,
+    EFI_IFR_TYPE_UNDEFINED,
+    EFI_IFR_TYPE_ACTION,
+    EFI_IFR_TYPE_BUFFER,
+    EFI_IFR_TYPE_REF,
+};
+
+struct [[gnu::packed]] EFI_HII_TIME {
+    uint8_t Hour;
+    uint8_t Minute;
+    uint8_t Second;
+};
+
+struct [[gnu::packed]] EFI_HII_DATE {
+    uint16_t Year;
+    uint8_t Month;
+    uint8_t Day;
+};
+
+struct [[gnu::packed]] EFI_HII_REF {
+    EFI_QUESTION_ID QuestionId;
+    EFI_FORM_ID FormId;
+    EFI_GUID FormSetGuid;
+    EFI_STRING_ID DevicePath;
+};
+
+union [[gnu::packed]] EFI_IFR_TYPE_VALUE {
+    uint8_t u8;
+    uint16_t u16;
+    uint32_t u32;
+    uint64_t u64;
+    bool b;
+    EFI_HII_TIME time;
+    EFI_HII_DATE date;
+    EFI_STRING_ID string;
+    EFI_HII_REF ref;
+};
+static_assert(sizeof(EFI_IFR_TYPE_VALUE) == 22);
+
+struct [[gnu::packed]] EFI_IFR_OP_HEADER {
+    EFI_IFR_OPCODE OpCode;
+    uint8_t Length : 7;
+    uint8_t Scope : 1;
+};
+static_assert(sizeof(EFI_IFR_OP_HEADER) == 2);

@@ -1,0 +1,55 @@
+"""Builds the setup driver and the reference board, and starts them in QEMU. Settings last from run to run."""
+import argparse
+import os
+import socket
+import sys
+
+import machine
+
+VNC_PORT = 5900
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(prog='./run', description=__doc__, allow_abbrev=False)
+    parser.add_argument('--build-only', action='store_true', help='build, and do not start QEMU')
+    parser.add_argument('--headless', action='store_true', help='no window and no VNC port')
+    parser.add_argument('--state', metavar='DIR', default=machine.ROOT / 'build/state',
+                        help='holds vars.fd, usb.img and debug.log; made when missing (default: build/state)')
+    parser.add_argument('--qmp', metavar='SOCKET', help='serve QMP on this Unix socket')
+    parser.add_argument('qemu', nargs='*', metavar='-- ARGUMENT', help='further arguments for QEMU')
+    return parser.parse_args()
+
+
+def free_vnc_display():
+    for display in range(100):
+        with socket.socket() as probe:
+            if probe.connect_ex(('127.0.0.1', VNC_PORT + display)) != 0:
+                return display
+    sys.exit('error: no VNC port is free')
+
+
+def choose_display(headless):
+    """Returns QEMU's options and what to tell the user."""
+    if headless:
+        return ['-display', 'none'], 'without a display'
+    if os.environ.get('DISPLAY') or os.environ.get('WAYLAND_DISPLAY'):
+        return ['-display', 'gtk'], 'in a window'
+    display = free_vnc_display()
+    return ['-vnc', f'127.0.0.1:{display}'], f'on VNC at 127.0.0.1:{VNC_PORT + display}'
+
+
+def main():
+    arguments = parse_arguments()
+    if arguments.build_only:
+        return
+    state = machine.State(arguments.state)
+    display, where = choose_display(arguments.headless)
+    command = machine.qemu_command(state) + display
+    if arguments.qmp:
+        command += ['-qmp', f'unix:{machine.escaped(arguments.qmp)},server=on,wait=off']
+    print(f'Starting {where}. At the logo, press Delete or F2 for setup and F8 for the boot menu.\n'
+          f'The log is {state.log}; Ctrl+C ends the machine.', flush=True)
+    os.execvp(command[0], command + arguments.qemu)
+
+
+main()
