@@ -7,7 +7,8 @@ set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED ON)
 find_program(CCACHE ccache)
 foreach(language C CXX)
     if(CCACHE AND NOT CMAKE_${language}_COMPILER_LAUNCHER)
-        set(CMAKE_${language}_COMPILER_LAUNCHER ${CCACHE} base_dir=${PROJECT_SOURCE_DIR} hash_dir=false)
+        # Through the environment, since Debian 12's ccache takes no settings on its command line.
+        set(CMAKE_${language}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
     endif()
 endforeach()
 

@@ -66,11 +66,11 @@ struct [[gnu::packed]] EFI_GUID {
 };
 static_assert(sizeof(EFI_GUID) == 16);
 
-// Not defined: reaching it while a GUID literal is evaluated stops the compilation.
+// Not defined, nor constexpr: reaching it while a GUID literal is evaluated stops the compilation.
 void MalformedGuidLiteral();
 
 // "8BE4DF61-93CA-11D2-AA0D-00E098032B8C"_guid
-constexpr EFI_GUID operator""_guid(const char* text, size_t length)
+consteval EFI_GUID operator""_guid(const char* text, size_t length)
 {
     if (length != 36)
         MalformedGuidLiteral();

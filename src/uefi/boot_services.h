@@ -65,7 +65,7 @@ struct EFI_BOOT_SERVICES {
     void (*RestoreTPL)(EFI_TPL oldTpl);
     EFI_STATUS (*AllocatePages)(EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, size_t pages, EFI_PHYSICAL_ADDRESS* memory);
     EFI_STATUS (*FreePages)(EFI_PHYSICAL_ADDRESS memory, size_t pages);
-    EFI_STATUS (*GetMemoryMap)
+    EFI_STATUS(*GetMemoryMap)
     (size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key, size_t* descriptorSize, uint32_t* descriptorVersion);
     EFI_STATUS (*AllocatePool)(EFI_MEMORY_TYPE, size_t size, void** buffer);
     EFI_STATUS (*FreePool)(void* buffer);
@@ -84,7 +84,7 @@ struct EFI_BOOT_SERVICES {
     EFI_STATUS (*LocateHandle)(EFI_LOCATE_SEARCH_TYPE, const EFI_GUID*, void* key, size_t* size, EFI_HANDLE* buffer);
     EFI_STATUS (*LocateDevicePath)(const EFI_GUID*, const EFI_DEVICE_PATH_PROTOCOL** path, EFI_HANDLE* device);
     EFI_STATUS (*InstallConfigurationTable)(const EFI_GUID*, void* table);
-    EFI_STATUS (*LoadImage)
+    EFI_STATUS(*LoadImage)
     (bool bootPolicy, EFI_HANDLE parent, const EFI_DEVICE_PATH_PROTOCOL*, const void* source, size_t sourceSize,
      EFI_HANDLE* image);
     EFI_STATUS (*StartImage)(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData);
@@ -94,16 +94,16 @@ struct EFI_BOOT_SERVICES {
     EFI_STATUS (*GetNextMonotonicCount)(uint64_t* count);
     EFI_STATUS (*Stall)(size_t microseconds);
     EFI_STATUS (*SetWatchdogTimer)(size_t seconds, uint64_t code, size_t dataSize, const char16_t* data);
-    EFI_STATUS (*ConnectController)
+    EFI_STATUS(*ConnectController)
     (EFI_HANDLE controller, EFI_HANDLE* drivers, const EFI_DEVICE_PATH_PROTOCOL* remaining, bool recursive);
     EFI_STATUS (*DisconnectController)(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child);
-    EFI_STATUS (*OpenProtocol)
+    EFI_STATUS(*OpenProtocol)
     (EFI_HANDLE, const EFI_GUID*, void** interface, EFI_HANDLE agent, EFI_HANDLE controller, uint32_t attributes);
     EFI_STATUS (*CloseProtocol)(EFI_HANDLE, const EFI_GUID*, EFI_HANDLE agent, EFI_HANDLE controller);
-    EFI_STATUS (*OpenProtocolInformation)
+    EFI_STATUS(*OpenProtocolInformation)
     (EFI_HANDLE, const EFI_GUID*, EFI_OPEN_PROTOCOL_INFORMATION_ENTRY** entries, size_t* count);
     EFI_STATUS (*ProtocolsPerHandle)(EFI_HANDLE, EFI_GUID*** guids, size_t* count);
-    EFI_STATUS (*LocateHandleBuffer)
+    EFI_STATUS(*LocateHandleBuffer)
     (EFI_LOCATE_SEARCH_TYPE, const EFI_GUID*, void* key, size_t* count, EFI_HANDLE** buffer);
     EFI_STATUS (*LocateProtocol)(const EFI_GUID*, void* registration, void** interface);
     EFI_STATUS (*InstallMultipleProtocolInterfaces)(EFI_HANDLE*, ...);
@@ -111,7 +111,7 @@ struct EFI_BOOT_SERVICES {
     EFI_STATUS (*CalculateCrc32)(const void* data, size_t size, uint32_t* crc);
     void (*CopyMem)(void* destination, const void* source, size_t size);
     void (*SetMem)(void* buffer, size_t size, uint8_t value);
-    EFI_STATUS (*CreateEventEx)
+    EFI_STATUS(*CreateEventEx)
     (uint32_t type, EFI_TPL, EFI_EVENT_NOTIFY, void* context, const EFI_GUID* group, EFI_EVENT* event);
 };
 static_assert(sizeof(EFI_BOOT_SERVICES) == 376);

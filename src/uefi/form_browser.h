@@ -13,10 +13,10 @@ struct EFI_SCREEN_DESCRIPTOR {
 struct EFI_FORM_BROWSER2_PROTOCOL {
     static constexpr EFI_GUID Guid = "B9D4C360-BCFB-4F9B-9298-53C136982258"_guid;
 
-    EFI_STATUS (*SendForm)
+    EFI_STATUS(*SendForm)
     (const EFI_FORM_BROWSER2_PROTOCOL*, EFI_HII_HANDLE* handles, size_t handleCount, const EFI_GUID* formSet,
      EFI_FORM_ID, const EFI_SCREEN_DESCRIPTOR*, EFI_BROWSER_ACTION_REQUEST* request);
-    EFI_STATUS (*BrowserCallback)
+    EFI_STATUS(*BrowserCallback)
     (const EFI_FORM_BROWSER2_PROTOCOL*, size_t* resultsSize, char16_t* results, bool retrieve,
      const EFI_GUID* variableGuid, const char16_t* variableName);
 };

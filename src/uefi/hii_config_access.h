@@ -29,11 +29,11 @@ enum EFI_BROWSER_ACTION_REQUEST : size_t {
 struct EFI_HII_CONFIG_ACCESS_PROTOCOL {
     static constexpr EFI_GUID Guid = "330D4706-F2A0-4E4F-A369-B66FA8D54385"_guid;
 
-    EFI_STATUS (*ExtractConfig)
+    EFI_STATUS(*ExtractConfig)
     (const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress, char16_t** results);
-    EFI_STATUS (*RouteConfig)
+    EFI_STATUS(*RouteConfig)
     (const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress);
-    EFI_STATUS (*Callback)
+    EFI_STATUS(*Callback)
     (const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION, EFI_QUESTION_ID, uint8_t type,
      EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request);
 };

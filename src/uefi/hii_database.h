@@ -17,17 +17,17 @@ using EFI_HII_DATABASE_NOTIFY = EFI_STATUS (*)(uint8_t packageType, const EFI_GU
 struct EFI_HII_DATABASE_PROTOCOL {
     static constexpr EFI_GUID Guid = "EF9FC172-A1B2-4693-B327-6D32FC416042"_guid;
 
-    EFI_STATUS (*NewPackageList)
+    EFI_STATUS(*NewPackageList)
     (const EFI_HII_DATABASE_PROTOCOL*, const EFI_HII_PACKAGE_LIST_HEADER*, EFI_HANDLE driver, EFI_HII_HANDLE* handle);
     EFI_STATUS (*RemovePackageList)(const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_HANDLE);
-    EFI_STATUS (*UpdatePackageList)
+    EFI_STATUS(*UpdatePackageList)
     (const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_HANDLE, const EFI_HII_PACKAGE_LIST_HEADER*);
-    EFI_STATUS (*ListPackageLists)
+    EFI_STATUS(*ListPackageLists)
     (const EFI_HII_DATABASE_PROTOCOL*, uint8_t packageType, const EFI_GUID* packageGuid, size_t* size,
      EFI_HII_HANDLE* handles);
-    EFI_STATUS (*ExportPackageLists)
+    EFI_STATUS(*ExportPackageLists)
     (const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_HANDLE, size_t* size, EFI_HII_PACKAGE_LIST_HEADER* buffer);
-    EFI_STATUS (*RegisterPackageNotify)
+    EFI_STATUS(*RegisterPackageNotify)
     (const EFI_HII_DATABASE_PROTOCOL*, uint8_t packageType, const EFI_GUID* packageGuid, EFI_HII_DATABASE_NOTIFY,
      size_t notifyType, EFI_HANDLE* registration);
     EFI_STATUS (*UnregisterPackageNotify)(const EFI_HII_DATABASE_PROTOCOL*, EFI_HANDLE registration);

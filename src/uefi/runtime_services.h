@@ -23,7 +23,7 @@ struct EFI_RUNTIME_SERVICES {
     void* ConvertPointer;
     EFI_STATUS (*GetVariable)(const char16_t* name, const EFI_GUID*, uint32_t* attributes, size_t* size, void* data);
     EFI_STATUS (*GetNextVariableName)(size_t* nameSize, char16_t* name, EFI_GUID*);
-    EFI_STATUS (*SetVariable)
+    EFI_STATUS(*SetVariable)
     (const char16_t* name, const EFI_GUID*, uint32_t attributes, size_t size, const void* data);
     void* GetNextHighMonotonicCount;
     void (*ResetSystem)(EFI_RESET_TYPE, EFI_STATUS, size_t dataSize, const void* data);

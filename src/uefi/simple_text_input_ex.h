@@ -37,7 +37,7 @@ struct EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL {
     EFI_STATUS (*ReadKeyStrokeEx)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL*, EFI_KEY_DATA* key);
     EFI_EVENT WaitForKeyEx;
     EFI_STATUS (*SetState)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL*, uint8_t* toggleState);
-    EFI_STATUS (*RegisterKeyNotify)
+    EFI_STATUS(*RegisterKeyNotify)
     (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL*, EFI_KEY_DATA*, EFI_STATUS (*notify)(EFI_KEY_DATA*), void** registration);
     EFI_STATUS (*UnregisterKeyNotify)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL*, void* registration);
 };
