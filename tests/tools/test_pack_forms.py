@@ -116,7 +116,7 @@ class Packing(unittest.TestCase):
             self.assertRegex(str(raised.exception), rf'board\.forms:{line}: .*{reason}')
 
     def test_the_board_forms_pack(self):
-        lists, varstores = pack_forms.pack(Path(__file__).parent.parent / 'board' / 'forms')
+        lists, varstores = pack_forms.pack(Path(__file__).parents[2] / 'board' / 'forms')
         defaults = {each.name: each.defaults for each in varstores}
         self.assertLessEqual({'Setup', 'Ventu', 'VentuConfig', 'VARSTORE_OCMR_SETTINGS_NAME'}, defaults.keys())
         # What the front end reads of "Setup": the Normal tuning mode, page animation on, the SATA ports shown.
