@@ -9,6 +9,7 @@
 #include "engine/forms/package_notify.h"
 #include "engine/forms/refresh_events.h"
 #include "engine/text/strings.h"
+#include "common/variables.h"
 #include "engine/variables/variable_cache.h"
 
 namespace {
@@ -159,6 +160,7 @@ public:
 
 private:
     EFI_STATUS OnFormSet(const IfrOp* op, IfrCursor after);
+    void RenumberPages();
     EFI_STATUS PlanFormPages(IfrCursor cursor, uint16_t firstPage);
     void BreakParentLoops();
     uint16_t PageOfForm(EFI_FORM_ID form, uint16_t ownPage) const;
@@ -241,7 +243,43 @@ EFI_STATUS FormSetParse::Run()
     }
     // A cut-short package ends the form set where it breaks; what was parsed stays.
     entry.pagesBuilt = 1;
+    RenumberPages();
     return result;
+}
+
+// Pages that did not land on their planned ids take their links and parents with them.
+void FormSetParse::RenumberPages()
+{
+    const auto remap = [](uint16_t id) {
+        const auto found = std::ranges::find(Model.pageRemap, id, &std::pair<uint16_t, uint16_t>::first);
+        return found == Model.pageRemap.end() ? id : found->second;
+    };
+    if (std::ranges::all_of(Model.pageRemap, [](const auto& pair) { return pair.first == pair.second; })) {
+        Model.pageRemap.Clear();
+        return;
+    }
+    if (SETUP_PAGE_RECORD* root = ModelPage(0)) {
+        for (uint32_t i = 0; i < root->controlCount; ++i) {
+            auto& link = ModelControlAt(root->controlOffsets[i]);
+            if (link.handle == entry.handle && link.destinationPageId != NoPage)
+                link.destinationPageId = remap(link.destinationPageId);
+        }
+    }
+    for (const auto& [planned, actual] : Model.pageRemap) {
+        SETUP_PAGE_RECORD* page = ModelPage(actual);
+        if (!page || page->handle != entry.handle)
+            continue;
+        page->parentPageId = remap(page->parentPageId);
+        for (uint32_t i = 0; i < page->controlCount; ++i) {
+            auto& control = ModelControlAt(page->controlOffsets[i]);
+            if (control.handle != entry.handle)
+                continue;
+            control.pageId = actual;
+            if (control.destinationPageId != NoPage)
+                control.destinationPageId = remap(control.destinationPageId);
+        }
+    }
+    Model.pageRemap.Clear();
 }
 
 EFI_STATUS FormSetParse::OnFormSet(const IfrOp* op, IfrCursor after)
@@ -395,9 +433,12 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
         return status;
     if (offsets.size() > ControlsWarningCount)
         ShowUnrecoverableError(u"Reached Uxe Maximum supported Controls");
+    const uint16_t plannedId = page.pageId;
     if (ReparsingFormSet && TakeRemovedPageSlot(page, offsets))
-        return EFI_SUCCESS;
-    return AppendPageRecord(page, offsets) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+        return page.pageId == NoPage || Model.pageRemap.Append({plannedId, page.pageId}) ? EFI_SUCCESS
+                                                                                         : EFI_OUT_OF_RESOURCES;
+    const auto added = AppendPageRecord(page, offsets);
+    return added && Model.pageRemap.Append({plannedId, *added}) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 // Walks a form from its form op to the END that closes it, and leaves the cursor behind that END. In the nested
@@ -774,7 +815,7 @@ EFI_STATUS FormSetParse::AddVarStore(const IfrOp* op)
         if (!match)
             return EFI_OUT_OF_RESOURCES;
     }
-    return varStores.Append({record.varStoreId, *match}) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    return varStores.Append({static_cast<uint16_t>(record.varStoreId), *match}) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 // A question without a varstore keeps its value in a variable of its own that is never stored.
@@ -825,6 +866,7 @@ uint32_t FormSetParse::FindVarStoreVariable(uint16_t varStoreId, const IfrOp* qu
 
 EFI_STATUS ParseFormSet(FORMSET_ENTRY& entry)
 {
+    Model.pageRemap.Clear();
     return FormSetParse{entry}.Run();
 }
 

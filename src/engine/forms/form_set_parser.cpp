@@ -10,6 +10,7 @@
 #include "engine/forms/model_builder.h"
 #include "engine/forms/package_notify.h"
 #include "engine/forms/refresh_events.h"
+#include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
 
 uint64_t DynamicPageCount;
@@ -180,6 +181,7 @@ EFI_STATUS AddRootEntry()
     std::memcpy(root.package + 6, &SetupData.rootFormSetGuid, sizeof(EFI_GUID));
     root.handle = Model.formSets.empty() ? nullptr : Model.formSets[0].handle;
     root.exportSize = size;
+    Model.rootIndex = Model.formSets.size();
     return Model.formSets.Append(root) ? EFI_SUCCESS : (FreePoolBuffer(root.package), EFI_OUT_OF_RESOURCES);
 }
 

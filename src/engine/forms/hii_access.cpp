@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "engine/text/languages.h"
 #include "engine/text/strings.h"
+#include "engine/text/strings_neighbours.h"
 #include "uefi/device_path_to_text.h"
 #include "uefi/unicode_collation.h"
 
@@ -192,4 +193,10 @@ WideString DevicePathTextOfHandle(EFI_HII_HANDLE handle)
     if (!EFI_ERROR(GetHiiHandleDevicePath(handle, &path)))
         DevicePathToTextCached(path, text);
     return text;
+}
+
+EFI_STRING_ID SetTextForLanguage(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char16_t* language,
+                                 const char16_t* text)
+{
+    return SetStringForLanguage(packages, id, language, text);
 }

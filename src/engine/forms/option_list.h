@@ -4,6 +4,8 @@
 #include "common/vector.h"
 #include "engine/setup_records.h"
 
+#include <optional>
+
 struct OptionList {
     EFI_HII_HANDLE strings = nullptr; // whose package list the ids belong to
     Vector<EFI_STRING_ID> ids;

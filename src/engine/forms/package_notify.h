@@ -34,3 +34,6 @@ struct RemovedPage {
     bool pending;
 };
 extern RemovedPage RemovedPageRecord;
+
+// The number of live pages of form sets added to the setup, into "DynamicPageCount".
+void CountDynamicPages();

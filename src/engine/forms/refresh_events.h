@@ -8,3 +8,6 @@ EFI_STATUS RegisterRefreshEventGroup(const SETUP_CONTROL_RECORD& control);
 void CloseRefreshEventOf(const SETUP_CONTROL_RECORD& control);
 void CloseRefreshEvents();
 size_t RefreshEventCount();
+
+// Set when a refreshed question lies on the page that the front end shows, which then repaints.
+extern bool CurrentPageChanged;

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/services.h"
 #include "engine/forms/ifr_ops.h"
+#include "engine/text/strings.h"
 
 SetupModel Model;
 uint32_t CurrentPageIndex;
@@ -37,9 +38,8 @@ EFI_GUID FORMSET_ENTRY::FormSetGuid() const
 
 FORMSET_ENTRY* SetupModel::FindEntry(EFI_HII_HANDLE handle, bool withRoot)
 {
-    const size_t searched = formSets.size() - (withRoot || formSets.empty() ? 0 : 1);
-    for (size_t i = 0; i < searched; ++i) {
-        if (formSets[i].handle == handle)
+    for (size_t i = 0; i < formSets.size(); ++i) {
+        if (formSets[i].handle == handle && (withRoot || i != rootIndex))
             return &formSets[i];
     }
     return nullptr;
@@ -130,4 +130,15 @@ EFI_STATUS ShowUnrecoverableError(WideView text)
     const auto line = WideString::Copy(text);
     console->OutputString(console, line.CStr());
     return console->OutputString(console, u"\r\n");
+}
+
+EFI_STATUS GetFormSetTitle(EFI_HII_HANDLE handle, EFI_STRING_ID* title, EFI_STRING_ID* help)
+{
+    const FORMSET_ENTRY* entry = handle ? Model.FindEntry(handle) : nullptr;
+    const EFI_IFR_OP_HEADER* formSet = entry ? entry->FormSetOp() : nullptr;
+    if (!formSet)
+        return EFI_INVALID_PARAMETER;
+    *title = OpField<EFI_STRING_ID>(formSet, 18);
+    *help = OpField<EFI_STRING_ID>(formSet, 20);
+    return EFI_SUCCESS;
 }

@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "engine/setup_data.h"
 
+#include <utility>
+
 struct FORMSET_ENTRY {
     uint8_t* package; // our copy of the forms package: its header, then the ops, the form-set op first
     EFI_HII_HANDLE handle;
@@ -32,6 +34,7 @@ constexpr uint32_t NoVariable = 0xFFFFFFFF;
 struct SetupModel {
     Vector<EFI_HII_HANDLE> handles; // one per entry but the root one
     Vector<FORMSET_ENTRY> formSets; // the root entry is the last one at build time
+    size_t rootIndex = 0;
     Bytes controls;                 // the merged control table
     Vector<SETUP_PAGE_RECORD*> pages;
     Vector<SETUP_VARIABLE_RECORD*> variables;
@@ -51,7 +54,10 @@ struct SetupModel {
         bool saved = false;
     } statics;
 
+    // The entry of a package list; the root entry only when asked for.
     FORMSET_ENTRY* FindEntry(EFI_HII_HANDLE handle, bool withRoot = false);
+    // Where a page parsed as planned id `planned` really lies.
+    Vector<std::pair<uint16_t, uint16_t>> pageRemap;
 };
 
 extern SetupModel Model;
