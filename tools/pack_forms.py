@@ -117,6 +117,10 @@ class FormSet:
     forms: dict = field(default_factory=dict)  # form id -> line
     used_question_ids: set = field(default_factory=set)
 
+    def enum_name(self):
+        """SetupQuestion for setup.forms."""
+        return ''.join(word.capitalize() for word in self.path.stem.replace('-', '_').split('_')) + 'Question'
+
     def string(self, text):
         """The id of a text; the first id names the language."""
         if not self.strings:
@@ -680,7 +684,7 @@ def pack(folder):
         if guids.count(guid) > 1:
             raise InputError(f'{formset.path}: another forms file has the same form-set GUID')
     lists = [package_list(formset, forms) for formset, forms in compiled]
-    return lists, merge_varstores([formset for formset, _ in compiled])
+    return lists, merge_varstores([formset for formset, _ in compiled]), [formset for formset, _ in compiled]
 
 
 def byte_rows(data, indent='    '):
@@ -692,13 +696,16 @@ def guid_literal(data):
     return f'"{str(uuid.UUID(bytes_le=data)).upper()}"_guid'
 
 
-def header(lists, varstores):
+def header(lists, varstores, formsets):
     parts = ['// Generated from board/forms by tools/pack_forms.py.\n#pragma once\n\n'
              '#include "board/drivers/board_forms.h"\n\nnamespace board {\n']
     for index, data in enumerate(lists):
-        parts.append(f'\ninline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
+        parts.append(f'\nalignas(8) inline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
     for index, varstore in enumerate(varstores):
         parts.append(f'\ninline constexpr uint8_t VarStoreDefaults{index}[] = {{\n{byte_rows(varstore.defaults)}\n}};\n')
+    for formset in formsets:
+        names = ''.join(f'    {name} = {question_id},\n' for name, question_id in formset.questions.items())
+        parts.append(f'\n// The questions of {formset.path.name}.\nenum class {formset.enum_name()} : uint16_t {{\n{names}}};\n')
     rows = ''.join(f'    {{{guid_literal(data[:16])}, FormSetPackageList{index}}},\n' for index, data in enumerate(lists))
     parts.append(f'\ninline constexpr BoardFormSet BoardFormSets[] = {{\n{rows}}};\n')
     rows = ''.join(
@@ -714,9 +721,9 @@ def main():
     parser.add_argument('--packages', required=True, help='the package lists, one after the other')
     parser.add_argument('--header', required=True)
     arguments = parser.parse_args()
-    lists, varstores = pack(arguments.folder)
+    lists, varstores, formsets = pack(arguments.folder)
     write_if_changed(arguments.packages, b''.join(lists))
-    write_if_changed(arguments.header, header(lists, varstores))
+    write_if_changed(arguments.header, header(lists, varstores, formsets))
 
 
 if __name__ == '__main__':

@@ -45,7 +45,7 @@ def build(forms=FORMS, description=DESCRIPTION):
     with tempfile.TemporaryDirectory() as folder:
         (Path(folder) / 'board.forms').write_text(forms)
         (Path(folder) / 'setup_data.txt').write_text(description)
-        lists, _ = pack_forms.pack(folder)
+        lists, _, _ = pack_forms.pack(folder)
         packages = b''.join(lists)
         return packages, pack_setup_data.build(packages, pack_setup_data.read_description(Path(folder) / 'setup_data.txt'))
 
