@@ -214,10 +214,11 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     }
     CHECK(questions > 50);
 
-    // The variables: "Setup" first, the engine's at their ids, then the board's others.
+    // The variables: the engine's at their ids, then the board's, "Setup" first. Id 0 is never written.
     REQUIRE(data.variables.size() > 26);
-    CHECK(ViewOf(data.variables[0]->name) == u"Setup");
-    CHECK(data.variables[0]->size == 455);
+    CHECK((data.variables[0]->flags & VariableReadOnly));
+    CHECK(ViewOf(data.variables[26]->name) == u"Setup");
+    CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
     REQUIRE(data.specialControls.size() == 1);
