@@ -109,6 +109,8 @@ class Packing(unittest.TestCase):
             ('form 1 "Main"\n    subtitle "open\n', 4, 'quote is not closed'),
             ('form 1 "Main"\n  subtitle "a"\n    subtitle "b"\n', 4, 'holds no block'),
             ('subtitle "stray"\n', 3, 'belongs inside a form'),
+            ('form 1 "Main"\n    numeric A Setup[0]:2 "A" min 0 max 9\n    checkbox B Setup[1] "B"\n', 5,
+             r'Setup\[1\] overlaps the bytes of line 4'),
         ]
         for text, line, reason in cases:
             with self.subTest(reason), self.assertRaises(InputError) as raised:
