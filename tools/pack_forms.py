@@ -1,6 +1,6 @@
 """Packs the board's setup forms into HII package lists: one for each form set, with its forms package in IFR and
-its English string package. Also writes a C++ header that carries the same bytes and the default value of each
-variable store, for the board driver that publishes them.
+its English string package. Also writes a C++ header that carries the same bytes, the default value of each
+variable store and the ids of the named questions, for the board driver that publishes them.
 
 A forms file holds one form set. Lines are words and quoted texts; indentation opens a block under the line above
 it; # starts a comment.

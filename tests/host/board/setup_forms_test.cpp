@@ -110,6 +110,19 @@ TEST_CASE("configuration strings read and write the blocks of a variable")
     CHECK(extracted.status == EFI_SUCCESS);
     CHECK(extracted.results.starts_with(header + u"&OFFSET=0000&WIDTH=01c7&VALUE="));
     CHECK(extracted.results.size() == header.size() + 30 + 2 * 455);
+
+    // Without a request, every variable that goes through the board comes back, each as a string of its own.
+    const auto& access = ConfigAccess();
+    const char16_t* progress = nullptr;
+    char16_t* results = nullptr;
+    REQUIRE(access.ExtractConfig(&access, nullptr, &progress, &results) == EFI_SUCCESS);
+    const std::u16string all{ViewOf(results)};
+    BootServices->FreePool(results);
+    CHECK(all.starts_with(extracted.results + u"&GUID="));
+    size_t strings = 0;
+    for (size_t at = all.find(u"GUID="); at != std::u16string::npos; at = all.find(u"GUID=", at + 1))
+        ++strings;
+    CHECK(strings == 5);
 }
 
 TEST_CASE("a configuration string that is not sound changes nothing and says where it went wrong")
