@@ -71,8 +71,8 @@ CHECKBOX_DEFAULT, CHECKBOX_MANUFACTURING = 0x01, 0x02
 NUMERIC_DECIMAL, NUMERIC_HEX = 0x10, 0x20
 # Date and time questions whose value lives in the real-time clock.
 STORAGE_RTC = 0x10
-NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}
-BOOLEAN = 4  # width -> IFR type, which is also the size bits of the flags
+NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
+BOOLEAN = 4
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
 LARGEST_PACKAGE = 0xFFFFFF
 
