@@ -18,7 +18,7 @@ Statements and questions, inside a form or a condition:
     text "Prompt" ["Value"] [help "Help"]
     ref FORM "Prompt" [help "Help"]                       goes to another form of the form set
     oneof NAME STORE "Prompt" [options]                   its block holds the choices:
-        option VALUE "Text" [default] [manufacturing]
+        option VALUE "Text" [default] [manufacturing]     without a default, the first option is it
     checkbox NAME STORE "Prompt" [options] [default] [manufacturing] [switch]
     numeric NAME STORE "Prompt" min N max N [step N] [default N] [manufacturing N] [hex] [options]
     string NAME STORE "Prompt" [min N] max N [options]    UCS-2, two bytes for each character
@@ -69,7 +69,8 @@ CHECKBOX_DEFAULT, CHECKBOX_MANUFACTURING = 0x01, 0x02
 NUMERIC_DECIMAL, NUMERIC_HEX = 0x10, 0x20
 # Date and time questions whose value lives in the real-time clock.
 STORAGE_RTC = 0x10
-NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
+NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}
+BOOLEAN = 4  # width -> IFR type, which is also the size bits of the flags
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
 LARGEST_PACKAGE = 0xFFFFFF
 
@@ -279,6 +280,10 @@ class Compiler:
                                                 NUMBER_TYPES[width]) + number(value, width))
         if not choices:
             line.fail('a oneof question needs its options')
+        if standard is None and manufacturing is None:
+            # A setting always has a default: without one marked, the first choice is it.
+            standard = int.from_bytes(choices[6:6 + width], 'little')
+            choices = choices[:4] + bytes([choices[4] | OPTION_DEFAULT]) + choices[5:]
         if manufacturing is None and standard is not None:
             # The manufacturing default is the standard one unless the file says otherwise.
             choices = self.mark_manufacturing(choices, standard, width)
@@ -319,6 +324,9 @@ class Compiler:
         flags = (CHECKBOX_DEFAULT if standard else 0) | (CHECKBOX_MANUFACTURING if manufacturing else 0)
         self.set_default(varstore, offset, 1, int(standard))
         inner = self.inner_ops(options) + (op('guid', SWITCH_GUID) if 'switch' in options.flags else b'')
+        if not flags:
+            # The flags only say which defaults are on; a check box that is off in both says so with a default op.
+            inner += op('default', struct.pack('<HBB', STANDARD_DEFAULTS, BOOLEAN, 0))
         body = self.question_header(line, question_id, line.text(words[1]), options, varstore, offset) + bytes([flags])
         return op('checkbox', body, scope=bool(inner)) + inner + (end() if inner else b'')
 
