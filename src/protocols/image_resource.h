@@ -16,7 +16,7 @@ struct IMAGE_RESOURCE_PROTOCOL {
     EFI_STATUS (*GetImage)(Self, const EFI_GUID* package, uint16_t imageId, const void** data, size_t* size);
     void* Reserved144;
     // Frame `index` of the set of `frameCount` frames that `imageId` belongs to.
-    EFI_STATUS (*GetImageFrame)
+    EFI_STATUS(*GetImageFrame)
     (Self, const EFI_GUID* package, uint16_t imageId, uint32_t frameCount, uint32_t index, const void** data,
      size_t* size);
 };
