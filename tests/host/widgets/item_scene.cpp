@@ -149,3 +149,18 @@ void* PoolText(WideView text)
     std::copy(text.begin(), text.end(), copy);
     return copy;
 }
+
+EventSink::EventSink(CWidget* parent, int32_t width, int32_t height)
+{
+    widget = new CWidget(parent);
+    widget->SetOwner(this);
+    widget->SetWidth(width);
+    widget->SetHeight(height);
+    Release();
+}
+
+CWidget* Focused()
+{
+    CFocusManager* manager = CSetupItemWidget::FocusManager();
+    return manager ? manager->FocusedWidget() : nullptr;
+}

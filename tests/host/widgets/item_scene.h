@@ -77,3 +77,20 @@ void* PoolValue(const T& value)
     return AllocCopiedPool(&value, sizeof(value));
 }
 void* PoolText(WideView text);
+
+// A component that records the widget events that reach it and the keys offered to it.
+struct EventSink : CComponent {
+    explicit EventSink(CWidget* parent, int32_t width = 600, int32_t height = 500);
+    void OnWidgetEvent(uint32_t code) override { events.push_back(code); }
+    bool OnKeyAction(CONTROL_ACTION action) override
+    {
+        keys.push_back(action);
+        return false;
+    }
+    CWidget* widget;
+    std::vector<uint32_t> events;
+    std::vector<CONTROL_ACTION> keys;
+};
+
+// The frame of whatever has the focus.
+CWidget* Focused();
