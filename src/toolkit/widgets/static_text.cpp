@@ -96,31 +96,21 @@ void CStaticText::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
 
 void CStaticText::ShowText(WideString newText)
 {
-    // The label keeps a pointer to the text it shows, so the old text lives until the label has the new one.
-    WideString old = std::move(text);
-    text = std::move(newText);
-    if (label)
-        label->SetText(text.CStr());
-}
-
-void CStaticText::SetValue(void* data, size_t length)
-{
-    CSetupItemWidget::SetValue(data, length);
     CWidget* frame = GetWidget();
     CWidget* widget = LabelWidget();
     if (!frame || !widget)
         return;
-    if (data) {
-        WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
-        // A kind that gives no text keeps what is shown; an empty text empties the label.
-        if (shown) {
-            if (!shown.IsEmpty() && fixedHeight != 0) {
-                if (!widget->GetAutoHeight())
-                    widget->SetHeight(fixedHeight);
-                frame->SetHeight(fixedHeight);
-            }
-            ShowText(std::move(shown));
+    // A conversion that gave no text keeps what is shown; an empty text empties the label.
+    if (newText) {
+        if (!newText.IsEmpty() && fixedHeight != 0) {
+            if (!widget->GetAutoHeight())
+                widget->SetHeight(fixedHeight);
+            frame->SetHeight(fixedHeight);
         }
+        // The label keeps a pointer to the text it shows, so the old text lives until the label has the new one.
+        WideString old = std::move(text);
+        text = std::move(newText);
+        label->SetText(text.CStr());
     }
     const bool empty = text.IsEmpty();
     if (widget->GetAutoHeight()) {
@@ -132,6 +122,12 @@ void CStaticText::SetValue(void* data, size_t length)
     }
     if (widget->GetAutoWidth())
         frame->SetWidth(empty ? 0 : widget->GetWidth() + 2 * GetContentInsetX());
+}
+
+void CStaticText::SetValue(void* data, size_t length)
+{
+    CSetupItemWidget::SetValue(data, length);
+    ShowText(data ? ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind()) : WideString{});
 }
 
 void CStaticText::RefreshColors()

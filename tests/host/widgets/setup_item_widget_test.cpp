@@ -45,7 +45,8 @@ TEST_CASE("item states show, hide and bar the focus, and navigation keys travel 
     const struct {
         ItemState state;
         bool visible, focusable;
-    } states[] = {{ItemState::Hidden, false, false}, {ItemState::Disabled, true, false}, {ItemState::Normal, true, true}};
+    } states[] = {
+        {ItemState::Hidden, false, false}, {ItemState::Disabled, true, false}, {ItemState::Normal, true, true}};
     for (const auto& s : states) {
         item->SetItemState(s.state);
         CHECK(frame->GetVisible() == s.visible);
@@ -56,9 +57,9 @@ TEST_CASE("item states show, hide and bar the focus, and navigation keys travel 
     const struct {
         CONTROL_ACTION action;
         uint32_t event;
-    } keys[] = {{Left, WIDGET_EVENT_LEFT},          {Right, WIDGET_EVENT_RIGHT},         {Up, WIDGET_EVENT_UP},
-                {Down, WIDGET_EVENT_DOWN},          {PageUp, WIDGET_EVENT_PAGE_UP},      {PageDown, WIDGET_EVENT_PAGE_DOWN},
-                {NextField, WIDGET_EVENT_TAB},      {Home, WIDGET_EVENT_HOME},           {End, WIDGET_EVENT_END}};
+    } keys[] = {{Left, WIDGET_EVENT_LEFT},     {Right, WIDGET_EVENT_RIGHT},    {Up, WIDGET_EVENT_UP},
+                {Down, WIDGET_EVENT_DOWN},     {PageUp, WIDGET_EVENT_PAGE_UP}, {PageDown, WIDGET_EVENT_PAGE_DOWN},
+                {NextField, WIDGET_EVENT_TAB}, {Home, WIDGET_EVENT_HOME},      {End, WIDGET_EVENT_END}};
     for (const auto& k : keys) {
         CHECK(item->OnKeyAction(k.action));
         REQUIRE(!sink->events.empty());
