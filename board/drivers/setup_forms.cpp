@@ -253,7 +253,10 @@ const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess{ExtractConfig, RouteConfi
 
 EFI_STATUS StartSetupForms()
 {
+    // The variables that the browser reads itself belong to the firmware and the setup driver, which make them.
     for (const BoardVarStore& store : BoardVarStores) {
+        if (store.direct)
+            continue;
         if (const EFI_STATUS status = MakeVariable(store); EFI_ERROR(status))
             PrintDebugMessage("Board: cannot make %s: %r\n", store.name, status);
     }
