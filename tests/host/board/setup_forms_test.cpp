@@ -123,6 +123,12 @@ TEST_CASE("configuration strings read and write the blocks of a variable")
     for (size_t at = all.find(u"GUID="); at != std::u16string::npos; at = all.find(u"GUID=", at + 1))
         ++strings;
     CHECK(strings == 5);
+
+    // A request may hold several strings; each is answered in turn.
+    extracted = Extract(header + u"&OFFSET=01c4&WIDTH=1&" + header + u"&OFFSET=01c5&WIDTH=1");
+    CHECK(extracted.status == EFI_SUCCESS);
+    CHECK(extracted.results ==
+          header + u"&OFFSET=01c4&WIDTH=0001&VALUE=03&" + header + u"&OFFSET=01c5&WIDTH=0001&VALUE=02");
 }
 
 TEST_CASE("a configuration string that is not sound changes nothing and says where it went wrong")
@@ -144,6 +150,7 @@ TEST_CASE("a configuration string that is not sound changes nothing and says whe
         {header + u"&OFFSET=0&WIDTH=0&VALUE=", EFI_INVALID_PARAMETER, header.size()},
         {header + u"&OFFSET=zz&WIDTH=1&VALUE=01", EFI_INVALID_PARAMETER, header.size()},
         {otherName + u"&OFFSET=0&WIDTH=1&VALUE=01", EFI_NOT_FOUND, 0},
+        {header + u"&OFFSET=0&WIDTH=1&VALUE=01&" + otherName, EFI_NOT_FOUND, header.size() + 27},
         {u"NAME=0053", EFI_INVALID_PARAMETER, 0},
     };
     for (const Case& each : cases) {
