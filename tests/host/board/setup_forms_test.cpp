@@ -241,6 +241,7 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 1);
+    REQUIRE(data.specialControls.size() == 2);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
+    CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
 }
