@@ -62,7 +62,7 @@ TEST_CASE("ticking an interactive check box asks the driver, then tells it")
     for (const auto& [status, kept] : {std::pair{EFI_ACCESS_DENIED, 1}, std::pair{EFI_UNSUPPORTED, 0}}) {
         fixture.driver.calls.clear();
         fixture.driver.answer = [status = status](sim::CallbackCall& call, EFI_IFR_TYPE_VALUE*,
-                                                   EFI_BROWSER_ACTION_REQUEST*) {
+                                                  EFI_BROWSER_ACTION_REQUEST*) {
             return call.action == EFI_BROWSER_ACTION_CHANGING ? status : EFI_SUCCESS;
         };
         SaveValueForCallback(&box);

@@ -1,8 +1,8 @@
 #include "tests/host/forms/forms_fixture.h"
 
+#include "common/event.h"
 #include "engine/forms/front_end_calls.h"
 #include "engine/forms/package_notify.h"
-#include "common/event.h"
 #include "engine/forms/refresh_events.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/events.h"
@@ -36,8 +36,11 @@ Builder TwoForms(size_t controlsOnSecond)
     forms.Form(1, 2).Ref({.prompt = 3, .id = 0x70}, 2).End();
     forms.Form(2, 2);
     for (size_t i = 0; i < controlsOnSecond; ++i)
-        forms.CheckBox({.prompt = 3, .id = static_cast<EFI_QUESTION_ID>(0x71 + i), .varStore = 1,
-                        .offset = static_cast<uint16_t>(i)})
+        forms
+            .CheckBox({.prompt = 3,
+                       .id = static_cast<EFI_QUESTION_ID>(0x71 + i),
+                       .varStore = 1,
+                       .offset = static_cast<uint16_t>(i)})
             .End();
     return forms.End().End();
 }
