@@ -1,6 +1,9 @@
+#include "board/drivers/image_resources.h"
 #include "engine/post/jpeg_decoder.h"
 #include "tests/firmware/file_systems.h"
 #include "tests/firmware/image_resource.h"
+#include "tests/firmware/pointer.h"
+#include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "tests/host/toolkit/scene.h"
 #include "toolkit/file_port.h"
@@ -224,4 +227,19 @@ TEST_CASE("the image cache decodes each picture once and gives the fallback pict
     const gfx::Bitmap* again = cache->GetByMemory(pixels, sizeof(pixels), 2, 2, key);
     CHECK(again != nullptr);
     CHECK(cache->GetByMemory(nullptr, 0, 2, 2, key) == cache->Fallback());
+}
+
+TEST_CASE("the pointer cursor shows the board's arrow and follows the pointer")
+{
+    REQUIRE(board::InstallImageResources() == EFI_SUCCESS);
+    MakeScene();
+    sim::MovePointer(500, 400);
+    RunRounds(3);
+    sim::Picture cursor{32, 32, {}};
+    for (size_t y = 0; y < 32; ++y)
+        for (size_t x = 0; x < 32; ++x)
+            cursor.pixels.push_back(ScreenAt(500 + x, 400 + y));
+    CHECK(MatchesReference("toolkit_cursor", cursor));
+    CHECK(ScreenAt(525, 402) == 0xFF000000); // the page around the arrow
+    CHECK(ScreenAt(503, 410) == 0xFFFFFFFF);
 }
