@@ -23,11 +23,7 @@ struct Pppoe {
 
     Pppoe() : nic{Interface()} {}
 
-    static sim::NetworkInterface& Interface()
-    {
-        static sim::NetworkInterface& nic = sim::AddNetworkInterface();
-        return nic;
-    }
+    static sim::NetworkInterface& Interface() { return TheInterface(); }
 
     EFI_STATUS Start(const char* user = "user123", const char* password = "secret123")
     {
