@@ -521,7 +521,7 @@ struct TcpChild : Child {
             for (uint32_t i = 0; i < data.FragmentCount && !connection->toClient.empty(); ++i) {
                 auto& fragment = data.FragmentTable[i];
                 const size_t count = std::min<size_t>(fragment.FragmentLength, connection->toClient.size());
-                std::memcpy(fragment.FragmentBuffer, connection->toClient.data(), count);
+                std::copy_n(connection->toClient.begin(), count, static_cast<uint8_t*>(fragment.FragmentBuffer));
                 connection->toClient.erase(connection->toClient.begin(),
                                            connection->toClient.begin() + static_cast<ptrdiff_t>(count));
                 fragment.FragmentLength = static_cast<uint32_t>(count);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     bool closedByClient = false;
 
     // Kept by the simulation.
-    std::vector<uint8_t> toClient;
+    std::deque<uint8_t> toClient;
     bool finished = false;
     bool reset = false;
     std::function<void()> arrived;
