@@ -1,5 +1,6 @@
 // Downloads of 2 MB and 16 MB from a server on the simulated network: the time should grow with the size, and the
 // memory stay close to the body's size.
+#include "common/pool.h"
 #include "tests/bench/bench.h"
 #include "tests/firmware/memory.h"
 #include "tests/firmware/network.h"
