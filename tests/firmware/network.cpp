@@ -295,7 +295,14 @@ struct DhcpChild : Child {
     void* Interface() override { return &protocol; }
     EFI_DHCP4_CONFIG_DATA config{};
 
-    DhcpService& Service() const { return DhcpServices()[nic]; }
+    DhcpService& Service() const
+    {
+        auto& service = DhcpServices()[nic];
+        // Another driver, such as the IP configuration, holds a lease on the interface.
+        if (nic->alreadyBound && service.state == Dhcp4Stopped && !service.active)
+            service.state = Dhcp4Bound;
+        return service;
+    }
 
     ~DhcpChild() override
     {
@@ -850,8 +857,6 @@ NetworkInterface& AddNetworkInterface(std::array<uint8_t, 6> mac)
         &EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->ip4, &EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID,
         &bindings->dhcp4, &EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->udp4,
         &EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->tcp4, nullptr);
-    if (nic.alreadyBound)
-        DhcpServices()[&nic].state = Dhcp4Bound;
     if (!Work().timer) {
         BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, StackTimer, nullptr, &Work().timer);
         BootServices->SetTimer(Work().timer, TimerPeriodic, 10'000);

@@ -106,6 +106,7 @@ EFI_STATUS PppLink::SendIpcpRequest()
     if (ipcp.wantSecondaryDns)
         WriteAddressOption(writer, SecondaryDnsAddress, ipcp.secondaryDns);
     ipcp.requestIdentifier = NextIdentifier();
+    ipcp.requestOutstanding = true;
     return Send(IpcpProtocol, PppCode::ConfigureRequest, ipcp.requestIdentifier, writer.Written());
 }
 
@@ -114,7 +115,8 @@ void PppLink::InterpretIpcp(const PppReceived& received)
     PppState& state = ipcp.IPCPCurrentState;
     const auto moveTo = [&](PppState next) { state = next; };
     const auto sent = [](EFI_STATUS status) { return !EFI_ERROR(status); };
-    const bool answersRequest = received.identifier == ipcp.requestIdentifier;
+    const bool answers = ipcp.requestOutstanding && received.identifier == ipcp.requestIdentifier;
+    const auto answersRequest = [&] { return answers && std::exchange(ipcp.requestOutstanding, false); };
     const auto stopBoth = [&] {
         moveTo(PppState::Stopped);
         lcp.LCPCurrentState = PppState::Stopped;
@@ -164,7 +166,7 @@ void PppLink::InterpretIpcp(const PppReceived& received)
         return;
     }
     case PppCode::ConfigureAck:
-        if (!answersRequest)
+        if (!answersRequest())
             return;
         if (state == PppState::ReqSent)
             moveTo(PppState::AckRcvd);
@@ -174,11 +176,11 @@ void PppLink::InterpretIpcp(const PppReceived& received)
             moveTo(PppState::ReqSent);
         return;
     case PppCode::ConfigureNak:
-        if (answersRequest && CheckIpcpNak(ipcp, received) && sent(SendIpcpRequest()) && state != PppState::AckSent)
+        if (answersRequest() && CheckIpcpNak(ipcp, received) && sent(SendIpcpRequest()) && state != PppState::AckSent)
             moveTo(PppState::ReqSent);
         return;
     case PppCode::ConfigureReject: {
-        if (!answersRequest)
+        if (!answersRequest())
             return;
         const Check check = CheckIpcpReject(ipcp, received);
         if (check == Check::Dropped)

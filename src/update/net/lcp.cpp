@@ -53,6 +53,7 @@ EFI_STATUS PppLink::SendLcpRequest()
         writer.WriteBig(lcp.magicNumber);
     }
     lcp.requestIdentifier = NextIdentifier();
+    lcp.requestOutstanding = true;
     return Send(LcpProtocol, PppCode::ConfigureRequest, lcp.requestIdentifier, writer.Written());
 }
 
@@ -160,7 +161,9 @@ void PppLink::InterpretLcp(const PppReceived& received)
     PppState& state = lcp.LCPCurrentState;
     const auto moveTo = [&](PppState next) { state = next; };
     const auto sent = [](EFI_STATUS status) { return !EFI_ERROR(status); };
-    const bool answersRequest = received.identifier == lcp.requestIdentifier;
+    // Only the answer to the request in flight counts; a repeated or late one is passed over.
+    const bool answers = lcp.requestOutstanding && received.identifier == lcp.requestIdentifier;
+    const auto answersRequest = [&] { return answers && std::exchange(lcp.requestOutstanding, false); };
 
     // Closing and Stopping only wait for the end of the exchange.
     if (state == PppState::Closing || state == PppState::Stopping) {
@@ -206,7 +209,7 @@ void PppLink::InterpretLcp(const PppReceived& received)
         return;
     }
     case PppCode::ConfigureAck:
-        if (!answersRequest)
+        if (!answersRequest())
             return;
         if (state == PppState::ReqSent) {
             moveTo(PppState::AckRcvd);
@@ -218,7 +221,7 @@ void PppLink::InterpretLcp(const PppReceived& received)
         return;
     case PppCode::ConfigureNak:
     case PppCode::ConfigureReject: {
-        if (!answersRequest)
+        if (!answersRequest())
             return;
         const bool wellFormed =
             received.code == PppCode::ConfigureNak ? CheckLcpNak(lcp, received) : CheckLcpReject(lcp, received);

@@ -45,6 +45,7 @@ struct LCP_SERVICE {
     bool requestMru;
     bool requestMagic;
     uint8_t requestIdentifier; // of the last Configure-Request sent
+    bool requestOutstanding;   // no Ack, Nak or Reject of it has come yet
     PppOptionList nak;
     PppOptionList reject;
 };
@@ -75,6 +76,7 @@ struct IPCP_SERVICE {
     bool wantPrimaryDns;
     bool wantSecondaryDns;
     uint8_t requestIdentifier;
+    bool requestOutstanding;
     EFI_IPv4_ADDRESS address;
     EFI_IPv4_ADDRESS primaryDns;
     EFI_IPv4_ADDRESS secondaryDns;

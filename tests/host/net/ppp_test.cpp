@@ -285,10 +285,24 @@ TEST_CASE("IPCP asks for its addresses, takes the peer's Nak, drops rejected DNS
     CHECK(peer.link.ipcp.address == EFI_IPv4_ADDRESS{{10, 0, 0, 2}});
     CHECK(peer.link.ipcp.primaryDns == EFI_IPv4_ADDRESS{{10, 0, 0, 53}});
 
-    // Without the address option IP cannot run, and the link goes down.
-    peer.Receive(Ipcp, 4, request[3], {3, 6, 10, 0, 0, 2});
-    CHECK(peer.Take()[2] == 5);
-    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopping);
+    // A repeated Ack of a request that is answered already changes nothing.
+    peer.Receive(Ipcp, 2, request[3], {request.begin() + 6, request.end()});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
+}
+
+TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
+{
+    Link peer;
+    peer.OpenLcp({});
+    peer.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    peer.link.phase = PppPhase::Network;
+    REQUIRE(peer.link.CheckOutput() == EFI_SUCCESS);
+    const Packet request = peer.Take();
+    peer.Receive(Ipcp, 4, request[3], {3, 6, 0, 0, 0, 0});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopped);
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::Stopped);
 }
 
 TEST_CASE("MD5 gives the digests of its reference")

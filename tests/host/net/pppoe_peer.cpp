@@ -60,6 +60,8 @@ void PppoePeer::SendDiscovery(uint8_t code, uint16_t session, const std::vector<
     PutBig(frame, session);
     PutBig(frame, static_cast<uint16_t>(tags.size()));
     frame.insert(frame.end(), tags.begin(), tags.end());
+    if (repeatsFrames)
+        nic->InjectFrame(frame, 2);
     nic->InjectFrame(std::move(frame));
 }
 
@@ -75,6 +77,8 @@ void PppoePeer::SendPpp(uint16_t protocol, uint8_t code, uint8_t identifier, con
     frame.insert(frame.end(), {code, identifier});
     PutBig(frame, static_cast<uint16_t>(data.size() + 4));
     frame.insert(frame.end(), data.begin(), data.end());
+    if (repeatsFrames)
+        nic->InjectFrame(frame, delay + 1);
     nic->InjectFrame(std::move(frame), delay);
 }
 
@@ -108,15 +112,9 @@ void PppoePeer::OnFrame(const sim::Frame& frame)
     case 0x19:
         if (answersPadr && FindTag(frame, 0x0104) == std::vector<uint8_t>{'c', 'o', 'o', 'k', 'i', 'e'}) {
             SendDiscovery(0x65, sessionId, tags);
-            if (!silentAfterPads) {
-                // The server's side of PPP starts once the session is there.
-                std::vector<uint8_t> options{1, 4, 0x05, 0xD4, 5, 6, 0xCA, 0xFE, 0xBA, 0xBE};
-                if (authentication == PeerAuthentication::Pap)
-                    options.insert(options.end(), {3, 4, 0xC0, 0x23});
-                if (authentication == PeerAuthentication::Chap)
-                    options.insert(options.end(), {3, 5, 0xC2, 0x23, 5});
-                SendPpp(0xC021, 1, PeerIdentifier, options, 5);
-            }
+            // The server's side of PPP starts once the session is there.
+            if (!silentAfterPads)
+                SendOwnLcpRequest(5);
         }
         return;
     case 0xA7:
@@ -125,6 +123,16 @@ void PppoePeer::OnFrame(const sim::Frame& frame)
     default:
         return;
     }
+}
+
+void PppoePeer::SendOwnLcpRequest(uint64_t delay)
+{
+    std::vector<uint8_t> options{1, 4, 0x05, 0xD4, 5, 6, 0xCA, 0xFE, 0xBA, 0xBE};
+    if (authentication == PeerAuthentication::Pap)
+        options.insert(options.end(), {3, 4, 0xC0, 0x23});
+    if (authentication == PeerAuthentication::Chap)
+        options.insert(options.end(), {3, 5, 0xC2, 0x23, 5});
+    SendPpp(0xC021, 1, PeerIdentifier, options, delay);
 }
 
 void PppoePeer::AfterLcpOpened()
@@ -163,6 +171,11 @@ void PppoePeer::OnSession(const std::vector<uint8_t>& ppp)
         if (code == 1) {
             if (dropsFirstLcpRequest && lcpRequests++ == 0)
                 return;
+            // A request on an open link starts the negotiation again, as a server does.
+            if (lcpOpened) {
+                lcpOpened = ownRequestAcked = false;
+                SendOwnLcpRequest(0);
+            }
             SendPpp(0xC021, 2, identifier, data);
             clientRequestAcked = true;
             AfterLcpOpened();

@@ -17,6 +17,7 @@ struct PppoePeer {
     bool answersPadr = true;
     bool dropsFirstLcpRequest = false;
     bool silentAfterPads = false;
+    bool repeatsFrames = false; // each frame comes twice
     PeerAuthentication authentication = PeerAuthentication::Pap;
     std::string user = "user123";
     std::string password = "secret123";
@@ -38,6 +39,7 @@ private:
     void SendDiscovery(uint8_t code, uint16_t session, const std::vector<uint8_t>& tags);
     void SendPpp(uint16_t protocol, uint8_t code, uint8_t identifier, const std::vector<uint8_t>& data,
                  uint64_t delay = 1);
+    void SendOwnLcpRequest(uint64_t delay);
     void AfterLcpOpened();
     void AfterAuthentication();
 

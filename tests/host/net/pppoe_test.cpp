@@ -58,20 +58,25 @@ uint64_t Milliseconds()
 
 } // namespace
 
-TEST_CASE("a session opens with PAP, with CHAP and without authentication, also when the first LCP request is lost")
+TEST_CASE("a session opens with PAP, with CHAP and without authentication, also when the first LCP request is lost "
+          "or every frame comes twice")
 {
     struct Case {
         PeerAuthentication authentication;
         bool dropsFirstLcpRequest;
+        bool repeatsFrames;
     };
-    for (const Case& each : {Case{PeerAuthentication::Pap, false}, Case{PeerAuthentication::Chap, false},
-                             Case{PeerAuthentication::None, false}, Case{PeerAuthentication::Pap, true},
-                             Case{PeerAuthentication::Chap, true}}) {
+    for (const Case& each : {Case{PeerAuthentication::Pap, false, false}, Case{PeerAuthentication::Chap, false, false},
+                             Case{PeerAuthentication::None, false, false}, Case{PeerAuthentication::Pap, true, false},
+                             Case{PeerAuthentication::Chap, true, false}, Case{PeerAuthentication::Pap, false, true},
+                             Case{PeerAuthentication::Chap, false, true}}) {
         CAPTURE(static_cast<int>(each.authentication));
         CAPTURE(each.dropsFirstLcpRequest);
+        CAPTURE(each.repeatsFrames);
         Pppoe pppoe;
         pppoe.peer.authentication = each.authentication;
         pppoe.peer.dropsFirstLcpRequest = each.dropsFirstLcpRequest;
+        pppoe.peer.repeatsFrames = each.repeatsFrames;
         REQUIRE(pppoe.Start() == EFI_SUCCESS);
         REQUIRE(pppoe.Discover() == EFI_SUCCESS);
 
