@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/drivers/setup_forms.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -17,7 +18,10 @@ void StartPlatform(EFI_HANDLE image)
     PrintDebugMessage("Board: started\n");
 }
 
-void StartDrivers() {}
+void StartDrivers()
+{
+    StartSetupForms();
+}
 
 EFI_STATUS RunBootManager()
 {
