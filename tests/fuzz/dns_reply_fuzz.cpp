@@ -9,5 +9,5 @@ void FuzzOneInput(ByteSpan input)
         BuildDnsQuery("update.example.invalid", 0x1234, built);
         return built;
     }();
-    CheckDnsAnswer(query.Bytes(), input);
+    DNS_Check_Answer(query.Bytes(), input);
 }

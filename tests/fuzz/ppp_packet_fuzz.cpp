@@ -14,13 +14,13 @@ void FuzzOneInput(ByteSpan input)
     config.PasswordLength = 6;
     __builtin_memcpy(config.Login_Name, "user", 4);
     __builtin_memcpy(config.Login_Password, "secret", 6);
-    PppLink link;
-    link.Initialize(config, 0x11223344);
+    PPP_LINK link;
+    link.PPP_Environment_Init(config, 0x11223344);
     link.SetSink([](void*, Bytes) {}, nullptr);
     link.lcp.LCPCurrentState = static_cast<PppState>(input[0] % 10);
     link.ipcp.IPCPCurrentState = static_cast<PppState>(input[1] % 10);
     link.phase = static_cast<PppPhase>(input[2] % 5);
-    link.Interpret(input.subspan(3));
-    link.CheckOutput();
+    link.PPP_Interpret(input.subspan(3));
+    link.PPP_Check_Output();
     link.ResendUnanswered();
 }

@@ -30,7 +30,7 @@ void WriteAddressOption(ByteWriter& writer, uint8_t type, const EFI_IPv4_ADDRESS
 enum class Check { Acked, Refused, Dropped, Failed, Unusable };
 
 // The peer's request: its own address is acked and not taken, DNS addresses of 0 and unknown options are rejected.
-Check CheckIpcpRequest(PppLink& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
+Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
 {
     reject.Clear();
     const bool wellFormed = ForEachPppOption(received.data, [&](const PppOption& option) {
@@ -56,11 +56,11 @@ Check CheckIpcpRequest(PppLink& link, IPCP_SERVICE& ipcp, PppOptionList& reject,
     }
     if (reject.length != 0)
         return EFI_ERROR(link.SendList(received, PppCode::ConfigureReject, reject)) ? Check::Failed : Check::Refused;
-    return EFI_ERROR(link.SendAck(received)) ? Check::Failed : Check::Acked;
+    return EFI_ERROR(link.LCP_Send_Ack(received)) ? Check::Failed : Check::Acked;
 }
 
 // The peer's Nak gives the addresses to ask for; options that the client does not know are passed over.
-bool CheckIpcpNak(IPCP_SERVICE& ipcp, const PppReceived& received)
+bool NCP_Configure_Nak_Check(IPCP_SERVICE& ipcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (!IsAddressOption(option.type))
@@ -79,7 +79,7 @@ bool CheckIpcpNak(IPCP_SERVICE& ipcp, const PppReceived& received)
 }
 
 // The peer's Reject: DNS options are left out from now on; without the address option IP cannot run.
-Check CheckIpcpReject(IPCP_SERVICE& ipcp, const PppReceived& received)
+Check NCP_IP_Configure_Reject_Check(IPCP_SERVICE& ipcp, const PppReceived& received)
 {
     bool addressRejected = false;
     const bool wellFormed = ForEachPppOption(received.data, [&](const PppOption& option) {
@@ -96,7 +96,7 @@ Check CheckIpcpReject(IPCP_SERVICE& ipcp, const PppReceived& received)
 
 } // namespace
 
-EFI_STATUS PppLink::SendIpcpRequest()
+EFI_STATUS PPP_LINK::NCP_IP_Send_Config_Req()
 {
     uint8_t options[18];
     ByteWriter writer{options};
@@ -110,7 +110,7 @@ EFI_STATUS PppLink::SendIpcpRequest()
     return Send(IpcpProtocol, PppCode::ConfigureRequest, ipcp.requestIdentifier, writer.Written());
 }
 
-void PppLink::InterpretIpcp(const PppReceived& received)
+void PPP_LINK::PPP_NCP_IP_Interpret(const PppReceived& received)
 {
     PppState& state = ipcp.IPCPCurrentState;
     const auto moveTo = [&](PppState next) { state = next; };
@@ -125,11 +125,11 @@ void PppLink::InterpretIpcp(const PppReceived& received)
     if (state == PppState::Stopping) {
         switch (received.code) {
         case PppCode::ConfigureReject:
-            if (CheckIpcpReject(ipcp, received) == Check::Acked)
+            if (NCP_IP_Configure_Reject_Check(ipcp, received) == Check::Acked)
                 stopBoth();
             return;
         case PppCode::TerminateRequest:
-            SendTerminateAck(received);
+            LCP_Send_Terminate_Ack(received);
             moveTo(PppState::Starting);
             lcp.LCPCurrentState = PppState::Starting;
             return;
@@ -142,7 +142,7 @@ void PppLink::InterpretIpcp(const PppReceived& received)
         case PppCode::EchoReply:
             return;
         default:
-            SendCodeReject(received);
+            LCP_Send_Code_Reject(received);
             return;
         }
     }
@@ -151,9 +151,9 @@ void PppLink::InterpretIpcp(const PppReceived& received)
 
     switch (received.code) {
     case PppCode::ConfigureRequest: {
-        if (state == PppState::Opened && !sent(SendIpcpRequest()))
+        if (state == PppState::Opened && !sent(NCP_IP_Send_Config_Req()))
             return;
-        const Check check = CheckIpcpRequest(*this, ipcp, lcp.reject, received);
+        const Check check = NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received);
         if (check == Check::Dropped || check == Check::Failed)
             return;
         const bool acked = check == Check::Acked;
@@ -172,46 +172,47 @@ void PppLink::InterpretIpcp(const PppReceived& received)
             moveTo(PppState::AckRcvd);
         else if (state == PppState::AckSent)
             moveTo(PppState::Opened);
-        else if (sent(SendIpcpRequest()))
+        else if (sent(NCP_IP_Send_Config_Req()))
             moveTo(PppState::ReqSent);
         return;
     case PppCode::ConfigureNak:
-        if (answersRequest() && CheckIpcpNak(ipcp, received) && sent(SendIpcpRequest()) && state != PppState::AckSent)
+        if (answersRequest() && NCP_Configure_Nak_Check(ipcp, received) && sent(NCP_IP_Send_Config_Req()) &&
+            state != PppState::AckSent)
             moveTo(PppState::ReqSent);
         return;
     case PppCode::ConfigureReject: {
         if (!answersRequest())
             return;
-        const Check check = CheckIpcpReject(ipcp, received);
+        const Check check = NCP_IP_Configure_Reject_Check(ipcp, received);
         if (check == Check::Dropped)
             return;
         if (check == Check::Unusable) {
             if (state != PppState::Opened)
                 stopBoth();
-            else if (sent(SendTerminateRequest(LcpProtocol)))
+            else if (sent(LCP_Send_Terminate_Req(LcpProtocol)))
                 moveTo(PppState::Stopping);
             return;
         }
-        if (sent(SendIpcpRequest()) && state != PppState::AckSent)
+        if (sent(NCP_IP_Send_Config_Req()) && state != PppState::AckSent)
             moveTo(PppState::ReqSent);
         return;
     }
     case PppCode::TerminateRequest:
         if (state == PppState::Opened) {
             moveTo(PppState::Stopping);
-            SendTerminateAck(received);
-        } else if (sent(SendTerminateAck(received)) && state != PppState::ReqSent) {
+            LCP_Send_Terminate_Ack(received);
+        } else if (sent(LCP_Send_Terminate_Ack(received)) && state != PppState::ReqSent) {
             moveTo(PppState::ReqSent);
         }
         return;
     case PppCode::TerminateAck:
         if (state == PppState::AckRcvd)
             moveTo(PppState::ReqSent);
-        else if (state == PppState::Opened && sent(SendIpcpRequest()))
+        else if (state == PppState::Opened && sent(NCP_IP_Send_Config_Req()))
             moveTo(PppState::ReqSent);
         return;
     default:
-        SendCodeReject(received);
+        LCP_Send_Code_Reject(received);
         return;
     }
 }

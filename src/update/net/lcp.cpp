@@ -38,7 +38,7 @@ uint32_t FreshMagicNumber(uint32_t avoided)
 
 } // namespace
 
-EFI_STATUS PppLink::SendLcpRequest()
+EFI_STATUS PPP_LINK::LCP_Send_Config_Req()
 {
     uint8_t options[10];
     ByteWriter writer{options};
@@ -61,7 +61,7 @@ namespace {
 
 // The peer's Configure-Request: what may stand is acked, a wrong authentication protocol or our own magic number
 // is naked, and what the client does not know is rejected.
-Check CheckLcpRequest(PppLink& link, LCP_SERVICE& lcp, const PppReceived& received)
+Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
 {
     lcp.nak.Clear();
     lcp.reject.Clear();
@@ -121,14 +121,14 @@ Check CheckLcpRequest(PppLink& link, LCP_SERVICE& lcp, const PppReceived& receiv
     } else if (lcp.reject.length != 0) {
         status = link.SendList(received, PppCode::ConfigureReject, lcp.reject);
     } else {
-        status = link.SendAck(received);
+        status = link.LCP_Send_Ack(received);
         return EFI_ERROR(status) ? Check::Failed : Check::Acked;
     }
     return EFI_ERROR(status) ? Check::Failed : Check::Refused;
 }
 
 // The peer's Configure-Nak of the own request: a smaller MRU is taken, a magic number clash draws a new one.
-bool CheckLcpNak(LCP_SERVICE& lcp, const PppReceived& received)
+bool LCP_Configure_Nak_Check(LCP_SERVICE& lcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (option.type == MaximumReceiveUnit && option.value.size() == 2) {
@@ -143,7 +143,7 @@ bool CheckLcpNak(LCP_SERVICE& lcp, const PppReceived& received)
 }
 
 // The peer's Configure-Reject: the rejected options are left out from now on.
-bool CheckLcpReject(LCP_SERVICE& lcp, const PppReceived& received)
+bool LCP_Configure_Reject_Check(LCP_SERVICE& lcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (option.type == MaximumReceiveUnit)
@@ -156,7 +156,7 @@ bool CheckLcpReject(LCP_SERVICE& lcp, const PppReceived& received)
 
 } // namespace
 
-void PppLink::InterpretLcp(const PppReceived& received)
+void PPP_LINK::PPP_LCP_Interpret(const PppReceived& received)
 {
     PppState& state = lcp.LCPCurrentState;
     const auto moveTo = [&](PppState next) { state = next; };
@@ -170,7 +170,7 @@ void PppLink::InterpretLcp(const PppReceived& received)
         const bool stopping = state == PppState::Stopping;
         switch (received.code) {
         case PppCode::TerminateRequest:
-            if (sent(SendTerminateAck(received)) && stopping)
+            if (sent(LCP_Send_Terminate_Ack(received)) && stopping)
                 moveTo(PppState::Starting);
             return;
         case PppCode::TerminateAck:
@@ -185,7 +185,7 @@ void PppLink::InterpretLcp(const PppReceived& received)
         case PppCode::DiscardRequest:
             return;
         default:
-            SendCodeReject(received);
+            LCP_Send_Code_Reject(received);
             return;
         }
     }
@@ -194,9 +194,9 @@ void PppLink::InterpretLcp(const PppReceived& received)
 
     switch (received.code) {
     case PppCode::ConfigureRequest: {
-        if (state == PppState::Opened && !sent(SendLcpRequest()))
+        if (state == PppState::Opened && !sent(LCP_Send_Config_Req()))
             return;
-        const Check check = CheckLcpRequest(*this, lcp, received);
+        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
         if (check == Check::Dropped || check == Check::Failed)
             return;
         const bool acked = check == Check::Acked;
@@ -215,7 +215,7 @@ void PppLink::InterpretLcp(const PppReceived& received)
             moveTo(PppState::AckRcvd);
         } else if (state == PppState::AckSent) {
             moveTo(PppState::Opened);
-        } else if (sent(SendLcpRequest())) {
+        } else if (sent(LCP_Send_Config_Req())) {
             moveTo(PppState::ReqSent);
         }
         return;
@@ -223,9 +223,9 @@ void PppLink::InterpretLcp(const PppReceived& received)
     case PppCode::ConfigureReject: {
         if (!answersRequest())
             return;
-        const bool wellFormed =
-            received.code == PppCode::ConfigureNak ? CheckLcpNak(lcp, received) : CheckLcpReject(lcp, received);
-        if (wellFormed && sent(SendLcpRequest()) && state != PppState::AckSent)
+        const bool wellFormed = received.code == PppCode::ConfigureNak ? LCP_Configure_Nak_Check(lcp, received)
+                                                                       : LCP_Configure_Reject_Check(lcp, received);
+        if (wellFormed && sent(LCP_Send_Config_Req()) && state != PppState::AckSent)
             moveTo(PppState::ReqSent);
         return;
     }
@@ -233,34 +233,34 @@ void PppLink::InterpretLcp(const PppReceived& received)
         peerTerminated = true;
         if (state == PppState::Opened) {
             moveTo(PppState::Stopping);
-            SendTerminateAck(received);
-        } else if (sent(SendTerminateAck(received)) && state != PppState::ReqSent) {
+            LCP_Send_Terminate_Ack(received);
+        } else if (sent(LCP_Send_Terminate_Ack(received)) && state != PppState::ReqSent) {
             moveTo(PppState::ReqSent);
         }
         return;
     case PppCode::TerminateAck:
         if (state == PppState::AckRcvd)
             moveTo(PppState::ReqSent);
-        else if (state == PppState::Opened && sent(SendLcpRequest()))
+        else if (state == PppState::Opened && sent(LCP_Send_Config_Req()))
             moveTo(PppState::ReqSent);
         return;
     case PppCode::CodeReject:
         if (state != PppState::Opened)
             moveTo(PppState::Stopped);
-        else if (sent(SendTerminateRequest(LcpProtocol)))
+        else if (sent(LCP_Send_Terminate_Req(LcpProtocol)))
             moveTo(PppState::Stopping);
         return;
     case PppCode::EchoRequest:
-        SendEchoReply(received);
+        LCP_Send_Echo_Reply(received);
         return;
     case PppCode::EchoReply:
         if (state != PppState::Opened)
-            SendCodeReject(received);
+            LCP_Send_Code_Reject(received);
         return;
     case PppCode::DiscardRequest:
         return;
     default:
-        SendCodeReject(received);
+        LCP_Send_Code_Reject(received);
         return;
     }
 }

@@ -94,20 +94,20 @@ struct PppReceived {
     ByteSpan data;
 };
 
-class PppLink {
+class PPP_LINK {
 public:
     // Credentials and wanted DNS servers from the configuration; the magic number is the link's own for its life.
-    void Initialize(const PPPOE_CONFIG& config, uint32_t magicNumber);
+    void PPP_Environment_Init(const PPPOE_CONFIG& config, uint32_t magicNumber);
     void SetPeer(const PppoeFrameHeader& sessionHeader) { header = sessionHeader; }
     void SetSink(PppFrameSink sink, void* context);
     // Forgets the credentials.
     void Wipe();
 
     // One PPP packet of an accepted session frame.
-    void Interpret(ByteSpan payload);
+    void PPP_Interpret(ByteSpan payload);
 
     // Sends what the phase calls for: 1 the LCP Configure-Request, 2 the PAP request, 4 the IPCP request.
-    EFI_STATUS CheckOutput();
+    EFI_STATUS PPP_Check_Output();
 
     // Every few seconds while the session runs: resends the requests that got no answer.
     void ResendUnanswered();
@@ -124,26 +124,26 @@ public:
     IPCP_SERVICE ipcp{};
 
     // The packets that LCP and IPCP answer in the same way.
-    EFI_STATUS SendAck(const PppReceived& received);
+    EFI_STATUS LCP_Send_Ack(const PppReceived& received);
     EFI_STATUS SendList(const PppReceived& received, PppCode code, PppOptionList& list);
-    EFI_STATUS SendTerminateRequest(uint16_t protocol);
-    EFI_STATUS SendTerminateAck(const PppReceived& received);
-    EFI_STATUS SendCodeReject(const PppReceived& received);
-    EFI_STATUS SendProtocolReject(uint16_t protocol, ByteSpan information);
-    EFI_STATUS SendEchoReply(const PppReceived& received);
+    EFI_STATUS LCP_Send_Terminate_Req(uint16_t protocol);
+    EFI_STATUS LCP_Send_Terminate_Ack(const PppReceived& received);
+    EFI_STATUS LCP_Send_Code_Reject(const PppReceived& received);
+    EFI_STATUS LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan information);
+    EFI_STATUS LCP_Send_Echo_Reply(const PppReceived& received);
 
 private:
     uint8_t NextIdentifier() { return ++PppIdentifier; }
     EFI_STATUS Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data);
     EFI_STATUS SendRaw(uint16_t protocol, ByteSpan information);
 
-    EFI_STATUS SendLcpRequest();
-    EFI_STATUS SendIpcpRequest();
-    EFI_STATUS SendPapRequest();
-    void InterpretLcp(const PppReceived& received);
-    void InterpretIpcp(const PppReceived& received);
-    void InterpretPap(const PppReceived& received);
-    void InterpretChap(const PppReceived& received);
+    EFI_STATUS LCP_Send_Config_Req();
+    EFI_STATUS NCP_IP_Send_Config_Req();
+    EFI_STATUS PAP_Send_Authentication();
+    void PPP_LCP_Interpret(const PppReceived& received);
+    void PPP_NCP_IP_Interpret(const PppReceived& received);
+    void PPP_PAP_Interpret(const PppReceived& received);
+    void PPP_CHAP_Interpret(const PppReceived& received);
     void Authenticated();
 
     PppoeFrameHeader header{};
