@@ -156,111 +156,224 @@ bool LCP_Configure_Reject_Check(LCP_SERVICE& lcp, const PppReceived& received)
 
 } // namespace
 
-void PPP_LINK::PPP_LCP_Interpret(const PppReceived& received)
+// The answer to the request in flight; a repeated or late one is passed over.
+bool PPP_LINK::LCP_Answers_Request(const PppReceived& received)
 {
-    PppState& state = lcp.LCPCurrentState;
-    const auto moveTo = [&](PppState next) { state = next; };
-    const auto sent = [](EFI_STATUS status) { return !EFI_ERROR(status); };
-    // Only the answer to the request in flight counts; a repeated or late one is passed over.
     const bool answers = lcp.requestOutstanding && received.identifier == lcp.requestIdentifier;
-    const auto answersRequest = [&] { return answers && std::exchange(lcp.requestOutstanding, false); };
+    if (answers)
+        lcp.requestOutstanding = false;
+    return answers;
+}
 
-    // Closing and Stopping only wait for the end of the exchange.
-    if (state == PppState::Closing || state == PppState::Stopping) {
-        const bool stopping = state == PppState::Stopping;
-        switch (received.code) {
-        case PppCode::TerminateRequest:
-            if (sent(LCP_Send_Terminate_Ack(received)) && stopping)
-                moveTo(PppState::Starting);
-            return;
-        case PppCode::TerminateAck:
-        case PppCode::CodeReject:
-            moveTo(stopping ? PppState::Stopped : PppState::Closed);
-            return;
-        case PppCode::ConfigureRequest:
-        case PppCode::ConfigureAck:
-        case PppCode::ConfigureNak:
-        case PppCode::ConfigureReject:
-        case PppCode::EchoRequest:
-        case PppCode::DiscardRequest:
-            return;
-        default:
-            LCP_Send_Code_Reject(received);
-            return;
-        }
-    }
-    if (state < PppState::ReqSent)
-        return;
+// A Nak or Reject of the own request: the options change, and a new request goes out.
+bool PPP_LINK::LCP_Renegotiate(const PppReceived& received)
+{
+    if (!LCP_Answers_Request(received))
+        return false;
+    const bool wellFormed = received.code == PppCode::ConfigureNak ? LCP_Configure_Nak_Check(lcp, received)
+                                                                   : LCP_Configure_Reject_Check(lcp, received);
+    return wellFormed && !EFI_ERROR(LCP_Send_Config_Req());
+}
 
+// What every state that negotiates does alike.
+void PPP_LINK::LCP_Common(const PppReceived& received)
+{
     switch (received.code) {
-    case PppCode::ConfigureRequest: {
-        if (state == PppState::Opened && !sent(LCP_Send_Config_Req()))
-            return;
-        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
-        if (check == Check::Dropped || check == Check::Failed)
-            return;
-        const bool acked = check == Check::Acked;
-        if (state == PppState::ReqSent)
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
-        else if (state == PppState::AckRcvd)
-            moveTo(acked ? PppState::Opened : PppState::AckRcvd);
-        else
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
-        return;
-    }
-    case PppCode::ConfigureAck:
-        if (!answersRequest())
-            return;
-        if (state == PppState::ReqSent) {
-            moveTo(PppState::AckRcvd);
-        } else if (state == PppState::AckSent) {
-            moveTo(PppState::Opened);
-        } else if (sent(LCP_Send_Config_Req())) {
-            moveTo(PppState::ReqSent);
-        }
-        return;
-    case PppCode::ConfigureNak:
-    case PppCode::ConfigureReject: {
-        if (!answersRequest())
-            return;
-        const bool wellFormed = received.code == PppCode::ConfigureNak ? LCP_Configure_Nak_Check(lcp, received)
-                                                                       : LCP_Configure_Reject_Check(lcp, received);
-        if (wellFormed && sent(LCP_Send_Config_Req()) && state != PppState::AckSent)
-            moveTo(PppState::ReqSent);
-        return;
-    }
     case PppCode::TerminateRequest:
         peerTerminated = true;
-        if (state == PppState::Opened) {
-            moveTo(PppState::Stopping);
-            LCP_Send_Terminate_Ack(received);
-        } else if (sent(LCP_Send_Terminate_Ack(received)) && state != PppState::ReqSent) {
-            moveTo(PppState::ReqSent);
-        }
+        LCP_Send_Terminate_Ack(received);
         return;
     case PppCode::TerminateAck:
-        if (state == PppState::AckRcvd)
-            moveTo(PppState::ReqSent);
-        else if (state == PppState::Opened && sent(LCP_Send_Config_Req()))
-            moveTo(PppState::ReqSent);
+    case PppCode::DiscardRequest:
         return;
     case PppCode::CodeReject:
-        if (state != PppState::Opened)
-            moveTo(PppState::Stopped);
-        else if (sent(LCP_Send_Terminate_Req(LcpProtocol)))
-            moveTo(PppState::Stopping);
+        lcp.LCPCurrentState = PppState::Stopped;
         return;
     case PppCode::EchoRequest:
         LCP_Send_Echo_Reply(received);
         return;
-    case PppCode::EchoReply:
-        if (state != PppState::Opened)
-            LCP_Send_Code_Reject(received);
+    default:
+        LCP_Send_Code_Reject(received);
         return;
+    }
+}
+
+void PPP_LINK::LCP_Closing_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::TerminateRequest:
+        LCP_Send_Terminate_Ack(received);
+        return;
+    case PppCode::TerminateAck:
+    case PppCode::CodeReject:
+        lcp.LCPCurrentState = PppState::Closed;
+        return;
+    case PppCode::ConfigureRequest:
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+    case PppCode::EchoRequest:
     case PppCode::DiscardRequest:
         return;
     default:
         LCP_Send_Code_Reject(received);
         return;
     }
+}
+
+void PPP_LINK::LCP_Stopping_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::TerminateRequest:
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::Starting;
+        return;
+    case PppCode::TerminateAck:
+    case PppCode::CodeReject:
+        lcp.LCPCurrentState = PppState::Stopped;
+        return;
+    case PppCode::ConfigureRequest:
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+    case PppCode::EchoRequest:
+    case PppCode::DiscardRequest:
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Req_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (LCP_Configure_Req_Check(*this, lcp, received) == Check::Acked)
+            lcp.LCPCurrentState = PppState::AckSent;
+        return;
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received))
+            lcp.LCPCurrentState = PppState::AckRcvd;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        LCP_Renegotiate(received);
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Ack_Rcvd_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (LCP_Configure_Req_Check(*this, lcp, received) == Check::Acked)
+            lcp.LCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received) && !EFI_ERROR(LCP_Send_Config_Req()))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        if (LCP_Renegotiate(received))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateAck:
+        lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Ack_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest: {
+        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
+        if (check == Check::Refused)
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    }
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received))
+            lcp.LCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        LCP_Renegotiate(received);
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+// A request of the peer on an open link negotiates it again; an answer cannot come, since nothing is asked.
+void PPP_LINK::LCP_Opened_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest: {
+        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
+        if (check == Check::Dropped || check == Check::Failed || EFI_ERROR(LCP_Send_Config_Req()))
+            return;
+        lcp.LCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
+        return;
+    }
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        lcp.LCPCurrentState = PppState::Stopping;
+        LCP_Send_Terminate_Ack(received);
+        return;
+    case PppCode::TerminateAck:
+        if (!EFI_ERROR(LCP_Send_Config_Req()))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::CodeReject:
+        if (!EFI_ERROR(LCP_Send_Terminate_Req(LcpProtocol)))
+            lcp.LCPCurrentState = PppState::Stopping;
+        return;
+    case PppCode::EchoReply:
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+// Starting, Stopped and Closed ignore what comes, as does Initial, which has no row.
+const PPP_STATE_ENTRY PPP_LINK::LcpStateTable[] = {
+    {PppState::Starting, nullptr},
+    {PppState::Stopped, nullptr},
+    {PppState::Closed, nullptr},
+    {PppState::Closing, &PPP_LINK::LCP_Closing_State},
+    {PppState::Stopping, &PPP_LINK::LCP_Stopping_State},
+    {PppState::ReqSent, &PPP_LINK::LCP_Req_Sent_State},
+    {PppState::AckRcvd, &PPP_LINK::LCP_Ack_Rcvd_State},
+    {PppState::AckSent, &PPP_LINK::LCP_Ack_Sent_State},
+    {PppState::Opened, &PPP_LINK::LCP_Opened_State},
+};
+
+void PPP_LINK::PPP_LCP_Interpret(const PppReceived& received)
+{
+    RunStateTable(LcpStateTable, lcp.LCPCurrentState, received);
 }

@@ -82,6 +82,15 @@ struct IPCP_SERVICE {
     EFI_IPv4_ADDRESS secondaryDns;
 };
 
+class PPP_LINK;
+struct PppReceived;
+
+// One row of a protocol's state table: the handler of the packets that come in that state, or none.
+struct PPP_STATE_ENTRY {
+    PppState state;
+    void (PPP_LINK::*handler)(const PppReceived& received);
+};
+
 // Takes a whole session frame and sends it; the frame is the sink's from then on.
 using PppFrameSink = void (*)(void* context, Bytes frame);
 
@@ -140,7 +149,29 @@ private:
     EFI_STATUS LCP_Send_Config_Req();
     EFI_STATUS NCP_IP_Send_Config_Req();
     EFI_STATUS PAP_Send_Authentication();
+    template <size_t Rows>
+    void RunStateTable(const PPP_STATE_ENTRY (&table)[Rows], PppState state, const PppReceived& received)
+    {
+        for (const PPP_STATE_ENTRY& row : table) {
+            if (row.state == state) {
+                if (row.handler)
+                    (this->*row.handler)(received);
+                return;
+            }
+        }
+    }
+
     void PPP_LCP_Interpret(const PppReceived& received);
+    bool LCP_Answers_Request(const PppReceived& received);
+    bool LCP_Renegotiate(const PppReceived& received);
+    void LCP_Common(const PppReceived& received);
+    void LCP_Closing_State(const PppReceived& received);
+    void LCP_Stopping_State(const PppReceived& received);
+    void LCP_Req_Sent_State(const PppReceived& received);
+    void LCP_Ack_Rcvd_State(const PppReceived& received);
+    void LCP_Ack_Sent_State(const PppReceived& received);
+    void LCP_Opened_State(const PppReceived& received);
+    static const PPP_STATE_ENTRY LcpStateTable[9];
     void PPP_NCP_IP_Interpret(const PppReceived& received);
     void PPP_PAP_Interpret(const PppReceived& received);
     void PPP_CHAP_Interpret(const PppReceived& received);
