@@ -173,6 +173,15 @@ private:
     void LCP_Opened_State(const PppReceived& received);
     static const PPP_STATE_ENTRY LcpStateTable[9];
     void PPP_NCP_IP_Interpret(const PppReceived& received);
+    bool NCP_IP_Answers_Request(const PppReceived& received);
+    bool NCP_IP_Renegotiate(const PppReceived& received);
+    void NCP_IP_Stop_Both();
+    void NCP_IP_Stopping_State(const PppReceived& received);
+    void NCP_IP_Req_Sent_State(const PppReceived& received);
+    void NCP_IP_Ack_Rcvd_State(const PppReceived& received);
+    void NCP_IP_Ack_Sent_State(const PppReceived& received);
+    void NCP_IP_Opened_State(const PppReceived& received);
+    static const PPP_STATE_ENTRY IpcpStateTable[5];
     void PPP_PAP_Interpret(const PppReceived& received);
     void PPP_CHAP_Interpret(const PppReceived& received);
     void Authenticated();
