@@ -132,7 +132,7 @@ TEST_CASE("keys the page does not use go to its callback, which may take them")
 {
     MakeItemScene();
     auto* page = MakePage<CPageContainer>(PageLayer(), 1);
-    ReportByteData = true;
+    ReportDataSize = 1;
     CHECK_FALSE(page->OnKeyAction(CONTROL_ACTION::Escape));
     CHECK(ReportsOf(uint32_t(CONTROL_ACTION::Escape)).size() == 1);
 }
