@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include "board/drivers/image_resources.h"
+#include "board/drivers/pointer_service.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -17,7 +19,11 @@ void StartPlatform(EFI_HANDLE image)
     PrintDebugMessage("Board: started\n");
 }
 
-void StartDrivers() {}
+void StartDrivers()
+{
+    InstallImageResources();
+    InstallPointerService();
+}
 
 EFI_STATUS RunBootManager()
 {

@@ -332,7 +332,7 @@ void DrawTextLayout(TEXT_LAYOUT& layout, gfx::Canvas& canvas, const char16_t* te
             cursorDrawn = true;
         }
         at = lineEnd;
-        if (!wraps || at >= length || line + 1 >= MaxTextLines)
+        if (!wraps || at >= length || size_t(line) + 1 >= MaxTextLines)
             break;
         baseline += lineHeight;
         // A line that would begin below the box is not drawn.

@@ -293,7 +293,7 @@ void CWidget::MoveTo(int32_t newX, int32_t newY)
         child->UpdateScreenY();
     }
     InvalidateCachedLayers(parent);
-    NotifyListeners((movedX ? WIDGET_CHANGED_X : 0) | (movedY ? WIDGET_CHANGED_Y : 0));
+    NotifyListeners((movedX ? uint64_t{WIDGET_CHANGED_X} : 0) | (movedY ? uint64_t{WIDGET_CHANGED_Y} : 0));
     if (owner && movedX)
         owner->OnXChanged();
     if (owner && movedY)

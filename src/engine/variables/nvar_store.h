@@ -30,6 +30,6 @@ EFI_STATUS GetNvarVariable(const char16_t* name, const EFI_GUID* vendor, uint32_
                            void* buffer, const NVAR_STORE& store);
 
 // The newest data of the variable whose first record lies at `record`.
-ByteSpan GetNvarRecordData(const NVAR_STORE& store, size_t record, size_t nameSize);
+ByteSpan GetNvarRecordData(const NVAR_STORE& store, size_t record);
 
 bool IsValidNvarRecord(const NVAR_STORE& store, size_t record);
