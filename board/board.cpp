@@ -1,5 +1,8 @@
 #include "board/board.h"
 
+#include "board/drivers/image_resources.h"
+#include "board/drivers/pointer_service.h"
+#include "board/drivers/setup_forms.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -17,7 +20,12 @@ void StartPlatform(EFI_HANDLE image)
     PrintDebugMessage("Board: started\n");
 }
 
-void StartDrivers() {}
+void StartDrivers()
+{
+    StartSetupForms();
+    InstallImageResources();
+    InstallPointerService();
+}
 
 EFI_STATUS RunBootManager()
 {

@@ -20,11 +20,17 @@ function(add_third_party name folder)
     target_compile_definitions(${name} PRIVATE NDEBUG ${arg_DEFINES})
     target_compile_options(${name} PRIVATE -O2 -w)
     target_link_libraries(${name} PUBLIC ${arg_USES})
+    if(FIRMWARE)
+        # The mathematics that the libraries call comes from mingw's extras, which must follow them on the line.
+        target_link_libraries(${name} PUBLIC -lmingwex -lgcc)
+    endif()
 endfunction()
 
 # The C files that a library's own Makefile.sources lists under a variable.
 function(read_source_list result makefile variable)
     file(READ ${makefile} text)
+    # A list may open the file, so every line is made to follow a line break.
+    string(PREPEND text "\n")
     string(REGEX MATCH "\n${variable} =[^$]*" list "${text}")
     string(REGEX MATCHALL "[-a-z0-9]+\\.c" list "${list}")
     set(${result} ${list} PARENT_SCOPE)

@@ -43,7 +43,8 @@ SWITCH_GUID = bytes.fromhex('f01bde7f36d9504eaef656a16d461cb6')
 PAGE_TOP_LEVEL = 0x01
 CONTROL_LOADABLE, CONTROL_RESET, CONTROL_READ_ONLY, CONTROL_INTERACTIVE = 0x01, 0x08, 0x10, 0x20
 REFRESH_SHIFT = 8
-VARIABLE_DIRECT = 0x1000
+VARIABLE_READ_ONLY, VARIABLE_CACHE_ONLY, VARIABLE_DIRECT = 0x02, 0x04, 0x1000
+DIRECT_IDS = set(range(1, 16)) | set(range(22, 26)) | set(range(47, 55))
 QUESTION_READ_ONLY, QUESTION_CALLBACK, QUESTION_RESET = 0x01, 0x04, 0x10
 OPTION_DEFAULT, OPTION_MANUFACTURING = 0x10, 0x20
 CHECKBOX_DEFAULT, CHECKBOX_MANUFACTURING = 0x01, 0x02
@@ -324,7 +325,7 @@ class Builder:
         name = name.decode('ascii')
         match = next((vid for vid, each in self.variables.items() if each.guid == guid and each.name == name), None)
         if match is None:
-            match = next(vid for vid in range(len(self.variables) + 1) if vid not in self.variables)
+            match = self.free_id(routed=not flags & VARIABLE_DIRECT)
             self.variables[match] = Variable(guid, name, attributes, size)
         variable = self.variables[match]
         if variable.size != size:
@@ -333,6 +334,16 @@ class Builder:
             raise FormsError(f'{name} has two varstore ids')
         variable.store_id, variable.flags = store_id, flags
         formset.varstores[store_id] = match
+
+    def free_id(self, routed):
+        """The first id that no variable has. The engine reads some ids straight from NVRAM whatever their
+        record says, so a variable that goes through its form set's configuration access never takes one of those:
+        they are left to free records."""
+        variable_id = next(vid for vid in range(len(self.variables) + 1) if vid not in self.variables)
+        while routed and variable_id in DIRECT_IDS:
+            self.variables[variable_id] = free_record()
+            variable_id += 1
+        return variable_id
 
     def add(self, guid, packages):
         formset, ops = read_formset(guid, packages)
@@ -444,6 +455,11 @@ class Description:
     specials: list = field(default_factory=list)
 
 
+def free_record():
+    """A record for an id that nothing names: read-only and kept in the cache only, so it is never written."""
+    return Variable(bytes(16), '', 0, 0, VARIABLE_READ_ONLY | VARIABLE_CACHE_ONLY)
+
+
 def keyword_values(line, words, names):
     values = {}
     for position in range(0, len(words), 2):
@@ -489,7 +505,7 @@ def read_description(path):
         raise InputError(f'{path}: the root GUID or the frame strings are missing')
     # Ids that nothing names are free slots that the engine may read but never writes.
     for variable_id in range(max(description.variables, default=-1)):
-        description.variables.setdefault(variable_id, Variable(bytes(16), '', 0, 0, 0x06))
+        description.variables.setdefault(variable_id, free_record())
     return description
 
 

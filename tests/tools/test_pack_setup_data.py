@@ -45,7 +45,7 @@ def build(forms=FORMS, description=DESCRIPTION):
     with tempfile.TemporaryDirectory() as folder:
         (Path(folder) / 'board.forms').write_text(forms)
         (Path(folder) / 'setup_data.txt').write_text(description)
-        lists, _ = pack_forms.pack(folder)
+        lists, _, _ = pack_forms.pack(folder)
         packages = b''.join(lists)
         return packages, pack_setup_data.build(packages, pack_setup_data.read_description(Path(folder) / 'setup_data.txt'))
 
@@ -114,7 +114,7 @@ class Generating(unittest.TestCase):
         data = SetupData(blob)
         subtitle, speed, quiet, wait = data.pages()[2]['controls']
         forms, op = op_at(packages, speed['question_op'])
-        self.assertEqual((op[0], speed['type'], speed['variable']), (0x07, 11, 3))
+        self.assertEqual((op[0], speed['type'], speed['variable']), (0x07, 11, 16))
         # Its condition is the outermost one around it, before it in the package.
         condition = speed['question_op'] + speed['condition_op']
         self.assertEqual(forms[condition], 0x0A)
@@ -135,9 +135,18 @@ class Generating(unittest.TestCase):
         _, blob = build()
         variables = SetupData(blob).variables()
         names = [name.decode('utf-16-le').rstrip('\0') for _, name, *_ in variables]
-        self.assertEqual(names, ['Setup', '', 'Timeout', 'Fans'])
-        self.assertEqual([(store, flags, size) for *_, store, flags, _, _, _, size in variables],
-                         [(1, 0, 16), (0, 6, 0), (2, 0x1000, 2), (3, 0, 4)])
+        # Fans goes through the board's configuration access, so it takes none of the ids up to 15.
+        self.assertEqual(names, ['Setup', '', 'Timeout'] + [''] * 13 + ['Fans'])
+        self.assertEqual([(store, flags, size) for *_, store, flags, _, _, _, size in variables][:4],
+                         [(1, 0, 16), (0, 6, 0), (2, 0x1000, 2), (0, 6, 0)])
+        self.assertEqual(variables[16][3:], (3, 0, 0, 0, 0, 4))
+
+    def test_a_routed_variable_never_takes_an_id_that_the_engine_reads_from_nvram(self):
+        description = DESCRIPTION.replace('variable 2 Timeout', 'variable 46 Timeout')
+        _, blob = build(description=description)
+        names = [name.decode('utf-16-le').rstrip('\0') for _, name, *_ in SetupData(blob).variables()]
+        self.assertEqual(names.index('Fans'), 55)
+        self.assertEqual(names.index('Timeout'), 46)
 
     def test_what_does_not_fit_is_refused(self):
         cases = [
