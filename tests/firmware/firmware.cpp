@@ -44,6 +44,8 @@ void InstallFirmware()
     InstallVariableServices();
     InstallResetService();
     InstallHiiDatabase();
+    InstallUnicodeCollation();
+    InstallDevicePathToText();
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();

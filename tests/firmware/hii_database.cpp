@@ -182,6 +182,8 @@ void InstallHiiDatabase()
     InstallProtocol(handle, EFI_HII_DATABASE_PROTOCOL::Guid, &Database);
     InstallProtocol(handle, EFI_HII_IMAGE_PROTOCOL::Guid, &Images);
     InstallHiiStrings(handle);
+    InstallHiiFont(handle);
+    InstallHiiConfigRouting(handle);
 }
 
 std::vector<PackageList*> PackageLists()
