@@ -1,8 +1,8 @@
 // The HII font: the stock firmware's narrow 8 x 19 glyphs for Latin and Cyrillic, and the board's wide 16 x 19 ones
 // for the East Asian scripts. Other characters have no glyph.
+#include "uefi/hii_font.h"
 #include "common/services.h"
 #include "tests/firmware/memory.h"
-#include "uefi/hii_font.h"
 
 #include <vector>
 

@@ -97,7 +97,11 @@ TEST_CASE("a condition on a question's value follows the value, and the access r
 TEST_CASE("a holding no-submit check refuses the save: a message, no write, no signal")
 {
     Builder forms;
-    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8}).NoSubmitIf(11).EqIdVal(ChoiceA, 1).End().End();
+    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8})
+        .NoSubmitIf(11)
+        .EqIdVal(ChoiceA, 1)
+        .End()
+        .End();
     Fixture fixture{StandardForms(forms)};
     FrontEnd.ShowMessageBox = CountMessageBox;
     const uint8_t one = 1;

@@ -105,7 +105,8 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     CHECK(numeric->ManufacturingDefault()[0] == 5);
     CHECK(numeric->StandardDefault()[0] == 0); // default id 1 fills only its default-store entry
     CHECK(numeric->defaultStoreCount == 2);
-    CHECK((numeric->flags & (ControlInteractive | ControlResetRequired)) == (ControlInteractive | ControlResetRequired));
+    CHECK((numeric->flags & (ControlInteractive | ControlResetRequired)) ==
+          (ControlInteractive | ControlResetRequired));
     const auto controls = ControlsOf(fixture.page);
     const auto at = std::ranges::find(controls, numeric);
     REQUIRE(at + 1 != controls.end());
