@@ -135,3 +135,22 @@ TEST_CASE("a confirmation that nobody can give leaves every value as it was")
     CHECK(Defaulted::Of(*VariableCache, fixture.variable)[0] == 1);
     CHECK(!ResetRequired);
 }
+
+TEST_CASE("a password variable of the older layout is extended by its last byte before a boot")
+{
+    const EFI_GUID vendor = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+    sim::StartBoard();
+    sim::Variables().push_back({u"TyvUxeSetup", vendor, StoredRuntimeVariable, ByteList(80, 0x33)});
+    Defaulted fixture;
+    CHECK(ExtendPasswordVariable() == EFI_SUCCESS);
+    ByteList expected(80, 0x33);
+    expected.push_back(0);
+    CHECK(sim::FindVariable(u"TyvUxeSetup", vendor)->data == expected);
+    CHECK(Defaulted::Of(*VariableCache, PasswordVariable) == expected);
+    CHECK(Defaulted::Of(*StandardDefaults, PasswordVariable) == expected);
+
+    // A whole variable stays as it is.
+    const size_t writes = sim::VariableWrites().size();
+    CHECK(ExtendPasswordVariable() == EFI_SUCCESS);
+    CHECK(std::ranges::count(std::span{sim::VariableWrites()}.subspan(writes), u"TyvUxeSetup") == 0);
+}
