@@ -196,7 +196,7 @@ void PPPOE_Receive_Session(PPPOE_SERVICE& service, const PppoeFrame& frame)
         frame.destination != service.peer.ClientAddress)
         return;
     service.sessionFrames++;
-    service.link.Interpret(frame.payload);
+    service.link.PPP_Interpret(frame.payload);
 }
 
 EFI_STATUS PostReceive(PPPOE_SERVICE& service);
@@ -395,7 +395,7 @@ EFI_STATUS PPPOE_Start(VELK_PPPOE_PROTOCOL* protocol, EFI_HANDLE controller, PPP
 
     CopyBytes(service.peer.ClientAddress, service.networkMode.CurrentAddress.Addr);
     service.state = PppoeState::Idle;
-    service.link.Initialize(*config, NetRandomFromTime());
+    service.link.PPP_Environment_Init(*config, NetRandomFromTime());
     service.link.SetSink(SendSessionFrame, &service);
 
     status = BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PPPOE_Discovery_Timer, &service,
