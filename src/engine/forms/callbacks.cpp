@@ -13,8 +13,6 @@
 #include "engine/variables/variable_cache.h"
 #include "uefi/hii_config_access.h"
 
-FormsFrontEnd FrontEnd;
-
 namespace {
 
 constexpr uint64_t NeverCalls = ~uint64_t{0};

@@ -4,6 +4,7 @@
 #include "engine/forms/callback_context.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/front_end_calls.h"
+#include "engine/startup.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/hii_database.h"
 #include "tests/firmware/memory.h"
@@ -145,4 +146,18 @@ TEST_CASE("form open goes to every interactive question, and a handle of all one
     CHECK(InvokeQuestionCallback(silent, Box, RequestChanging) == EFI_SUCCESS);
     CHECK(fixture.driver.calls.empty());
     CHECK(InvokeQuestionCallback(*fixture.Control(Box), Box, 99) == EFI_UNSUPPORTED);
+}
+
+TEST_CASE("teardown closes the forms and leaves the static tables current")
+{
+    Fixture fixture{InteractiveForms()};
+    const size_t staticPages = Model.statics.pages.size();
+    fixture.driver.calls.clear();
+    TearDownSetupEngine(EFI_SUCCESS);
+    CHECK(fixture.driver.calls.size() == 3);
+    for (const auto& call : fixture.driver.calls)
+        CHECK(call.action == EFI_BROWSER_ACTION_FORM_CLOSE);
+    CHECK(SetupData.pages.size() == staticPages);
+    CHECK(!Model.built);
+    TearDownSetupEngine(EFI_SUCCESS);
 }
