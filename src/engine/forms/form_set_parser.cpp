@@ -15,6 +15,7 @@
 
 uint64_t DynamicPageCount;
 Vector<EFI_HII_HANDLE> SendFormHandles;
+EFI_GUID SendFormFormSet;
 size_t RootLinkCount;
 bool ReparsingFormSet;
 
