@@ -400,3 +400,27 @@ TEST_CASE("component classes are known by their tag's address, and the order lis
     CHECK(list->OrderAt(200) == children[200]);
     list->Release();
 }
+
+TEST_CASE("a widget drawn through its cached layer looks as when drawn directly; frosted glass blurs what is behind")
+{
+    MakeScene();
+    auto* group = Block(PageLayer(), 100, 100, 200, 100, 0xFF203040);
+    Block(group, 20, 20, 50, 50, 0xFFFF8000);
+    Block(group, 100, 10, 60, 80, 0x80FFFFFF);
+    RunRounds(3);
+    const sim::Picture direct = sim::Screen();
+    group->SetCacheEnabled(true);
+    CCompositor::GetInstance()->AddDirtyRect(gfx::Rect{0, 0, 1024, 768});
+    RunRounds(3);
+    CHECK((sim::Screen().pixels == direct.pixels));
+
+    auto* stripes = Block(PageLayer(), 400, 400, 100, 100, 0);
+    for (int i = 0; i < 10; ++i)
+        Block(stripes, i * 10, 0, 5, 100, 0xFFFFFFFF);
+    auto* glass = Block(PageLayer(), 400, 400, 100, 100, 0);
+    glass->SetFrostedGlass(true);
+    RunRounds(3);
+    const uint32_t blurred = ScreenAt(452, 450);
+    CHECK(blurred != 0xFFFFFFFF);
+    CHECK(blurred != 0xFF000000);
+}
