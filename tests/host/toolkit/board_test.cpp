@@ -1,9 +1,12 @@
 #include "board/drivers/display_modes.h"
 #include "board/drivers/pointer_service.h"
 #include "board/platform/wrapped_service.h"
+#include "common/firmware_files.h"
 #include "common/services.h"
 #include "tests/firmware/display.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/support/test.h"
+#include "toolkit/graphics/typeface.h"
 
 TEST_CASE("the board's pointer service maps the tablet's range onto the pointer area")
 {
@@ -57,4 +60,15 @@ TEST_CASE("the board lists 1024 x 768 first and keeps the other modes in their o
     CHECK(sim::Screen().height == 768);
     CHECK(output.QueryMode(&output, 4, nullptr, nullptr) == EFI_INVALID_PARAMETER);
     CHECK_FALSE(board::PutPreferredModeFirst(output)); // once per display
+}
+
+TEST_CASE("the board's volume carries the default font of the graphical setup")
+{
+    sim::StartBoard();
+    const Bytes font = ReadFvRawSection("10131007-9EDD-469F-A07A-6D875C1FF85F"_guid);
+    REQUIRE_FALSE(font.empty());
+    gfx::Typeface* face = gfx::Typeface::FromMemory(font.data(), font.size());
+    REQUIRE(face);
+    CHECK(face->HasGlyph(u'Ж'));
+    delete face;
 }
