@@ -3,6 +3,8 @@
 #include "common/services.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/events.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/net/client.h"
 #include "tests/host/net/pppoe_peer.h"
 #include "tests/host/support/test.h"
@@ -182,4 +184,23 @@ TEST_CASE("a peer that falls silent after the PADS ends the session in thirty se
         requests += frame[12] == 0x88 && frame[13] == 0x64 && frame[20] == 0xC0 && frame[22] == 1;
     CHECK(requests >= 10);
     CHECK(pppoe.Stop() == EFI_SUCCESS);
+}
+
+TEST_CASE("the login name and password reach the peer and no log")
+{
+    // The board carries the debug texts to its log.
+    sim::StartBoard();
+    for (const auto authentication : {PeerAuthentication::Pap, PeerAuthentication::Chap}) {
+        Pppoe pppoe;
+        pppoe.peer.authentication = authentication;
+        pppoe.peer.user = "Lname1";
+        REQUIRE(pppoe.Start("Lname1", "Pwd-9x") == EFI_SUCCESS);
+        REQUIRE(pppoe.Discover() == EFI_SUCCESS);
+        EFI_IPv4_ADDRESS local{}, dns{};
+        CHECK(pppoe.Session(local, dns) == EFI_INVALID_PARAMETER);
+        CHECK(pppoe.Stop() == EFI_SUCCESS);
+    }
+    CHECK(sim::LogContains("PPP: authentication failed"));
+    CHECK(!sim::LogContains("Lname1"));
+    CHECK(!sim::LogContains("Pwd-9x"));
 }
