@@ -138,6 +138,48 @@ TEST_CASE("discovery without an answer, or with another service, fails after six
     CHECK(pppoe.Stop() == EFI_SUCCESS);
 }
 
+TEST_CASE("offers and confirmations that do not fit the request are dropped, and discovery runs out")
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::Frame&)> spoil;
+    };
+    const auto onCode = [](uint8_t code, std::function<void(sim::Frame&)> change) {
+        return [=](sim::Frame& frame) {
+            if (frame[15] == code)
+                change(frame);
+        };
+    };
+    const auto findTag = [](sim::Frame& frame, uint16_t type) {
+        for (size_t at = 20; at + 4 <= frame.size(); at += 4 + (frame[at + 2] << 8 | frame[at + 3])) {
+            if ((frame[at] << 8 | frame[at + 1]) == type)
+                return at;
+        }
+        FAIL("no such tag");
+        return size_t{0};
+    };
+    for (const Case& each : {
+             Case{"the Host-Uniq of an earlier PADI", onCode(0x07, [&](sim::Frame& f) { f[findTag(f, 0x103) + 4]--; })},
+             Case{"a PADO to everyone", onCode(0x07, [](sim::Frame& f) { std::fill_n(f.begin(), 6, 0xFF); })},
+             Case{"a PADO with a session", onCode(0x07, [](sim::Frame& f) { f[17] = 1; })},
+             Case{"a PADO without AC-Name", onCode(0x07, [&](sim::Frame& f) { f[findTag(f, 0x102) + 1] = 0x77; })},
+             Case{"a PADO whose tags overrun", onCode(0x07, [](sim::Frame& f) { f[f.size() - 7] = 0x40; })},
+             Case{"a PADS with an error and no session",
+                  onCode(0x65, [&](sim::Frame& f) { f[16] = f[17] = 0, f[findTag(f, 0x102)] = 0x02; })},
+             Case{"a PADS without session", onCode(0x65, [](sim::Frame& f) { f[16] = f[17] = 0; })},
+             Case{"a PADS from another concentrator", onCode(0x65, [](sim::Frame& f) { f[11] ^= 1; })},
+         }) {
+        CAPTURE(each.what);
+        Pppoe pppoe;
+        pppoe.peer.spoilDiscovery = each.spoil;
+        REQUIRE(pppoe.Start() == EFI_SUCCESS);
+        const uint64_t start = Milliseconds();
+        CHECK(pppoe.Discover() == EFI_UNSUPPORTED);
+        CHECK(Milliseconds() - start <= 3500);
+        CHECK(pppoe.Stop() == EFI_SUCCESS);
+    }
+}
+
 TEST_CASE("a wrong password fails the session, Stop ends it with a PADT, and the next try opens")
 {
     Pppoe::Interface();
