@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include "board/drivers/image_resources.h"
+#include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
@@ -21,6 +23,8 @@ void StartPlatform(EFI_HANDLE image)
 void StartDrivers()
 {
     StartSetupForms();
+    InstallImageResources();
+    InstallPointerService();
 }
 
 EFI_STATUS RunBootManager()
