@@ -15,6 +15,7 @@
 
 uint64_t DynamicPageCount;
 Vector<EFI_HII_HANDLE> SendFormHandles;
+EFI_GUID SendFormFormSet;
 size_t RootLinkCount;
 bool ReparsingFormSet;
 
@@ -476,6 +477,24 @@ void ResolveRefDestination(SETUP_PAGE_RECORD& page, SETUP_CONTROL_RECORD& contro
         control.destinationPageId = static_cast<uint16_t>(found);
 }
 
+// Each form set with its pages and controls, for the log.
+void LogModel()
+{
+    for (const FORMSET_ENTRY& entry : Model.formSets) {
+        size_t pages = 0, controls = 0;
+        for (const auto* page : Model.pages) {
+            if (IsLivePage(page) && page->handle == entry.handle && (&entry != &Model.formSets[Model.rootIndex])) {
+                ++pages;
+                controls += page->controlCount;
+            }
+        }
+        if (entry.package && &entry != &Model.formSets[Model.rootIndex])
+            PrintDebugMessage("Setup: form set %g: %d pages, %d controls\n", entry.FormSetGuid(), pages, controls);
+    }
+    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables, %d added\n", Model.formSets.size() - 1,
+                      Model.pages.size(), Model.variables.size(), DynamicPageCount);
+}
+
 } // namespace
 
 SETUP_PAGE_RECORD* ModelPage(size_t index)
@@ -705,8 +724,7 @@ EFI_STATUS BuildSetupModel()
         return status;
     }
     CountDynamicPages();
-    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables\n", Model.formSets.size(),
-                      Model.pages.size(), Model.variables.size());
+    LogModel();
     return EFI_SUCCESS;
 }
 

@@ -182,3 +182,19 @@ TEST_CASE("broken IFR ends its form set and nothing else")
         driver.Remove();
     }
 }
+
+TEST_CASE("under SendForm only the given package lists are taken, and the named form set opens without a link")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    sim::FormDriver driver;
+    driver.Publish(PackageListOf(StandardForms()));
+    REQUIRE(SendFormHandles.Append(driver.hii));
+    SendFormFormSet = TestFormSet;
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    const auto first = std::find_if(SetupData.pages.begin() + 1, SetupData.pages.end(),
+                                    [&](const auto* each) { return each->handle == driver.hii; });
+    REQUIRE(first != SetupData.pages.end());
+    CHECK(((*first)->flags & (PageTopLevel | PageDynamic)) == 0);
+    CHECK(std::count_if(SetupData.pages.begin() + 1, SetupData.pages.end(),
+                        [&](const auto* each) { return IsLivePage(each) && each->handle != driver.hii; }) == 0);
+}

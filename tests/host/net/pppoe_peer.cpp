@@ -60,6 +60,8 @@ void PppoePeer::SendDiscovery(uint8_t code, uint16_t session, const std::vector<
     PutBig(frame, session);
     PutBig(frame, static_cast<uint16_t>(tags.size()));
     frame.insert(frame.end(), tags.begin(), tags.end());
+    if (spoilDiscovery)
+        spoilDiscovery(frame);
     if (repeatsFrames)
         nic->InjectFrame(frame, 2);
     nic->InjectFrame(std::move(frame));

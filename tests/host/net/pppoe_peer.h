@@ -3,6 +3,7 @@
 
 #include "tests/firmware/network.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct PppoePeer {
     bool dropsFirstLcpRequest = false;
     bool silentAfterPads = false;
     bool repeatsFrames = false; // each frame comes twice
+    // Changes each discovery frame before it goes out.
+    std::function<void(sim::Frame&)> spoilDiscovery;
     PeerAuthentication authentication = PeerAuthentication::Pap;
     std::string user = "user123";
     std::string password = "secret123";

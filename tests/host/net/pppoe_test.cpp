@@ -3,6 +3,8 @@
 #include "common/services.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/events.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/net/client.h"
 #include "tests/host/net/pppoe_peer.h"
 #include "tests/host/support/test.h"
@@ -136,6 +138,48 @@ TEST_CASE("discovery without an answer, or with another service, fails after six
     CHECK(pppoe.Stop() == EFI_SUCCESS);
 }
 
+TEST_CASE("offers and confirmations that do not fit the request are dropped, and discovery runs out")
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::Frame&)> spoil;
+    };
+    const auto onCode = [](uint8_t code, std::function<void(sim::Frame&)> change) {
+        return [=](sim::Frame& frame) {
+            if (frame[15] == code)
+                change(frame);
+        };
+    };
+    const auto findTag = [](sim::Frame& frame, uint16_t type) {
+        for (size_t at = 20; at + 4 <= frame.size(); at += 4 + (frame[at + 2] << 8 | frame[at + 3])) {
+            if ((frame[at] << 8 | frame[at + 1]) == type)
+                return at;
+        }
+        FAIL("no such tag");
+        return size_t{0};
+    };
+    for (const Case& each : {
+             Case{"the Host-Uniq of an earlier PADI", onCode(0x07, [&](sim::Frame& f) { f[findTag(f, 0x103) + 4]--; })},
+             Case{"a PADO to everyone", onCode(0x07, [](sim::Frame& f) { std::fill_n(f.begin(), 6, 0xFF); })},
+             Case{"a PADO with a session", onCode(0x07, [](sim::Frame& f) { f[17] = 1; })},
+             Case{"a PADO without AC-Name", onCode(0x07, [&](sim::Frame& f) { f[findTag(f, 0x102) + 1] = 0x77; })},
+             Case{"a PADO whose tags overrun", onCode(0x07, [](sim::Frame& f) { f[f.size() - 7] = 0x40; })},
+             Case{"a PADS with an error and no session",
+                  onCode(0x65, [&](sim::Frame& f) { f[16] = f[17] = 0, f[findTag(f, 0x102)] = 0x02; })},
+             Case{"a PADS without session", onCode(0x65, [](sim::Frame& f) { f[16] = f[17] = 0; })},
+             Case{"a PADS from another concentrator", onCode(0x65, [](sim::Frame& f) { f[11] ^= 1; })},
+         }) {
+        CAPTURE(each.what);
+        Pppoe pppoe;
+        pppoe.peer.spoilDiscovery = each.spoil;
+        REQUIRE(pppoe.Start() == EFI_SUCCESS);
+        const uint64_t start = Milliseconds();
+        CHECK(pppoe.Discover() == EFI_UNSUPPORTED);
+        CHECK(Milliseconds() - start <= 3500);
+        CHECK(pppoe.Stop() == EFI_SUCCESS);
+    }
+}
+
 TEST_CASE("a wrong password fails the session, Stop ends it with a PADT, and the next try opens")
 {
     Pppoe::Interface();
@@ -182,4 +226,23 @@ TEST_CASE("a peer that falls silent after the PADS ends the session in thirty se
         requests += frame[12] == 0x88 && frame[13] == 0x64 && frame[20] == 0xC0 && frame[22] == 1;
     CHECK(requests >= 10);
     CHECK(pppoe.Stop() == EFI_SUCCESS);
+}
+
+TEST_CASE("the login name and password reach the peer and no log")
+{
+    // The board carries the debug texts to its log.
+    sim::StartBoard();
+    for (const auto authentication : {PeerAuthentication::Pap, PeerAuthentication::Chap}) {
+        Pppoe pppoe;
+        pppoe.peer.authentication = authentication;
+        pppoe.peer.user = "Lname1";
+        REQUIRE(pppoe.Start("Lname1", "Pwd-9x") == EFI_SUCCESS);
+        REQUIRE(pppoe.Discover() == EFI_SUCCESS);
+        EFI_IPv4_ADDRESS local{}, dns{};
+        CHECK(pppoe.Session(local, dns) == EFI_INVALID_PARAMETER);
+        CHECK(pppoe.Stop() == EFI_SUCCESS);
+    }
+    CHECK(sim::LogContains("PPP: authentication failed"));
+    CHECK(!sim::LogContains("Lname1"));
+    CHECK(!sim::LogContains("Pwd-9x"));
 }
