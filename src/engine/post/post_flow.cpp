@@ -12,9 +12,9 @@
 #include "engine/hooks.h"
 #include "engine/post/boot_flow.h"
 #include "engine/post/password_state.h"
-#include "engine/post/post_manager.h"
 #include "engine/post/post_display.h"
 #include "engine/post/post_hot_keys.h"
+#include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
 #include "engine/post/program_strings.h"
 #include "engine/setup_entry.h"
@@ -141,12 +141,21 @@ bool UserPasswordSet()
     return PasswordState() & PasswordUserSet;
 }
 
-void WaitForAnyKey()
+// Leaves the key for the hot-key reader.
+void WaitForKey()
 {
     auto* input = SystemTable->ConIn;
     size_t index = 0;
     if (input)
         BootServices->WaitForEvent(1, &input->WaitForKey, &index);
+}
+
+void WaitForAnyKey()
+{
+    WaitForKey();
+    EFI_INPUT_KEY key{};
+    if (auto* input = SystemTable->ConIn)
+        input->ReadKeyStroke(input, &key);
 }
 
 // Steps the flow takes after a setup run or a boot sequence.
@@ -356,7 +365,7 @@ Next PostFlow::NoOptionToBoot(size_t count)
         const WideString text = GetProgramString(Str::NoBootOption);
         if (auto* console = SystemTable->ConOut; console && text)
             console->OutputString(console, text.CStr());
-        WaitForAnyKey();
+        WaitForKey();
         RunPostKeyCheck();
         if (SetupEntryRequested)
             return Next::EnterSetup;
