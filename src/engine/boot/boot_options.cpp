@@ -129,13 +129,14 @@ Vector<uint16_t> NormalizedOrder(const Vector<BOOT_OPTION>& list, ByteSpan store
     return order;
 }
 
-// Puts the list in the order's sequence, so that whatever walks it meets the options as they boot.
+// Puts the list in the order's sequence, which names each option once, so that whatever walks it meets the options as
+// they boot.
 void SortByOrder(Vector<BOOT_OPTION>& list, const Vector<uint16_t>& order)
 {
     const auto position = [&order](const BOOT_OPTION& option) {
         return std::ranges::find(order, option.number) - order.begin();
     };
-    std::ranges::stable_sort(list, {}, position);
+    std::ranges::sort(list, {}, position);
 }
 
 void WriteCount(const char16_t* name, const EFI_GUID& vendor, uint16_t count)

@@ -253,6 +253,7 @@ EFI_STATUS PostFlow::Run()
         ResetBootFlow();
         return EFI_UNSUPPORTED;
     }
+    PrintDebugMessage("Setup: waiting %d tenths of a second for POST keys\n", timeout);
     WaitForKeys();
     return SetupAndBoot(SetupEntryRequested);
 }
@@ -271,6 +272,7 @@ bool PostFlow::RunSetupIfChosen(bool choice)
         POST_STATUS = PostPhase::InSetup;
     if (auto* input = SystemTable->ConIn)
         input->Reset(input, false);
+    PrintDebugMessage("Setup: entering setup with POST status %d\n", static_cast<uint64_t>(POST_STATUS));
     result = EnterGraphicalSetup();
     setupUnavailable = result == EFI_NOT_FOUND;
     SignalProtocolGuid(SignalAfterSetup);
