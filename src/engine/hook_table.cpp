@@ -1,5 +1,6 @@
 // The handlers of each hook, in calling order. A board adds its own here, and never edits the engine's functions.
 #include "engine/hooks.h"
+#include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
 
@@ -12,7 +13,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
     Chain<DriverStartDefault>(HOOK_DRIVER_START),
     Chain<>(HOOK_POST_FLOW_START),
-    Chain<>(HOOK_MAP_KEY_TO_ACTION),
+    Chain<MapKeyToActionDefault>(HOOK_MAP_KEY_TO_ACTION),
     Chain<ReadPostHotKeys>(HOOK_CHECK_POST_KEY),
     Chain<>(HOOK_BEFORE_LEGACY_BOOT),
     Chain<>(HOOK_AFTER_LEGACY_BOOT),
