@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/key_code_input.h"
 #include "board/platform/status_log.h"
@@ -20,7 +21,10 @@ void StartPlatform(EFI_HANDLE image)
     PrintDebugMessage("Board: started\n");
 }
 
-void StartDrivers() {}
+void StartDrivers()
+{
+    StartSetupForms();
+}
 
 EFI_STATUS RunBootManager()
 {
