@@ -94,6 +94,8 @@ TEST_CASE("the image gets its optional data and BootCurrent, which is gone when 
 
 TEST_CASE("without a timeout the flow writes 10 seconds and waits them out")
 {
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"Timeout"; });
     AddBootOption(1);
     sim::PowerOn();
     sim::RunFor(9'900);
