@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "engine/hooks.h"
 #include "engine/setup_data.h"
+#include "engine/text/text_screen.h"
 #include "uefi/hii_database.h"
 
 EFI_HII_HANDLE ProgramHiiHandle;
@@ -38,6 +39,9 @@ EFI_STATUS LoadStaticData()
 EFI_STATUS StartEngine()
 {
     RegisterProgramStrings();
+    // Every drawing writes through the screen image, so the engine cannot start without it.
+    if (const EFI_STATUS status = AllocTextScreenBuffers(); EFI_ERROR(status))
+        return status;
     if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
     RunHook(HOOK_DRIVER_START);
@@ -48,6 +52,7 @@ EFI_STATUS StartEngine()
 void UndoStartUp()
 {
     SetupData = {};
+    FreeTextScreenBuffers();
     RemoveProgramStrings();
 }
 
