@@ -1,7 +1,11 @@
 # The reference board. Its library runs in both worlds; what lies in images/ is built into UEFI images only.
 add_layer(board_code board USES common EXCEPT /board/images/)
 
+# The board's forms, as the package lists that its driver publishes, and the setup data made from those very packages.
 file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms)
-generate(pack_forms OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${form_files} ARGS board/forms --output ${GENERATED})
+generate(pack_forms OUTPUT ${GENERATED}/board_forms.hpk ${GENERATED}/board_forms.h DEPENDS ${form_files}
+    ARGS board/forms --packages ${GENERATED}/board_forms.hpk --header ${GENERATED}/board_forms.h)
+generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk
+    ARGS ${GENERATED}/board_forms.hpk --output ${GENERATED}/setup_data.bin)
 
 add_volume(${PROJECT_BINARY_DIR}/board.fv board/volume.txt)

@@ -31,3 +31,41 @@ def string_package(language, texts):
     header_size = 46 + len(language) + 1
     header = struct.pack('<II32xH', header_size, header_size, LANGUAGE_NAME_ID) + language.encode() + b'\0'
     return package(STRINGS, header + b''.join(blocks) + bytes([BLOCK_END]))
+
+
+def split_package_lists(data):
+    """The package lists that lie one after the other: each as its GUID and its packages (type, bytes)."""
+    lists, position = [], 0
+    while position < len(data):
+        if position + 20 > len(data):
+            raise ValueError(f'a package list header is cut short at byte {position}')
+        guid = data[position:position + 16]
+        (length,) = struct.unpack_from('<I', data, position + 16)
+        if length < 24 or position + length > len(data):
+            raise ValueError(f'the package list at byte {position} has a broken length')
+        packages, inner = [], position + 20
+        while inner < position + length:
+            (header,) = struct.unpack_from('<I', data, inner)
+            size, kind = header & 0xFFFFFF, header >> 24
+            if size < 4 or inner + size > position + length:
+                raise ValueError(f'the package at byte {inner} has a broken length')
+            if kind == END:
+                break
+            packages.append((kind, data[inner:inner + size]))
+            inner += size
+        lists.append((guid, packages))
+        position += length
+    return lists
+
+
+def ifr_ops(package):
+    """The ops of a forms package, from behind its header: offset in the package, opcode, scope flag and bytes."""
+    position = 4
+    while position < len(package):
+        if position + 2 > len(package):
+            raise ValueError(f'an op is cut short at byte {position}')
+        opcode, length = package[position], package[position + 1] & 0x7F
+        if length < 2 or position + length > len(package):
+            raise ValueError(f'the op at byte {position} has a broken length')
+        yield position, opcode, bool(package[position + 1] & 0x80), package[position:position + length]
+        position += length

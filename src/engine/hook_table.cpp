@@ -1,5 +1,6 @@
 // The handlers of each hook, in calling order. A board adds its own here, and never edits the engine's functions.
 #include "engine/hooks.h"
+#include "engine/post/key_actions.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
     Chain<>(HOOK_DRIVER_START),
     Chain<>(HOOK_POST_FLOW_START),
-    Chain<>(HOOK_MAP_KEY_TO_ACTION),
+    Chain<MapKeyToActionDefault>(HOOK_MAP_KEY_TO_ACTION),
     Chain<>(HOOK_CHECK_POST_KEY),
     Chain<>(HOOK_BEFORE_LEGACY_BOOT),
     Chain<>(HOOK_AFTER_LEGACY_BOOT),

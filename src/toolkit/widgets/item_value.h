@@ -1,0 +1,119 @@
+// What a setup item's value data holds, and the texts that show it. Items keep their value as raw bytes of a value
+// kind; these functions turn such bytes into the text on screen and a typed text back into bytes. Every result is
+// new memory that the caller owns; a null result means "no text" or "no value", and the item keeps what it showed.
+#pragma once
+
+#include "common/bytes.h"
+#include "common/text.h"
+#include "common/vector.h"
+#include "uefi/base.h"
+
+#include <optional>
+
+enum class ItemValueKind : uint32_t {
+    None = 0,
+    Uint8 = 101,
+    Uint16 = 102,
+    Uint32 = 103,
+    Uint64 = 104,
+    Text = 105,
+    Option = 106, // the option's text for conversion; option lists and selectors hold a 16-bit index instead
+    Boolean = 107,
+    Date = 108, // an EFI_TIME
+    Time = 109, // an EFI_TIME
+    Int8 = 110,
+    Int16 = 111,
+    Int32 = 112,
+    Int64 = 113,
+    Password = 114,
+    DisplayText = 115, // shown, never read back
+    TimeShort = 116,   // an EFI_TIME, hours and minutes
+};
+
+// The display flags of a numeric question.
+enum class NumericFormat : uint8_t {
+    SignedDecimal = 0x00,
+    UnsignedDecimal = 0x10,
+    Hexadecimal = 0x20,
+};
+
+// What an item's layout data is, by the code it is handed with.
+enum class LayoutKind : uint32_t {
+    None = 0,
+    NumericField = 111, // a two-byte range record
+    TextLimits = 201,
+    OptionArray = 202,
+    OptionEntry = 203,
+    SignedRange8 = 204,
+    SignedRange16 = 205,
+    SignedRange32 = 206,
+    SignedRange64 = 207,
+    UnsignedRange8 = 208,
+    UnsignedRange16 = 209,
+    UnsignedRange32 = 210,
+    UnsignedRange64 = 211,
+};
+
+// One option of a one-of, as its builder lays it out behind an option array.
+struct OPTION_ENTRY {
+    LayoutKind kind; // OptionEntry
+    uint8_t flags;
+    ItemValueKind textKind; // Text
+    const char16_t* text;   // the engine's string, not owned; null for a missing string
+};
+
+// The layout data of the option widgets. The entries are owned by the array, their texts are not.
+struct OPTION_ARRAY {
+    LayoutKind kind;          // OptionArray
+    uint32_t count;           // wide enough for a folder list of any length
+    void* entries;            // count OPTION_ENTRY records, or other records of the same count (reorder ids)
+    const char16_t* override; // shown by a selector in place of the chosen option's text; null for none
+
+    const OPTION_ENTRY* Options() const { return static_cast<const OPTION_ENTRY*>(entries); }
+    // Null when the index lies outside or the option has no text.
+    const char16_t* OptionText(size_t index) const;
+};
+
+constexpr bool IsNumericKind(ItemValueKind kind)
+{
+    const auto code = static_cast<uint32_t>(kind);
+    return (code >= 101 && code <= 104) || (code >= 110 && code <= 113);
+}
+
+constexpr bool IsUnsignedKind(ItemValueKind kind)
+{
+    const auto code = static_cast<uint32_t>(kind);
+    return code >= 101 && code <= 104;
+}
+
+// The number of bytes a numeric kind holds; 0 for any other kind.
+size_t NumericWidth(ItemValueKind kind);
+
+// The number in the value data, zero- or sign-extended by its kind to 64 bits; nothing for a non-numeric kind or
+// value data too short for it.
+std::optional<uint64_t> ReadItemNumber(ByteSpan value, ItemValueKind kind);
+
+WideString ItemValueToText(ByteSpan value, ItemValueKind kind, NumericFormat format = NumericFormat::SignedDecimal);
+WideString FormatItemNumber(ByteSpan value, ItemValueKind kind, NumericFormat format);
+WideString FormatItemTime(ByteSpan value, bool shortForm);
+
+// The typed text as value data: eight bytes holding the whole 64-bit number for the numeric kinds, a terminated
+// copy for the texts. Nothing (an empty vector) for a text that is no number in hexadecimal, for the kinds that
+// their own editors handle (Boolean, Date, Time), for the kinds that are never read back, and when memory runs out.
+Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat format);
+
+// Hexadecimal digits only; an empty text is 0. Digits beyond 64 bits shift out.
+std::optional<uint64_t> ParseHexValue(WideView text);
+
+// Decimal digits after blanks and a sign, up to the first other character; none gives 0. Wraps beyond 64 bits.
+uint64_t ParseDecimalValue(WideView text);
+
+// The characters that the value takes in the format: a sign and its digits; 0 for the value 0.
+uint16_t CountValueDigits(ByteSpan value, NumericFormat format, ItemValueKind kind);
+
+// Writes the decimal text and its terminator and returns its length; the buffer holds 21 characters.
+size_t FormatDecimal(int64_t value, std::span<char16_t, 21> buffer);
+size_t FormatUnsignedDecimal(uint64_t value, std::span<char16_t, 21> buffer);
+
+// Frees layout data by its kind. Option texts are never freed here; they belong to the engine.
+void FreeLayoutData(void* data, LayoutKind kind);

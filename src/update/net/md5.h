@@ -1,0 +1,23 @@
+// The MD5 digest, which CHAP answers a challenge with. No library of the firmware build offers it.
+#pragma once
+
+#include "common/bytes.h"
+
+#include <array>
+
+using Md5Digest = std::array<uint8_t, 16>;
+
+class Md5 {
+public:
+    void Add(ByteSpan bytes);
+    Md5Digest Finish();
+
+private:
+    void Transform(const uint8_t* block);
+
+    uint32_t state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
+    uint64_t length = 0;
+    uint8_t buffer[64] = {};
+};
+
+Md5Digest Md5Of(ByteSpan bytes);

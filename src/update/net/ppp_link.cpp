@@ -1,0 +1,231 @@
+#include "update/net/ppp_link.h"
+
+#include "common/byte_writer.h"
+#include "common/pool.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t PppHeaderSize = 4;
+constexpr size_t ProtocolFieldSize = 2;
+constexpr size_t EchoHeaderSize = 8;
+
+template <size_t Capacity>
+uint8_t CopyCredential(char (&field)[Capacity], const char* text, size_t length)
+{
+    const size_t copied = std::min({length, Capacity, std::string_view{text, Capacity}.find('\0')});
+    std::copy_n(text, copied, field);
+    return static_cast<uint8_t>(copied);
+}
+
+} // namespace
+
+bool PppOptionList::Add(ByteSpan option)
+{
+    if (option.size() > sizeof(bytes) - length)
+        return false;
+    length = static_cast<uint16_t>(length + CopyBytes(WritableByteSpan{bytes}.subspan(length), option));
+    return true;
+}
+
+void PppLink::Initialize(const PPPOE_CONFIG& config, uint32_t magicNumber)
+{
+    lcp = {};
+    lcp.LCPCurrentState = PppState::Initial;
+    lcp.mru = config.MruRequest && config.Mru != 0 && config.Mru <= PppMru ? config.Mru : PppMru;
+    lcp.peerMru = PppMru;
+    lcp.magicNumber = magicNumber;
+    lcp.requestMru = config.MruRequest != 0;
+    lcp.requestMagic = magicNumber != 0;
+
+    pap = {};
+    pap.peerIdLength = CopyCredential(pap.peerId, config.Login_Name, config.LoginNameLength);
+    pap.passwordLength = CopyCredential(pap.password, config.Login_Password, config.PasswordLength);
+    chap = {};
+    chap.nameLength = CopyCredential(chap.name, config.Login_Name, config.LoginNameLength);
+    chap.PasswordLength = CopyCredential(chap.secret, config.Login_Password, config.PasswordLength);
+
+    ipcp = {};
+    ipcp.wantPrimaryDns = true;
+    ipcp.wantSecondaryDns = true;
+    ipcp.address = config.IpAddress;
+    ipcp.primaryDns = config.PrimaryDns;
+    ipcp.secondaryDns = config.SecondaryDns;
+
+    phase = PppPhase::None;
+    currentProtocol = 0;
+    PppAuthChoice = PppAuthentication::None;
+    authenticated = false;
+    peerTerminated = false;
+    PppIdentifier = 0;
+}
+
+void PppLink::SetSink(PppFrameSink frameSink, void* context)
+{
+    sink = frameSink;
+    sinkContext = context;
+}
+
+void PppLink::Wipe()
+{
+    WipeMemory(&pap, sizeof(pap));
+    WipeMemory(&chap, sizeof(chap));
+}
+
+EFI_STATUS PppLink::SendRaw(uint16_t protocol, ByteSpan information)
+{
+    Bytes frame = BuildSessionFrame(header, ProtocolFieldSize + information.size());
+    if (frame.empty())
+        return EFI_OUT_OF_RESOURCES;
+    ByteWriter writer{WritableByteSpan{frame.data(), frame.size()}.subspan(PppoeFrameHeaderSize)};
+    writer.WriteBig(protocol);
+    writer.WriteBytes(information);
+    if (sink)
+        sink(sinkContext, std::move(frame));
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS PppLink::Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data)
+{
+    uint8_t packet[SessionPayloadLimit - ProtocolFieldSize];
+    if (data.size() > sizeof(packet) - PppHeaderSize)
+        return EFI_BAD_BUFFER_SIZE;
+    ByteWriter writer{packet};
+    writer.Write(code);
+    writer.Write(identifier);
+    writer.WriteBig(static_cast<uint16_t>(PppHeaderSize + data.size()));
+    writer.WriteBytes(data);
+    return SendRaw(protocol, writer.Written());
+}
+
+EFI_STATUS PppLink::SendAck(const PppReceived& received)
+{
+    return Send(received.protocol, PppCode::ConfigureAck, received.identifier, received.data);
+}
+
+EFI_STATUS PppLink::SendList(const PppReceived& received, PppCode code, PppOptionList& list)
+{
+    const EFI_STATUS status = Send(received.protocol, code, received.identifier, list.Bytes());
+    list.Clear();
+    return status;
+}
+
+EFI_STATUS PppLink::SendTerminateRequest(uint16_t protocol)
+{
+    return Send(protocol, PppCode::TerminateRequest, NextIdentifier(), {});
+}
+
+EFI_STATUS PppLink::SendTerminateAck(const PppReceived& received)
+{
+    const EFI_STATUS status = Send(received.protocol, PppCode::TerminateAck, received.identifier, received.data);
+    if (!EFI_ERROR(status))
+        phase = received.protocol == static_cast<uint16_t>(PppProtocol::Lcp) ? PppPhase::Lcp : PppPhase::Network;
+    return status;
+}
+
+// The rejected packet goes back whole, cut where the peer's MRU ends.
+EFI_STATUS PppLink::SendCodeReject(const PppReceived& received)
+{
+    const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize;
+    const EFI_STATUS status = Send(received.protocol, PppCode::CodeReject, received.identifier,
+                                   received.packet.first(std::min(received.packet.size(), room)));
+    if (!EFI_ERROR(status))
+        phase = received.protocol == static_cast<uint16_t>(PppProtocol::Lcp) ? PppPhase::Lcp : PppPhase::Network;
+    return status;
+}
+
+EFI_STATUS PppLink::SendProtocolReject(uint16_t protocol, ByteSpan information)
+{
+    uint8_t data[PppMru];
+    ByteWriter writer{data};
+    writer.WriteBig(protocol);
+    const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize - ProtocolFieldSize;
+    writer.WriteBytes(information.first(std::min(information.size(), room)));
+    return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, NextIdentifier(), writer.Written());
+}
+
+EFI_STATUS PppLink::SendEchoReply(const PppReceived& received)
+{
+    uint8_t data[PppMru];
+    ByteWriter writer{data};
+    writer.WriteBig(lcp.magicNumber);
+    writer.WriteBytes(received.data.subspan(sizeof(uint32_t)));
+    return Send(received.protocol, PppCode::EchoReply, received.identifier, writer.Written());
+}
+
+void PppLink::Interpret(ByteSpan payload)
+{
+    const auto packet = ParsePppPacket(payload);
+    if (!packet)
+        return;
+    const PppReceived received{packet->protocol, static_cast<PppCode>(packet->code), packet->identifier, packet->packet,
+                               packet->data};
+    switch (static_cast<PppProtocol>(packet->protocol)) {
+    case PppProtocol::Ip:
+        currentProtocol = packet->protocol;
+        return;
+    case PppProtocol::Lcp:
+        currentProtocol = packet->protocol;
+        if (received.code == PppCode::EchoRequest && received.packet.size() < EchoHeaderSize)
+            return;
+        InterpretLcp(received);
+        return;
+    case PppProtocol::Ipcp:
+        currentProtocol = packet->protocol;
+        InterpretIpcp(received);
+        return;
+    case PppProtocol::Pap:
+        currentProtocol = packet->protocol;
+        InterpretPap(received);
+        return;
+    case PppProtocol::Chap:
+        currentProtocol = packet->protocol;
+        InterpretChap(received);
+        return;
+    }
+    SendProtocolReject(packet->protocol, packet->information);
+}
+
+EFI_STATUS PppLink::CheckOutput()
+{
+    const bool lcpOpened = lcp.LCPCurrentState == PppState::Opened;
+    switch (phase) {
+    case PppPhase::Lcp: {
+        const EFI_STATUS status = SendLcpRequest();
+        if (!EFI_ERROR(status) && (lcpOpened || lcp.LCPCurrentState == PppState::Closed))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return status;
+    }
+    case PppPhase::Pap: {
+        if (!lcpOpened)
+            return EFI_INVALID_PARAMETER;
+        const EFI_STATUS status = SendPapRequest();
+        if (!EFI_ERROR(status))
+            pap.state = PapState::RequestSent;
+        return status;
+    }
+    case PppPhase::Chap:
+        return lcpOpened ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+    case PppPhase::Network:
+        return lcpOpened ? SendIpcpRequest() : EFI_INVALID_PARAMETER;
+    case PppPhase::None:
+        break;
+    }
+    return EFI_INVALID_PARAMETER;
+}
+
+void PppLink::ResendUnanswered()
+{
+    const auto unanswered = [](PppState state) { return state == PppState::ReqSent || state == PppState::AckSent; };
+    if (unanswered(lcp.LCPCurrentState)) {
+        SendLcpRequest();
+        return;
+    }
+    if (lcp.LCPCurrentState != PppState::Opened)
+        return;
+    if (phase == PppPhase::Pap && pap.state == PapState::RequestSent)
+        SendPapRequest();
+    else if (phase == PppPhase::Network && unanswered(ipcp.IPCPCurrentState))
+        SendIpcpRequest();
+}
