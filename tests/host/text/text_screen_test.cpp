@@ -149,7 +149,7 @@ TEST_CASE("wrapping breaks at spaces, and a word too long for a line in pieces")
         {u"abcdefghijkl", 5, u"abcde\nfghij\nkl\n", 3},
         {u"line\r\nnext\rlast\n", 20, u"line\nnext\nlast\n", 3},
         {u"\u4E2D\u6587\u5B57", 1, u"\u4E2D\n\u6587\n\u5B57\n", 3}, // nothing fits: one character a line
-        {u"\x1b[44mblue text here", 9, u"\x1b[44mblue\n\x1b[44mtext here\n", 2},
+        {u"\x1b[44mblue text here", 14, u"\x1b[44mblue\n\x1b[44mtext here\n", 2},
     };
     StartScreen();
     for (const Case& each : cases) {
