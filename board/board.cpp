@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/platform/console_control.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -17,7 +18,10 @@ void StartPlatform(EFI_HANDLE image)
     PrintDebugMessage("Board: started\n");
 }
 
-void StartDrivers() {}
+void StartDrivers()
+{
+    InstallConsoleControl();
+}
 
 EFI_STATUS RunBootManager()
 {

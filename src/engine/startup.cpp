@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/services.h"
 #include "engine/hooks.h"
+#include "engine/post/console_setup.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
@@ -54,12 +55,14 @@ EFI_STATUS StartEngine()
         PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
     else
         PrintDebugMessage("Setup: POST manager installed\n");
-    return EFI_SUCCESS;
+    // The POST screen is drawn from these notifications once the consoles are there.
+    return RegisterConsoleNotifications();
 }
 
 // The firmware unloads the image next, so nothing may point into it any more.
 void UndoStartUp()
 {
+    CloseConsoleNotifications();
     UninstallEngineProtocols();
     SetupData = {};
     FreeTextScreenBuffers();

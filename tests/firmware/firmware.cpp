@@ -1,6 +1,7 @@
 #include "tests/firmware/firmware.h"
 
 #include "common/services.h"
+#include "tests/firmware/acpi_tables.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/events.h"
@@ -47,6 +48,7 @@ void InstallFirmware()
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();
+    InstallAcpiTables();
 }
 
 EFI_SYSTEM_TABLE& System()

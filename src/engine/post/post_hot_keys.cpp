@@ -16,8 +16,7 @@ namespace {
 
 bool IsStateChangeOnly(const KEY_CODE_DATA& key)
 {
-    return (key.KeyState.KeyToggleState & KEY_STATE_CHANGE_ONLY) && key.Key.ScanCode == 0 &&
-           key.Key.UnicodeChar == 0;
+    return (key.KeyState.KeyToggleState & KEY_STATE_CHANGE_ONLY) && key.Key.ScanCode == 0 && key.Key.UnicodeChar == 0;
 }
 
 bool Plain(const KEY_CODE_DATA& key)
@@ -67,8 +66,8 @@ void ActOnKey(const KEY_CODE_DATA& key)
 
 void ReadPostHotKeys()
 {
-    auto* keys = SystemTable->ConsoleInHandle ? HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle)
-                                              : nullptr;
+    auto* keys =
+        SystemTable->ConsoleInHandle ? HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle) : nullptr;
     if (!keys || !SystemTable->ConIn || SetupEntryRequested || BootFlowValue != 0)
         return;
     for (;;) {

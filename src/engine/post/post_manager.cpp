@@ -221,24 +221,21 @@ EFI_STATUS ShowPostProgressBoxMember(uint8_t operation, const char16_t* title, c
                                                              percentage, box, key);
 }
 
-EFI_STATUS ShowTextEntryBoxMember(EFI_HII_HANDLE handle, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields,
-                                  uint16_t count, TEXT_ENTRY_FILTER filter)
+EFI_STATUS ShowTextEntryBoxMember(EFI_HII_HANDLE handle, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields, uint16_t count,
+                                  TEXT_ENTRY_FILTER filter)
 {
     return Forward<&SETUP_SHARED_DATA_PROTOCOL::TextEntryBox>(RunTextEntryBox, handle, title, fields, count, filter);
 }
 
 EFI_STATUS ShowButtonBoxMember(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                               uint8_t boxType, const void* buttons, uint16_t buttonsLength,
-                               const EFI_INPUT_KEY* keys, uint16_t keyCount, uint8_t* answer,
-                               EFI_INPUT_KEY* matchedKey)
+                               uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
+                               uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey)
 {
-    return Forward<&SETUP_SHARED_DATA_PROTOCOL::ButtonBox>(RunButtonBox, title, message, help, flags, boxType,
-                                                           buttons, buttonsLength, keys, keyCount, answer,
-                                                           matchedKey);
+    return Forward<&SETUP_SHARED_DATA_PROTOCOL::ButtonBox>(RunButtonBox, title, message, help, flags, boxType, buttons,
+                                                           buttonsLength, keys, keyCount, answer, matchedKey);
 }
 
-EFI_STATUS ShowPostMessageBoxMember(const char16_t* title, const char16_t* message, uint32_t boxType,
-                                    uint8_t* result)
+EFI_STATUS ShowPostMessageBoxMember(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* result)
 {
     return Forward<&SETUP_SHARED_DATA_PROTOCOL::MessageBox>(OwnMessageBox, title, message, boxType, result);
 }

@@ -166,6 +166,14 @@ void ForgetShownTextScreen()
         *TextScreen.shown = {};
 }
 
+void ShownTextScreenIsBlank(uint8_t attribute)
+{
+    if (!TextScreen.shown)
+        return;
+    std::fill(std::begin(TextScreen.shown->Attributes), std::end(TextScreen.shown->Attributes), attribute);
+    std::fill(std::begin(TextScreen.shown->Characters), std::end(TextScreen.shown->Characters), u' ');
+}
+
 void ClearTextScreen()
 {
     InitTextScreenBuffer();
@@ -174,7 +182,7 @@ void ClearTextScreen()
         console->SetAttribute(console, EFI_LIGHTGRAY);
         console->ClearScreen(console);
         // The console is blank now, whatever the shown copy says.
-        ForgetShownTextScreen();
+        ShownTextScreenIsBlank(EFI_LIGHTGRAY);
     }
     MarkAllRowsDirty();
 }

@@ -47,6 +47,8 @@ void ClearTextScreen();
 
 // Forgets what the console shows, so that the next flush writes every dirty row whole.
 void ForgetShownTextScreen();
+// The console has just been cleared to blanks in the attribute.
+void ShownTextScreenIsBlank(uint8_t attribute);
 
 // A copy of the drawn image; null when there is no memory.
 Owned<TEXT_SCREEN_BUFFER> SaveTextScreen();
