@@ -2,6 +2,7 @@
 
 #include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
+#include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
@@ -24,6 +25,7 @@ void StartPlatform(EFI_HANDLE image)
 void StartDrivers()
 {
     StartSetupForms();
+    InstallConsoleControl();
 }
 
 EFI_STATUS RunBootManager()

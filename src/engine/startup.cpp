@@ -3,11 +3,13 @@
 #include "common/debug.h"
 #include "common/services.h"
 #include "engine/hooks.h"
+#include "engine/post/console_setup.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/text/strings.h"
+#include "engine/text/text_screen.h"
 #include "engine/variables/variable_cache.h"
 #include "generated/string_ids.h"
 #include "uefi/hii_database.h"
@@ -44,6 +46,9 @@ EFI_STATUS LoadStaticData()
 EFI_STATUS StartEngine()
 {
     RegisterProgramStrings();
+    // Every drawing writes through the screen image, so the engine cannot start without it.
+    if (const EFI_STATUS status = AllocTextScreenBuffers(); EFI_ERROR(status))
+        return status;
     if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
     if (const EFI_STATUS status = LoadVariableCache(); EFI_ERROR(status))
@@ -55,14 +60,17 @@ EFI_STATUS StartEngine()
         PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
     else
         PrintDebugMessage("Setup: POST manager installed\n");
-    return EFI_SUCCESS;
+    // The POST screen is drawn from these notifications once the consoles are there.
+    return RegisterConsoleNotifications();
 }
 
 // The firmware unloads the image next, so nothing may point into it any more.
 void UndoStartUp()
 {
+    CloseConsoleNotifications();
     UninstallEngineProtocols();
     SetupData = {};
+    FreeTextScreenBuffers();
     RemoveProgramStrings();
 }
 

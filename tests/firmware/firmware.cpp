@@ -1,6 +1,7 @@
 #include "tests/firmware/firmware.h"
 
 #include "common/services.h"
+#include "tests/firmware/acpi_tables.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/events.h"
@@ -49,6 +50,7 @@ void InstallFirmware()
     InstallTextConsole();
     InstallDisplay();
     InstallImageServices();
+    InstallAcpiTables();
 }
 
 EFI_SYSTEM_TABLE& System()

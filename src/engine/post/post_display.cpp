@@ -1,81 +1,123 @@
-// The plain console versions of the POST display calls: text goes straight to the console, and a box that needs
-// the text screen buffer answers that it cannot be shown, so that its caller takes the path without an answer.
+// The POST display calls of the flow, on the engine's text screen, console set-up and logos.
 #include "engine/post/post_display.h"
 
 #include "common/services.h"
+#include "engine/post/boot_logo_table.h"
+#include "engine/post/console_setup.h"
+#include "engine/post/post_logo.h"
+#include "engine/post/post_manager.h"
+#include "engine/text/post_text_area.h"
+#include "engine/text/text_screen.h"
+#include "uefi/hii_font.h"
+#include "uefi/simple_text_output.h"
 
 uint8_t QuietBootShown;
 
 namespace {
 
-bool ConsoleSetUp;
-
-EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Console()
-{
-    return SystemTable ? SystemTable->ConOut : nullptr;
-}
+// The POST manager's members set and read PostMessageCursor; the message area keeps its own. This is the cursor
+// that both last agreed on, so that a member's change is seen.
+PostCursor AgreedCursor;
 
 } // namespace
 
+void SyncPostMessageCursor()
+{
+    PostMessageCursor = AgreedCursor = {PostTextArea.cursorColumn, PostTextArea.cursorRow};
+}
+
 bool IsPostConsoleReady()
 {
-    return ConsoleSetUp;
+    return PostConsole.initialised;
 }
 
 void SetUpPostConsole()
 {
-    ConsoleSetUp = true;
+    InitPostConsole();
 }
 
-void ClosePostKeyTimer() {}
+void ClosePostKeyTimer()
+{
+    CloseTimer(PostConsole.postKeyTimer);
+}
 
 EFI_STATUS WritePostText(const char16_t* text, bool newLine)
 {
-    auto* console = Console();
-    if (!console)
+    if (!SystemTable->ConOut)
         return EFI_NOT_READY;
-    EFI_STATUS status = console->OutputString(console, text);
-    if (newLine && !EFI_ERROR(status))
-        status = console->OutputString(console, u"\r\n");
-    return status;
+    if (PostMessageCursor.column != AgreedCursor.column || PostMessageCursor.row != AgreedCursor.row) {
+        PostTextArea.cursorColumn = static_cast<uint16_t>(std::min<uint64_t>(PostMessageCursor.column, UINT16_MAX));
+        PostTextArea.cursorRow = static_cast<uint16_t>(std::min<uint64_t>(PostMessageCursor.row, UINT16_MAX));
+    }
+    PostTextArea.attribute = PostMessageAttribute;
+    WritePostMessage(ViewOf(text), newLine);
+    SyncPostMessageCursor();
+    return EFI_SUCCESS;
 }
 
-void SetTextScreenSize(size_t, size_t) {}
+void SetTextScreenSize(size_t rows, size_t columns)
+{
+    TextScreen.rows = static_cast<uint16_t>(std::min<size_t>(rows, TextScreenCells / std::max<size_t>(columns, 1)));
+    TextScreen.columns = static_cast<uint16_t>(std::min<size_t>(columns, TextScreenCells));
+}
 
 void ResetTextScreen(uint8_t attribute)
 {
-    if (auto* console = Console()) {
+    InitTextScreenBuffer();
+    if (auto* console = SystemTable->ConOut) {
         console->EnableCursor(console, false);
         console->SetAttribute(console, attribute);
         console->ClearScreen(console);
+        ShownTextScreenIsBlank(attribute);
     }
 }
 
-void RestoreTextMode() {}
-void ClearGraphicsScreen() {}
-void SetPostGraphicsMode() {}
-void DrawTextModePostLogo() {}
-EFI_STATUS DrawTextOnLogoScreen(const char16_t*, size_t, size_t, uint32_t, uint32_t, uint32_t)
+void SetPostGraphicsMode()
 {
-    return EFI_UNSUPPORTED;
+    SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
 }
 
-void RedrawTextScreen() {}
-void DrawProgressBarStep(PROGRESS_BAR&) {}
+void DrawTextModePostLogo()
+{
+    DrawPostLogo();
+}
+
+EFI_STATUS DrawTextOnLogoScreen(const char16_t* text, size_t x, size_t y, uint32_t placement, uint32_t foreground,
+                                uint32_t background)
+{
+    TEXT_IMAGE image;
+    if (const EFI_STATUS status = RenderTextImage(text, foreground, background, image); EFI_ERROR(status))
+        return status;
+    return PlaceLogoImage(image.pixels.get(), placement, image.width,
+                          std::min<uint32_t>(image.height, EFI_GLYPH_HEIGHT), static_cast<int64_t>(x),
+                          static_cast<int64_t>(y), image.pixelsPerRow);
+}
+
+void RedrawTextScreen()
+{
+    ForgetShownTextScreen();
+    MarkAllRowsDirty();
+    FlushScreenBuffer();
+}
+
+void DrawProgressBarStep(PROGRESS_BAR& bar)
+{
+    DrawProgressBar(bar);
+}
 
 void* LogoPlacementOverride()
 {
-    return nullptr;
+    return &LogoState.placementOverride;
 }
 
 void* BootLogoTableItem()
 {
-    return nullptr;
+    return &BootLogo.table;
 }
 
 void* BootLogoTableKeyItem()
 {
-    return nullptr;
+    return &BootLogo.key;
 }
 
 void* LanguageTableItem()
@@ -88,9 +130,10 @@ void* LanguageCountItem()
     return nullptr;
 }
 
-void ClearBootLogoStatus() {}
-void DrawBoardPicture() {}
-void RemoveBootLogoTable() {}
+void DrawBoardPicture()
+{
+    ShowExternalLogo();
+}
 
 EFI_STATUS ShowEngineMessageBox(const char16_t*, const char16_t*, uint32_t, uint8_t* answer)
 {

@@ -2,23 +2,22 @@
 // them only through these calls.
 #pragma once
 
+#include "engine/post/boot_logo_table.h"
+#include "engine/post/console_setup.h"
 #include "protocols/post_manager.h"
-
-// 1 while the quiet-boot logo screen is shown.
-extern uint8_t QuietBootShown;
 
 // The POST console has been set up since the driver started.
 bool IsPostConsoleReady();
 void SetUpPostConsole();
 void ClosePostKeyTimer();
 
+// The POST cursor follows the message area after the area moved.
+void SyncPostMessageCursor();
 // POST messages at the POST cursor.
 EFI_STATUS WritePostText(const char16_t* text, bool newLine);
 void SetTextScreenSize(size_t rows, size_t columns);
 // Clears the console and what the engine thinks is shown on it.
 void ResetTextScreen(uint8_t attribute);
-void RestoreTextMode();
-void ClearGraphicsScreen();
 void SetPostGraphicsMode();
 void DrawTextModePostLogo();
 
@@ -28,7 +27,6 @@ EFI_STATUS DrawTextOnLogoScreen(const char16_t* text, size_t x, size_t y, uint32
 // Sends every row of the text screen to the console again.
 void RedrawTextScreen();
 
-struct PROGRESS_BAR;
 void DrawProgressBarStep(PROGRESS_BAR& bar);
 
 // The engine's own variables that another driver's display services are handed.
@@ -38,10 +36,8 @@ void* BootLogoTableKeyItem();
 void* LanguageTableItem();
 void* LanguageCountItem();
 
-void ClearBootLogoStatus();
 // The board's own boot picture, for the boot-flow request that asks for it.
 void DrawBoardPicture();
-void RemoveBootLogoTable();
 
 // The engine's text-mode boxes; an answer of 0xFF means none.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
