@@ -133,6 +133,9 @@ TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
 
 TEST_CASE("F8 asks for the boot menu once, and says so once")
 {
+    // The message shows on the text POST screen, not on the quiet-boot logo.
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"TyvUxeSetup"; });
     SeedTimeout(0xFFFF);
     sim::PowerOn();
     sim::RunFor(500);

@@ -5,12 +5,27 @@
 #include "tests/firmware/display.h"
 #include "tests/firmware/firmware.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 
+#include <algorithm>
+
+namespace {
+
+// The board's defaults ask for the quiet-boot logo; these cases are about the text POST screen.
+void StartWithTextPost()
+{
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"TyvUxeSetup"; });
+}
+
+} // namespace
+
 TEST_CASE("once the consoles are there the text POST screen shows the small logo, and messages below it")
 {
+    StartWithTextPost();
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
     CHECK(PostConsole.screenDrawn);
     CHECK(PostConsole.postKeyTimer);
@@ -39,6 +54,7 @@ TEST_CASE("the POST screen waits for console input in the system table")
 TEST_CASE("a console larger than the engine's screen is switched to a mode of its size")
 {
     sim::SetTextModes({{128, 40}, {80, 25}, {100, 31}});
+    StartWithTextPost();
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
     CHECK((TextScreen.columns == 100 && TextScreen.rows == 31));
     CHECK(sim::System().ConOut->Mode->Mode == 2);
