@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/drivers/image_resources.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
@@ -26,6 +27,7 @@ void StartDrivers()
 {
     StartSetupForms();
     InstallConsoleControl();
+    InstallImageResources();
 }
 
 EFI_STATUS RunBootManager()

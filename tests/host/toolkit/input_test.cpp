@@ -217,3 +217,56 @@ TEST_CASE("a pointer move over a still page repaints the cursor's old and new pl
     CHECK(sim::Blts()[0].x == 200);
     CHECK(sim::Blts()[1].x == 300);
 }
+
+TEST_CASE("a dialog runs the loop modally until it closes, and a timer that opens one is not run twice")
+{
+    MakeScene();
+    struct Dialog : Probe {
+        using Probe::Probe;
+        bool OnKeyAction(CONTROL_ACTION action) override
+        {
+            keys.push_back(action);
+            if (action == CONTROL_ACTION::Select) {
+                ++opened;
+                CApplication::GetInstance()->RunModal(); // until Escape
+                ++closed;
+            } else if (action == CONTROL_ACTION::Escape) {
+                CApplication::GetInstance()->modalExit = true;
+            }
+            return true;
+        }
+        int opened = 0;
+        int closed = 0;
+    };
+    auto* dialog = new Dialog(PageLayer(), 0, 0, 100, 100);
+    CApplication* application = CApplication::GetInstance();
+    application->RegisterFocusable(dialog->widget, true);
+    application->FocusFirst();
+    sim::PressKey(u'\r');
+    sim::PressKey(SCAN_DOWN);
+    sim::PressKey(SCAN_ESC);
+    application->PollKeyboard(); // as the main loop would: Select opens the dialog, whose loop reads the rest
+    CHECK(dialog->opened == 1);
+    CHECK(dialog->closed == 1);
+    CHECK(dialog->keys == std::vector{CONTROL_ACTION::Select, CONTROL_ACTION::Down, CONTROL_ACTION::Escape});
+
+    // The timer's period is counted once although its call spends seconds in a modal loop.
+    struct ModalTimer : CPeriodicTimer {
+        void OnPeriod() override
+        {
+            if (++runs == 1) {
+                sim::AdvanceTime(1000);
+                ModalExitByte = 1;
+                CApplication::GetInstance()->RunModal();
+                ModalExitByte = 0;
+            }
+        }
+        int runs = 0;
+    } timer;
+    application->AddTimer(&timer, 100);
+    sim::AdvanceTime(100);
+    application->RunTimers();
+    CHECK(timer.runs == 1 + 10);
+    application->RunTimers();
+    CHECK(timer.runs == 11);
+}
