@@ -1,4 +1,5 @@
 // The handlers of each hook, in calling order. A board adds its own here, and never edits the engine's functions.
+#include "engine/boot/boot_menu.h"
 #include "engine/hooks.h"
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
@@ -33,7 +34,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_DEFAULTS_LOADED),
     Chain<>(HOOK_CHANGES_DISCARDED),
     Chain<>(HOOK_VALUE_CHANGED),
-    Chain<>(HOOK_BOOT_POPUP_MENU),
+    Chain<ShowBootPopupMenu>(HOOK_BOOT_POPUP_MENU),
     Chain<>(HOOK_BOOT_SELECTED_ENTRY),
     Chain<>(HOOK_LOAD_DEFAULTS),
     Chain<>(HOOK_BEFORE_SETUP_RESET),

@@ -2,6 +2,8 @@
 // POST flow goes on to boot.
 #include "common/debug.h"
 #include "common/services.h"
+#include "common/debug.h"
+#include "engine/hooks.h"
 #include "engine/post/program_strings.h"
 #include "engine/setup_entry.h"
 
@@ -13,4 +15,17 @@ EFI_STATUS EnterGraphicalSetup()
     if (console && text)
         console->OutputString(console, text.CStr());
     return EFI_NOT_FOUND;
+}
+
+void PrepareSetupEntry()
+{
+    static bool prepared;
+    if (std::exchange(prepared, true))
+        return;
+    constexpr EFI_GUID SetupEntrySignal = "71202EEE-5F53-40D9-AB3D-9E0C26D96657"_guid;
+    constexpr uint32_t SetupEnteredCode = 0x03050007;
+    SignalProtocolGuid(SetupEntrySignal);
+    RunHook(HOOK_ENTER_SETUP);
+    SignalProtocolGuid(SetupEntrySignal);
+    ReportStatusCodeValue(EFI_PROGRESS_CODE, SetupEnteredCode);
 }
