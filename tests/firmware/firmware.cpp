@@ -46,6 +46,8 @@ void InstallFirmware()
     InstallVariableServices();
     InstallResetService();
     InstallHiiDatabase();
+    InstallUnicodeCollation();
+    InstallDevicePathToText();
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();

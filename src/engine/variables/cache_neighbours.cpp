@@ -1,5 +1,4 @@
-// The POST flow, the option lists and the configuration routing are the business of the boot manager and of the
-// forms layer; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
+// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
 // without it: orders are cached as stored, and variables of form sets cannot be reached.
 #include "engine/variables/cache_neighbours.h"
 
@@ -49,14 +48,4 @@ EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& 
     default:
         return EFI_UNSUPPORTED;
     }
-}
-
-EFI_STATUS ReadFormSetVariable(const SETUP_VARIABLE_RECORD&, uint32_t, uint32_t, Bytes&)
-{
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS WriteFormSetVariable(const SETUP_VARIABLE_RECORD&, ByteSpan)
-{
-    return EFI_UNSUPPORTED;
 }
