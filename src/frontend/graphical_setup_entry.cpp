@@ -2,10 +2,10 @@
 // POST flow goes on to boot.
 #include "common/debug.h"
 #include "common/services.h"
-#include "common/debug.h"
 #include "engine/hooks.h"
 #include "engine/post/program_strings.h"
 #include "engine/setup_entry.h"
+#include "engine/setup_hotkeys.h"
 
 EFI_STATUS EnterGraphicalSetup()
 {
@@ -29,3 +29,15 @@ void PrepareSetupEntry()
     SignalProtocolGuid(SetupEntrySignal);
     ReportStatusCodeValue(EFI_PROGRESS_CODE, SetupEnteredCode);
 }
+
+// The hot keys act on pages of the graphical setup, of which this build has none; so each finds nothing to act on.
+void OnFavoritesKey(void*, void*, void*) {}
+void OnModeSwitchKey(void*, void*, void*) {}
+void OnBootMenuKey(void*, void*, void*) {}
+void OnPrintScreenKey(void*, void*, void*) {}
+void OnFanControlKey(void*, void*, void*) {}
+void OnSaveKey(void*, void*, void*) {}
+void ConfirmLoadPreviousValues(void*, void*, void*) {}
+void ConfirmLoadOptimizedDefaults(void*, void*, void*) {}
+void ShowGeneralHelpBox(void*, void*, void*) {}
+void OnEscapeKey(void*, void*, void*) {}

@@ -8,6 +8,7 @@
 #include "engine/boot/legacy_groups.h"
 #include "engine/boot/setup_variables.h"
 #include "engine/boot/variable_names.h"
+#include "engine/forms/variable_commit.h"
 #include "engine/post/post_state.h"
 #include "uefi/block_io.h"
 
@@ -181,6 +182,16 @@ void LoadSingleBootOption()
         LoadOption(BootOptions, order[0], name.CStr(), true);
 }
 
+// What the commit of the changes needs of the lists.
+void PublishListsForCommit()
+{
+    OptionLists.boot = {[] { return BootOptions.size(); }, [](size_t index) { return BootOptions[index].number; },
+                        [](size_t index) { return &BootOptions[index].attributes; }, [] { return BootDisabledMarker; }};
+    OptionLists.drivers = {
+        [] { return DriverOptions.size(); }, [](size_t index) { return DriverOptions[index].number; },
+        [](size_t index) { return &DriverOptions[index].attributes; }, [] { return DriverDisabledMarker; }};
+}
+
 } // namespace
 
 bool BOOT_OPTION::IsLegacy() const
@@ -246,6 +257,7 @@ EFI_STATUS BuildBootOptionList()
         NormalizeBootOrder();
         NormalizeDriverOrder();
     }
+    PublishListsForCommit();
     return EFI_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
-// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
-// without it: orders are cached as stored, and variables of form sets cannot be reached.
+// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where
+// one of them is absent, the cache behaves as on a firmware without it: orders are cached as stored, and variables of
+// form sets cannot be reached.
 #include "engine/variables/cache_neighbours.h"
 
 #include "engine/boot/boot_options.h"
