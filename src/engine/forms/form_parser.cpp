@@ -400,7 +400,7 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
                 page.title = OpField<EFI_STRING_ID>(form, at);
             }
         }
-        page.flags |= standard ? PageStandardFormMap : 0;
+        page.flags |= standard ? uint32_t{PageStandardFormMap} : 0u;
     }
     page.handle = entry.handle;
     const auto listIndex = FindOrAddFormSetListRecord(guid, entry.formSetClass, entry.subclass);
@@ -550,7 +550,7 @@ EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const Ifr
         if (OpLength(op) > 16)
             record.destinationQuestionId = OpField<EFI_QUESTION_ID>(op, IfrOffset::RefQuestionId);
     }
-    record.flags = data.flags | ControlLoadable | (readOnly ? ControlReadOnly : 0);
+    record.flags = data.flags | ControlLoadable | (readOnly ? uint32_t{ControlReadOnly} : 0u);
     record.help = type == ControlType::Subtitle || isCheck || type == ControlType::Rule ? 0 : GetHelpToken(op);
     record.prompt = type == ControlType::Subtitle || type == ControlType::Text ? OpField<EFI_STRING_ID>(op, 2)
                                                                               : GetPromptToken(op);

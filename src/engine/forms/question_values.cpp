@@ -326,7 +326,7 @@ EFI_STATUS LoadControlValue(const SETUP_CONTROL_RECORD& control)
 EFI_STATUS GetDateTimeValue(const SETUP_CONTROL_RECORD& control, EFI_TIME& time)
 {
     const IfrOp* op = control.questionOp;
-    const uint8_t kind = op ? DateTimeStorageOf(op) : StoredInClock;
+    const uint8_t kind = op ? DateTimeStorageOf(op) : uint8_t{StoredInClock};
     switch (kind) {
     case StoredInVariable:
         if (control.type == ControlType::Date) {
@@ -361,7 +361,7 @@ EFI_STATUS GetDateTimeValue(const SETUP_CONTROL_RECORD& control, EFI_TIME& time)
 EFI_STATUS SetDateTimeValue(const SETUP_CONTROL_RECORD& control, const EFI_TIME& time)
 {
     const IfrOp* op = control.questionOp;
-    const uint8_t kind = op ? DateTimeStorageOf(op) : StoredInClock;
+    const uint8_t kind = op ? DateTimeStorageOf(op) : uint8_t{StoredInClock};
     if (kind == StoredInClock)
         return RuntimeServices->SetTime(&time);
     if (kind == StoredAsWakeup)
