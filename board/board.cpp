@@ -5,6 +5,7 @@
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
+#include "board/platform/single_boot.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -28,6 +29,7 @@ void StartDrivers()
     StartSetupForms();
     InstallConsoleControl();
     InstallImageResources();
+    InstallSingleBootLaunch();
 }
 
 EFI_STATUS RunBootManager()

@@ -172,14 +172,20 @@ void NormalizeDriverOrder()
     WriteCount(u"DriverManager", DriverManagerVendor, static_cast<uint16_t>(DriverOptions.size()));
 }
 
+void LoadBootOptionByNumber(uint16_t number)
+{
+    if (const WideString name = OptionVariableName(u"Boot", number))
+        LoadOption(BootOptions, number, name.CStr(), true);
+}
+
+// A single boot takes the first option of the order, and the one that BootNext names, which it boots first.
 void LoadSingleBootOption()
 {
-    Vector<uint16_t> order = CachedOrder(VariableBootOrder);
-    if (order.empty())
-        return;
-    const WideString name = OptionVariableName(u"Boot", order[0]);
-    if (name)
-        LoadOption(BootOptions, order[0], name.CStr(), true);
+    const Vector<uint16_t> order = CachedOrder(VariableBootOrder);
+    if (!order.empty())
+        LoadBootOptionByNumber(order[0]);
+    if (const auto bootNext = ReadVariable<uint16_t>(u"BootNext", EFI_GLOBAL_VARIABLE))
+        LoadBootOptionByNumber(*bootNext);
 }
 
 // What the commit of the changes needs of the lists.
