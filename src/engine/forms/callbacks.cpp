@@ -232,8 +232,7 @@ EFI_STATUS InvokeQuestionCallback(const SETUP_CONTROL_RECORD& control, EFI_QUEST
     // A driver that does not handle the change leaves the user's value as it is.
     const bool notHandled = status == EFI_UNSUPPORTED && request == RequestChanging;
     if (control.type != ControlType::Submenu) {
-        if ((!EFI_ERROR(status) || status == EFI_NOT_FOUND || notHandled) && valued && !DiscardMark &&
-            !opensOrCloses)
+        if ((!EFI_ERROR(status) || status == EFI_NOT_FOUND || notHandled) && valued && !DiscardMark && !opensOrCloses)
             WriteBack(control, value);
         if (request == RequestChanging && (!EFI_ERROR(status) || notHandled) && op && IsValueQuestion(op->OpCode)) {
             const CallbackContextScope context{control.handle, control.variableId};
@@ -252,8 +251,7 @@ EFI_STATUS InvokeActionCallback(const SETUP_CONTROL_RECORD& control, EFI_QUESTIO
     EFI_IFR_TYPE_VALUE value{};
     value.string = GetPromptToken(control.questionOp);
     const CallbackContextScope context{control.handle, control.variableId};
-    return CallConfigAccessCallback(control.handle, question, EFI_IFR_TYPE_OTHER, &value,
-                                    EFI_BROWSER_ACTION_CHANGING);
+    return CallConfigAccessCallback(control.handle, question, EFI_IFR_TYPE_OTHER, &value, EFI_BROWSER_ACTION_CHANGING);
 }
 
 void SaveValueForCallback(const SETUP_CONTROL_RECORD* control)

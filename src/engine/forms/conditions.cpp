@@ -427,8 +427,8 @@ uint8_t EvaluateControlCondition(const SETUP_CONTROL_RECORD& control)
 
 bool CheckInconsistentIf(const SETUP_PAGE_RECORD& page)
 {
-    return IsLivePage(&page) && CheckPage(page, ControlType::InconsistentIf, ControlInconsistent,
-                                          InconsistencyErrorTitle);
+    return IsLivePage(&page) &&
+           CheckPage(page, ControlType::InconsistentIf, ControlInconsistent, InconsistencyErrorTitle);
 }
 
 bool CheckNoSubmitIf()

@@ -424,7 +424,8 @@ void ResolveStoredRef(SETUP_CONTROL_RECORD& control)
     size_t found = 0;
     if (ref.DevicePath != 0)
         destination = FindPageByDevicePath(control.handle, ref.DevicePath);
-    else if (ref.FormSetGuid != EFI_GUID{} && !EFI_ERROR(FindPageByFormSetGuidAndForm(ref.FormSetGuid, ref.FormId, &found)))
+    else if (ref.FormSetGuid != EFI_GUID{} &&
+             !EFI_ERROR(FindPageByFormSetGuidAndForm(ref.FormSetGuid, ref.FormId, &found)))
         destination = static_cast<uint16_t>(found);
     if (destination && PageHoldsQuestion(*destination, ref.QuestionId)) {
         control.destinationPageId = *destination;
@@ -581,8 +582,8 @@ uint8_t* GetFormsPackage(EFI_HII_HANDLE handle, uint64_t* exportSize)
     Bytes exported;
     EFI_STATUS status = Hii.database->ExportPackageLists(Hii.database, handle, &size, nullptr);
     if (status == EFI_BUFFER_TOO_SMALL && exported.Resize(size))
-        status = Hii.database->ExportPackageLists(
-            Hii.database, handle, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(exported.data()));
+        status = Hii.database->ExportPackageLists(Hii.database, handle, &size,
+                                                  reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(exported.data()));
     if (EFI_ERROR(status))
         return nullptr;
     if (exportSize)
@@ -599,7 +600,8 @@ uint8_t* GetFormsPackage(EFI_HII_HANDLE handle, uint64_t* exportSize)
         const ByteSpan package = packages.ReadBytes(header.Length);
         if (!packages.Ok() || header.Type != EFI_HII_PACKAGE_FORMS)
             continue;
-        const bool startsWithFormSet = package.size() > sizeof(header) + 1 && package[sizeof(header)] == EFI_IFR_FORM_SET_OP;
+        const bool startsWithFormSet =
+            package.size() > sizeof(header) + 1 && package[sizeof(header)] == EFI_IFR_FORM_SET_OP;
         if (!startsWithFormSet)
             return nullptr;
         auto* copy = static_cast<uint8_t*>(AllocCopiedPool(package.data(), package.size()));

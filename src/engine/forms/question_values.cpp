@@ -24,8 +24,8 @@ namespace {
 constexpr size_t ContextDepth = 10;
 constexpr size_t VisitedGrowth = 50;
 constexpr EFI_GUID NetworkDriverGuid = "A31ABB16-C627-475B-988E-7EE0776740F3"_guid;
-constexpr uint32_t DefaultAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS |
-                                       EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr uint32_t DefaultAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
 struct {
     CallbackContext entries[ContextDepth]{};
