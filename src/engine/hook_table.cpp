@@ -4,11 +4,12 @@
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
+#include "engine/post/post_logo_screen.h"
 
 namespace {
 
 constexpr HookRow Rows[] = {
-    Chain<>(HOOK_DRAW_POST_SCREEN),
+    Chain<DrawPostLogoScreen, DrawLogoForLargeScreen, DrawLargeScreenPicture>(HOOK_DRAW_POST_SCREEN),
     Chain<>(HOOK_CHECK_POST_PASSWORD),
     Chain<>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
