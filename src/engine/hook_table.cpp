@@ -36,7 +36,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_CHANGES_DISCARDED),
     Chain<>(HOOK_VALUE_CHANGED),
     Chain<ShowBootPopupMenu>(HOOK_BOOT_POPUP_MENU),
-    Chain<>(HOOK_BOOT_SELECTED_ENTRY),
+    Chain<BootSelectedEntry>(HOOK_BOOT_SELECTED_ENTRY),
     Chain<>(HOOK_LOAD_DEFAULTS),
     Chain<>(HOOK_BEFORE_SETUP_RESET),
     Chain<MapClickToActionDefault>(HOOK_MAP_CLICK_TO_ACTION),

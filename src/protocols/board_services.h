@@ -48,6 +48,6 @@ static_assert(offsetof(BOARD_INFO_PROTOCOL, GetItem) == 24);
 struct BOARD_LOGO_PROTOCOL {
     static constexpr EFI_GUID Guid = "170E13C0-BF1B-4218-871D-2ABDC6F887BC"_guid;
 
-    EFI_STATUS (*NextPicture)
+    EFI_STATUS(*NextPicture)
     (BOARD_LOGO_PROTOCOL*, const void** image, size_t* size, uint32_t* placement, int64_t* x, int64_t* y);
 };
