@@ -426,6 +426,13 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
     }
     if (page.flags & PageDynamic)
         page.parentPageId = DynamicParentPageId;
+    // Under SendForm the form sets that were asked for open without a link of their own.
+    if (!SendFormHandles.empty() && page.parentPageId == 0) {
+        const bool named = SendFormFormSet != EFI_GUID{};
+        const bool listed =
+            named ? guid == SendFormFormSet : guid != DriverHealthFormSetGuid && guid != UserCredentialFormSetGuid;
+        page.flags = listed ? page.flags & ~uint32_t{PageTopLevel} : page.flags | PageTopLevel;
+    }
 
     Vector<uint32_t> offsets;
     const EFI_STATUS status = ParseFormQuestions(cursor, page, offsets);

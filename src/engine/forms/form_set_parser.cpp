@@ -15,6 +15,7 @@
 
 uint64_t DynamicPageCount;
 Vector<EFI_HII_HANDLE> SendFormHandles;
+EFI_GUID SendFormFormSet;
 size_t RootLinkCount;
 bool ReparsingFormSet;
 
@@ -357,11 +358,14 @@ EFI_STATUS BuildModel()
         if (j == 0)
             BindRootControls(links);
     }
-    DynamicPageCount = 0;
+    // The static pages are current while the page for form sets added at run time is looked for.
+    if (const EFI_STATUS status = MergeModelTables(); EFI_ERROR(status))
+        return status;
+    FindDynamicParentPage();
     for (size_t i = 0; i + 1 < Model.formSets.size(); ++i) {
         FORMSET_ENTRY& entry = Model.formSets[i];
-        if (!entry.pagesBuilt && !EFI_ERROR(ParseFormSet(entry)) && entry.package)
-            ++DynamicPageCount;
+        if (!entry.pagesBuilt)
+            ParseFormSet(entry);
     }
     return MergeModelTables();
 }
@@ -471,6 +475,24 @@ void ResolveRefDestination(SETUP_PAGE_RECORD& page, SETUP_CONTROL_RECORD& contro
     const auto* record = page.formSetIndex < Model.formSetList.size() ? Model.formSetList[page.formSetIndex] : nullptr;
     if (record && form != 0 && !EFI_ERROR(FindPageByFormSetGuidAndForm(record->guid, form, &found)))
         control.destinationPageId = static_cast<uint16_t>(found);
+}
+
+// Each form set with its pages and controls, for the log.
+void LogModel()
+{
+    for (const FORMSET_ENTRY& entry : Model.formSets) {
+        size_t pages = 0, controls = 0;
+        for (const auto* page : Model.pages) {
+            if (IsLivePage(page) && page->handle == entry.handle && (&entry != &Model.formSets[Model.rootIndex])) {
+                ++pages;
+                controls += page->controlCount;
+            }
+        }
+        if (entry.package && &entry != &Model.formSets[Model.rootIndex])
+            PrintDebugMessage("Setup: form set %g: %d pages, %d controls\n", entry.FormSetGuid(), pages, controls);
+    }
+    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables, %d added\n", Model.formSets.size() - 1,
+                      Model.pages.size(), Model.variables.size(), DynamicPageCount);
 }
 
 } // namespace
@@ -701,10 +723,8 @@ EFI_STATUS BuildSetupModel()
         PrintDebugMessage("Setup: the setup model could not be built: %r\n", status);
         return status;
     }
-    FindDynamicParentPage();
-    StoreDynamicPageCount();
-    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables\n", Model.formSets.size(),
-                      Model.pages.size(), Model.variables.size());
+    CountDynamicPages();
+    LogModel();
     return EFI_SUCCESS;
 }
 

@@ -439,7 +439,8 @@ EFI_STATUS ApplyDefaultStore(const SETUP_CONTROL_RECORD& control, uint16_t defau
                 continue;
             uint64_t value = 0;
             std::memcpy(&value, entries + i * (d + 2) + 2, d);
-            status = SetControlValue(each.variableId, offset, std::min<uint16_t>(width, sizeof(value)), &value);
+            status =
+                SetControlValue(each.variableId, offset, std::min<uint16_t>(width, static_cast<uint16_t>(d)), &value);
         }
         if (each.flags & ControlExpressionDefault) {
             uint64_t value = 0;

@@ -5,7 +5,9 @@
 
 #include "engine/boot/boot_options.h"
 #include "engine/boot/boot_order_edit.h"
+#include "engine/boot/exit_actions.h"
 #include "engine/post/post_state.h"
+#include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
 namespace {
@@ -49,4 +51,39 @@ EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& 
     default:
         return EFI_UNSUPPORTED;
     }
+}
+
+EFI_STATUS FitDefaultOrder(uint32_t, Bytes&)
+{
+    return EFI_UNSUPPORTED;
+}
+
+bool ConfirmWithMessageBox(EFI_STRING_ID title, EFI_STRING_ID message)
+{
+    return AskConfirmation({0, title, 0, UINT64_MAX, message, 0, 0});
+}
+
+std::optional<uint16_t> CurrentLegacyGroupOption()
+{
+    return CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
+}
+
+void ReselectLegacyGroup(std::optional<uint16_t> option)
+{
+    CurrentLegacyGroup = option ? FindBootOption(*option) : nullptr;
+    if (CurrentLegacyGroup) {
+        const uint16_t count = CurrentLegacyGroup->deviceCount;
+        SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(count), &count);
+    }
+}
+
+// Without the boot lists there are no legacy options, so no groups to pair or merge.
+Bytes OrderDefaultLegacyGroups(ByteSpan)
+{
+    return {};
+}
+
+EFI_STATUS MergeDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY&, const VARIABLE_CACHE_ENTRY&)
+{
+    return EFI_NOT_FOUND;
 }
