@@ -7,8 +7,13 @@
 #include "engine/forms/hii_access.h"
 #include "engine/forms/refresh_events.h"
 #include "engine/hooks.h"
+#include "engine/post/console_setup.h"
+#include "engine/post/post_flow.h"
+#include "engine/post/post_manager.h"
+#include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/text/strings.h"
+#include "engine/text/text_screen.h"
 #include "engine/variables/variable_cache.h"
 #include "generated/string_ids.h"
 #include "uefi/hii_database.h"
@@ -47,18 +52,31 @@ EFI_STATUS StartEngine()
     RegisterProgramStrings();
     if (const EFI_STATUS status = LocateHiiProtocols(); EFI_ERROR(status))
         return status;
+    // Every drawing writes through the screen image, so the engine cannot start without it.
+    if (const EFI_STATUS status = AllocTextScreenBuffers(); EFI_ERROR(status))
+        return status;
     if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
     if (const EFI_STATUS status = LoadVariableCache(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
-    RunHook(HOOK_DRIVER_START);
-    return EFI_SUCCESS;
+    RunHook(HOOK_DRIVER_START, DriverStartDefault);
+    POST_STATUS = PostPhase::Loaded;
+    // Without the POST manager the platform cannot call the flow, but the rest of the driver still serves.
+    if (const EFI_STATUS status = InstallEngineProtocols(); EFI_ERROR(status))
+        PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
+    else
+        PrintDebugMessage("Setup: POST manager installed\n");
+    // The POST screen is drawn from these notifications once the consoles are there.
+    return RegisterConsoleNotifications();
 }
 
 // The firmware unloads the image next, so nothing may point into it any more.
 void UndoStartUp()
 {
+    CloseConsoleNotifications();
+    UninstallEngineProtocols();
     SetupData = {};
+    FreeTextScreenBuffers();
     RemoveProgramStrings();
 }
 
