@@ -12,6 +12,9 @@ public:
     explicit CFramedPanel(CWidget* parent);
 
     CWidget* GetContent() const { return content; }
+    // The panel whose frame this is, or null for a widget of any other kind.
+    static CFramedPanel* PanelOf(const CWidget* frame);
+    bool IsItem() const { return isItem; }
 
     void Paint(gfx::Canvas& canvas) override;
     void OnPress(const PointerEvent& event) override;
@@ -44,6 +47,9 @@ public:
 
 protected:
     ~CFramedPanel() override = default;
+
+    // Set by the item base, so that a frame can tell whether an item owns it.
+    bool isItem = false;
 
 private:
     int32_t insetX = 30;

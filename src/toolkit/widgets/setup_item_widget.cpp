@@ -31,6 +31,7 @@ void ShowCursor(CursorImage image)
 
 CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
 {
+    isItem = true;
     SetContentInsets(0, 0);
     SetFillColour(0);
     SetBorderColour(0);
@@ -43,8 +44,6 @@ CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
         content->SetY(0);
     }
     if (CWidget* frame = GetWidget()) {
-        // Marks the frame as an item's, since components carry no type of their own.
-        frame->SetUserPointer(this);
         frame->SetAcceptsPointer(true);
         frame->SetFill(false);
         frame->SetBorder(false);
@@ -84,10 +83,8 @@ CSetupItemWidget::~CSetupItemWidget()
 
 CSetupItemWidget* CSetupItemWidget::ItemOf(const CWidget* frame)
 {
-    if (!frame)
-        return nullptr;
-    auto* item = static_cast<CSetupItemWidget*>(frame->GetUserPointer());
-    return item && static_cast<CComponent*>(item) == frame->GetOwner() ? item : nullptr;
+    CFramedPanel* panel = PanelOf(frame);
+    return panel && panel->IsItem() ? static_cast<CSetupItemWidget*>(panel) : nullptr;
 }
 
 void CSetupItemWidget::AttachWidget(CWidget* newWidget)
