@@ -2,6 +2,7 @@
 
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
+#include "board/drivers/setup_forms.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -21,6 +22,7 @@ void StartPlatform(EFI_HANDLE image)
 
 void StartDrivers()
 {
+    StartSetupForms();
     InstallImageResources();
     InstallPointerService();
 }

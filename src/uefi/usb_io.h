@@ -69,14 +69,14 @@ struct EFI_USB_IO_PROTOCOL {
 
     using Self = EFI_USB_IO_PROTOCOL*;
 
-    EFI_STATUS (*UsbControlTransfer)
+    EFI_STATUS(*UsbControlTransfer)
     (Self, EFI_USB_DEVICE_REQUEST* request, EFI_USB_DATA_DIRECTION direction, uint32_t timeout, void* data,
      size_t length, uint32_t* status);
     EFI_STATUS (*UsbBulkTransfer)(Self, uint8_t endpoint, void* data, size_t* length, size_t timeout, uint32_t* status);
-    EFI_STATUS (*UsbAsyncInterruptTransfer)
+    EFI_STATUS(*UsbAsyncInterruptTransfer)
     (Self, uint8_t endpoint, bool isNewTransfer, size_t pollingInterval, size_t length,
      EFI_ASYNC_USB_TRANSFER_CALLBACK callback, void* context);
-    EFI_STATUS (*UsbSyncInterruptTransfer)
+    EFI_STATUS(*UsbSyncInterruptTransfer)
     (Self, uint8_t endpoint, void* data, size_t* length, size_t timeout, uint32_t* status);
     void* UsbIsochronousTransfer;
     void* UsbAsyncIsochronousTransfer;
