@@ -8,6 +8,7 @@
 #include "toolkit/text_bubble.h"
 #include "toolkit/widgets/fan_curve_block.h"
 #include "toolkit/widgets/framed_panel.h"
+#include "toolkit/widgets/item_text.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void CCurvePointLayout::ShowTooltip(CWidget* point)
     bubble->SetVisible(true);
     bubble->BringToFront();
     char16_t text[100] = {};
-    FormatWideString(std::span<char16_t>{text}, u"Temperature: %d\u00B0C\nFan Power Duty: %d%%",
-                     FanTemperature(point->GetX()), FanDuty(point->GetY()));
+    const WideString format = ItemText(Str::FanPointHint, u"Temperature: %d\u00B0C\nFan Power Duty: %d%%");
+    FormatWideString(std::span<char16_t>{text}, format.View(), FanTemperature(point->GetX()), FanDuty(point->GetY()));
     desktop->hintBubble->SetText(text);
 }

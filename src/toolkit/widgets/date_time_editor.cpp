@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/theme.h"
 
 namespace {
@@ -91,8 +92,8 @@ CDateTimeEditor::CDateTimeEditor(CWidget* parent) : CSetupItemWidget{parent}
         if (button)
             button->GetWidget()->SetAcceptsPointer(true);
     }
-    setText = WideString::Copy(u"Set");
-    cancelText = WideString::Copy(u"Cancel");
+    setText = ItemText(Str::ItemSet, u"Set");
+    cancelText = ItemText(Str::ItemCancel, u"Cancel");
 }
 
 CDateTimeEditor::~CDateTimeEditor()
