@@ -494,6 +494,12 @@ uint16_t CSetupItemWidget::GetLastKeyScan() const
     return CApplication::GetInstance()->lastKey.Key.ScanCode;
 }
 
+const KEY_CODE_DATA* CSetupItemWidget::GetLastKeyData(bool extended) const
+{
+    const CApplication* application = CApplication::GetInstance();
+    return extended && !application->keyCodeInput ? nullptr : &application->lastKey;
+}
+
 CFocusManager* CSetupItemWidget::FocusManager()
 {
     // The application keeps its key listeners to itself; the pointer dispatcher's focus manager is the one that
