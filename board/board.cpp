@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
@@ -25,6 +26,7 @@ void StartDrivers()
     StartSetupForms();
     InstallImageResources();
     InstallPointerService();
+    WatchDisplayModes();
 }
 
 EFI_STATUS RunBootManager()
