@@ -1,11 +1,12 @@
 #include "toolkit/widgets/embedded_output_window.h"
 
 #include "toolkit/desktop.h"
+#include "toolkit/widgets/theme.h"
 
 namespace {
 
 constexpr EFI_GUID OutputWindowGuid = "96FD60F3-0BC8-4A11-84F1-2EB1CB5BA5A3"_guid;
-constexpr uint32_t ImageBackground = 0xFFEFEFEF;
+constexpr uint32_t ImageBackground = Theme::Panel;
 constexpr int32_t Border = 2;
 
 void SetIfChanged(CWidget* widget, int32_t x, int32_t y, int32_t width, int32_t height)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/theme.h"
 
 // What the window asks of the client, through the front end that starts it.
 class COutputWindowClient {
@@ -23,7 +24,7 @@ protected:
 
 class CEmbeddedOutputWindow : public CSetupItemWidget {
 public:
-    static constexpr uint32_t FrameColour = 0xFFF08040;
+    static constexpr uint32_t FrameColour = Theme::Accent;
 
     CEmbeddedOutputWindow(CWidget* parent, COutputWindowClient* client);
 

@@ -5,13 +5,14 @@
 #include "toolkit/widgets/curve_point_layout.h"
 #include "toolkit/widgets/fan_curve_block.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/theme.h"
 
 class CFanCurveGraph : public CSetupItemWidget {
 public:
     static constexpr size_t CurvePoints = 5;
-    static constexpr uint32_t PresetColour = 0xFFF2B700;
-    static constexpr uint32_t SavedColour = 0xFFCCCCCC;
-    static constexpr uint32_t CurrentColour = 0xFFFF0000;
+    static constexpr uint32_t PresetColour = Theme::Accent;
+    static constexpr uint32_t SavedColour = Theme::Dim;
+    static constexpr uint32_t CurrentColour = Theme::Text;
 
     explicit CFanCurveGraph(CWidget* parent);
 

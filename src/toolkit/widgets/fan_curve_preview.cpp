@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t SampleLineColour = 0x77FFFFFF;
+constexpr uint32_t SampleLineColour = Theme::Dim;
 
 void DrawSegments(gfx::Canvas& canvas, std::span<const gfx::Point> points, uint32_t colour, float width)
 {

@@ -5,10 +5,11 @@
 #include "toolkit/timer_manager.h"
 #include "toolkit/widgets/fan_curve_block.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/theme.h"
 
 class CFanCurvePreview : public CSetupItemWidget, private CTimerCallback {
 public:
-    static constexpr uint32_t DefaultCurveColour = 0xFFF2B700;
+    static constexpr uint32_t DefaultCurveColour = Theme::Accent;
     static constexpr uint16_t FillPicture = 1838;
 
     explicit CFanCurvePreview(CWidget* parent);

@@ -6,6 +6,7 @@
 #include "toolkit/component.h"
 #include "toolkit/drag_tracker.h"
 #include "toolkit/widget.h"
+#include "toolkit/widgets/theme.h"
 
 class CFramedPanel : public CComponent {
 public:
@@ -54,8 +55,8 @@ protected:
 private:
     int32_t insetX = 30;
     int32_t insetY = 30;
-    uint32_t fillColour = 0x80FFFFFF;
-    uint32_t borderColour = 0xFF404040;
+    uint32_t fillColour = Theme::Panel;
+    uint32_t borderColour = Theme::Line;
     uint32_t shadowColour = 0xFF000000;
     int32_t cornerRadius = 5;
     int32_t frameMargin = 10;

@@ -25,7 +25,7 @@ TEST_CASE("pictures follow the pointer, and a fading picture reports a click")
     PointTo(120, 120);
     CHECK(picture->IsHovered());
     // Without a hover picture the hover view lights up.
-    CHECK(picture->GetHoverView()->GetBackgroundColor() == 0xFFFFFFFF);
+    CHECK(picture->GetHoverView()->GetBackgroundColor() == Theme::Raised);
     PointTo(500, 500);
     CHECK_FALSE(picture->IsHovered());
     PointTo(120, 120);
