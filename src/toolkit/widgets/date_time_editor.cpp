@@ -155,13 +155,13 @@ void CDateTimeEditor::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             title->horizontalAlignment = node.Byte();
             break;
-        case LayoutAttr::LabelX:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_X:
             title->GetWidget()->SetX(node.Number());
             break;
-        case LayoutAttr::LabelRightMargin:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_RIGHT_MARGIN:
             title->rightInset = node.Number();
             break;
         default:
@@ -170,9 +170,9 @@ void CDateTimeEditor::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         for (CTextButton* button : {setButton, cancelButton}) {
             if (!button)
                 continue;
-            if (node.code == LayoutAttr::ForegroundColor)
+            if (node.code == LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR)
                 button->textColours[VisualState::Normal] = node.Colour();
-            else if (node.code == LayoutAttr::BackgroundColor)
+            else if (node.code == LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR)
                 button->backgroundColours[VisualState::Normal] = node.Colour();
         }
     }

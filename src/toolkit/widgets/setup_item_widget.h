@@ -173,7 +173,7 @@ private:
     Owned<CAnimation> moveAnimation;
 
     uint64_t userData = 0;
-    ItemValueKind valueKind = ItemValueKind::None;
+    ItemValueKind valueKind = ItemValueKind::ITEM_VALUE_NONE;
     LayoutKind layoutKind = LayoutKind::None;
     ItemCallback itemCallback = nullptr;
     uint8_t* value = nullptr;

@@ -53,7 +53,7 @@ void CShapeItem::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     CSetupItemWidget::ApplyAttributes(list);
     if (CWidget* widget = GetContentWidget()) {
         const uint32_t colour = textColours[VisualState::Normal];
-        const LAYOUT_ATTRIBUTE* given = FindAttribute(list, LayoutAttr::ForegroundColor);
+        const LAYOUT_ATTRIBUTE* given = FindAttribute(list, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR);
         widget->SetForegroundColor(given && colour != 0 ? colour : Theme::Line);
     }
 }

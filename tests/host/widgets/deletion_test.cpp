@@ -15,7 +15,7 @@ TEST_CASE("items deleted while pressed, dragged, animated or timed leave nothing
 {
     MakeItemScene();
     Attributes size;
-    size.Number(LayoutAttr::Width, 100).Number(LayoutAttr::Height, 40);
+    size.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 100).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 40);
 
     // Pressed and dragged: the item goes between the press and the release.
     auto* flow = MakeItem<CFlowPanel>(0, 0, 600, 100, 1);
@@ -47,7 +47,7 @@ TEST_CASE("items deleted while pressed, dragged, animated or timed leave nothing
     auto* clock = MakeItem<CClock>(0, 400, 170, 60, 5);
     clock->ApplyAttributes(nullptr);
     Attributes timed;
-    timed.Number(LayoutAttr::PageTimer, 1, 1);
+    timed.Number(LayoutAttr::LAYOUT_ATTR_PAGE_TIMER, 1, 1);
     auto* timedPage = MakeItem<CPageContainer>(300, 400, 100, 100, 6, timed.List());
     RunFor(150);
     PageLayer()->RemoveChild(clock->GetWidget());
@@ -75,7 +75,7 @@ TEST_CASE("items deleted by their own callbacks: an edit confirming, a tree-map 
     } limits{LayoutKind::TextLimits, 0, 8};
     edit->SetLayoutKind(LayoutKind::TextLimits);
     edit->SetLayoutData(PoolValue(limits));
-    edit->SetValueKind(ItemValueKind::Text);
+    edit->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     edit->SetValue(PoolText(u"abc"), 8);
     CApplication::GetInstance()->SetFocus(edit->GetWidget());
     removeOnReport(edit);
@@ -84,7 +84,7 @@ TEST_CASE("items deleted by their own callbacks: an edit confirming, a tree-map 
     RunRounds(2);
 
     auto* row = MakeItem<CTreeMapItem>(0, 100, 300, 23, 2);
-    row->SetValueKind(ItemValueKind::Text);
+    row->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     row->SetValue(PoolText(u"Row"), 8);
     removeOnReport(row);
     ReportDataSize = 4;

@@ -13,7 +13,7 @@ std::vector<CTextButton*> Fill(Panel* panel, int count, int32_t width, int32_t h
     for (int i = 0; i < count; ++i) {
         static std::vector<Attributes> kept;
         kept.emplace_back();
-        kept.back().Number(LayoutAttr::Width, width).Number(LayoutAttr::Height, height);
+        kept.back().Number(LayoutAttr::LAYOUT_ATTR_WIDTH, width).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, height);
         auto* item = new CTextButton(panel->GetContentWidget());
         item->Release();
         item->ApplyAttributes(kept.back().List());
@@ -60,7 +60,7 @@ TEST_CASE("a flow panel wraps its rows at its width")
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::LayoutParameter1 + 2, 10).Number(LayoutAttr::LayoutParameter1 + 4, 10);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 2, 10).Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 4, 10);
     for (const int32_t width : {340, 339}) {
         auto* panel = MakeItem<CFlowPanel>(0, 0, width, 300, 1, attributes.List());
         const auto items = Fill(panel, 3, 100, 40);
@@ -76,7 +76,7 @@ TEST_CASE("dragging a flow item past its neighbour's midpoint swaps them, and th
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::LayoutParameter1 + 4, 10);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 4, 10);
     auto* panel = MakeItem<CFlowPanel>(0, 0, 600, 100, 1, attributes.List());
     const auto items = Fill(panel, 3, 100, 40);
     Drag(150, 20, 209, 20);
@@ -93,7 +93,7 @@ TEST_CASE("a reorder panel reports its new order, and entries without an item ke
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::LayoutParameter1, 1).Number(LayoutAttr::LayoutParameter1 + 7, 10);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1, 1).Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 7, 10);
     auto* panel = MakeItem<CReorderPanel>(0, 0, 700, 60, 2, attributes.List());
     ReportDataSize = 2;
     const auto items = Fill(panel, 3, 100, 40);
@@ -112,7 +112,7 @@ TEST_CASE("an option without an item keeps its place in the reported order")
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::LayoutParameter1, 1).Number(LayoutAttr::LayoutParameter1 + 7, 10);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1, 1).Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 7, 10);
     auto* panel = MakeItem<CReorderPanel>(0, 0, 900, 60, 2, attributes.List());
     const auto items = Fill(panel, 3, 100, 40);
     // Option 2 is hidden and has no item; the items are options 1, 3 and 4.

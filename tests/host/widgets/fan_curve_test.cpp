@@ -15,7 +15,8 @@ Graph MakeGraph(std::initializer_list<std::pair<int32_t, int32_t>> places)
 {
     Graph made{};
     Attributes attributes;
-    attributes.Number(LayoutAttr::Width, FanChartWidth).Number(LayoutAttr::Height, FanChartHeight);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, FanChartWidth)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, FanChartHeight);
     static std::vector<Attributes> kept;
     kept.push_back(attributes);
     made.graph = MakeItem<CFanCurveGraph>(0, 0, FanChartWidth, FanChartHeight, 9, kept.back().List());
@@ -116,7 +117,7 @@ TEST_CASE("a preview without columns or a scale draws no sampled curve, and free
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::Width, 236).Number(LayoutAttr::Height, 143);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 236).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 143);
     auto* preview = MakeItem<CFanCurvePreview>(0, 0, 236, 143, 1, attributes.List());
     CHECK(preview->samples.size() == 237);
     RunRounds(2);
@@ -126,7 +127,7 @@ TEST_CASE("a preview without columns or a scale draws no sampled curve, and free
     preview->GetWidget()->Invalidate();
     RunRounds(2);
     Attributes narrow;
-    narrow.Number(LayoutAttr::Width, 0);
+    narrow.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 0);
     preview->ApplyAttributes(narrow.List());
     CHECK(preview->samples.empty());
     preview->GetWidget()->SetWidth(10);

@@ -56,7 +56,7 @@ TEST_CASE("the clock opens by Enter, and an edit starts the on-screen input by a
     } limits{LayoutKind::TextLimits, 0, 8};
     edit->SetLayoutKind(LayoutKind::TextLimits);
     edit->SetLayoutData(PoolValue(limits));
-    edit->SetValueKind(ItemValueKind::Text);
+    edit->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     edit->SetValue(PoolText(u"abc"), 8);
     Click(50, 110);
     CHECK(StartedMode == OnScreenInput::Text);
@@ -71,16 +71,16 @@ TEST_CASE("a reorder row walks its items by keys and passes the ends up")
     MakeItemScene();
     auto* sink = new EventSink(PageLayer());
     Attributes attributes;
-    attributes.Number(LayoutAttr::Width, 600)
-        .Number(LayoutAttr::Height, 60)
-        .Number(LayoutAttr::LayoutParameter1, 1)
-        .Number(LayoutAttr::LayoutParameter1 + 7, 10);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 600)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 60)
+        .Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1, 1)
+        .Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 7, 10);
     auto* panel = MakeItem<CReorderPanel>(0, 0, 600, 60, 2, attributes.List(), sink->widget);
     std::vector<CTextButton*> items;
     for (int i = 0; i < 3; ++i) {
         static std::vector<Attributes> kept;
         kept.emplace_back();
-        kept.back().Number(LayoutAttr::Width, 100).Number(LayoutAttr::Height, 40);
+        kept.back().Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 100).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 40);
         auto* item = new CTextButton(panel->GetContentWidget());
         item->Release();
         item->ApplyAttributes(kept.back().List());
@@ -105,9 +105,9 @@ TEST_CASE("a card lights up under the pointer in its hover colour, and goes dark
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::Width, 200)
-        .Number(LayoutAttr::Height, 60)
-        .Number(LayoutAttr::BackgroundHovered, int32_t(0xFF304050));
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 200)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 60)
+        .Number(LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED, int32_t(0xFF304050));
     auto* card = MakeItem<CNavigationPanel>(100, 100, 200, 60, 6, attributes.List());
     auto* item = new CTextButton(card->GetContentWidget());
     item->Release();

@@ -13,7 +13,7 @@ OPTION_ARRAY* MakeOptions(std::initializer_list<const char16_t*> texts)
     auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(texts.size() * sizeof(OPTION_ENTRY)));
     size_t i = 0;
     for (const char16_t* text : texts)
-        entries[i++] = {LayoutKind::OptionEntry, 0, ItemValueKind::Text, text};
+        entries[i++] = {LayoutKind::OptionEntry, 0, ItemValueKind::ITEM_VALUE_TEXT, text};
     *array = {LayoutKind::OptionArray, uint32_t(texts.size()), entries, nullptr};
     return array;
 }
@@ -24,7 +24,7 @@ Item* MakeOptionItem(std::initializer_list<const char16_t*> texts, uint16_t sele
     auto* item = MakeItem<Item>(100, 100, 300, height, 3);
     item->SetLayoutKind(LayoutKind::OptionArray);
     item->SetLayoutData(MakeOptions(texts));
-    item->SetValueKind(ItemValueKind::Option);
+    item->SetValueKind(ItemValueKind::ITEM_VALUE_OPTION);
     item->SetValue(PoolValue(selected), 2);
     return item;
 }

@@ -14,7 +14,7 @@ std::vector<CTextButton*> Fill(CSetupItemWidget* panel, int count)
     for (int i = 0; i < count; ++i) {
         static std::vector<Attributes> kept;
         kept.emplace_back();
-        kept.back().Number(LayoutAttr::Width, 80).Number(LayoutAttr::Height, 30);
+        kept.back().Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 80).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 30);
         auto* item = new CTextButton(panel->GetContentWidget());
         item->Release();
         item->ApplyAttributes(kept.back().List());
@@ -34,7 +34,9 @@ TEST_CASE("a card reports focus entering and leaving it, and cycles its items in
     MakeItemScene();
     auto* sink = new EventSink(PageLayer());
     Attributes attributes;
-    attributes.Number(LayoutAttr::Width, 300).Number(LayoutAttr::Height, 40).Number(static_cast<LayoutAttr>(407), 1);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 300)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 40)
+        .Number(static_cast<LayoutAttr>(407), 1);
     auto* card = MakeItem<CNavigationPanel>(0, 0, 300, 40, 6, attributes.List(), sink->widget);
     const auto items = Fill(card, 3);
     CHECK(items[1]->GetWidget()->GetX() == 80);

@@ -47,7 +47,7 @@ OPTION_ARRAY* Options()
     auto* array = static_cast<OPTION_ARRAY*>(AllocZeroedPool(sizeof(OPTION_ARRAY)));
     auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(3 * sizeof(OPTION_ENTRY)));
     for (size_t i = 0; i < 3; ++i)
-        entries[i] = {LayoutKind::OptionEntry, 0, ItemValueKind::Text, texts[i]};
+        entries[i] = {LayoutKind::OptionEntry, 0, ItemValueKind::ITEM_VALUE_TEXT, texts[i]};
     *array = {LayoutKind::OptionArray, 3, entries, nullptr};
     return array;
 }
@@ -79,12 +79,12 @@ Item* Place(CWidget* page, int row, Look look, int32_t width = HalfWidth, int32_
     const int32_t x = 8 + ColumnWidth * int32_t(look) + half * (HalfWidth + 8);
     const int32_t y = 8 + RowHeight * row;
     kept.back()
-        .Number(LayoutAttr::X, x)
-        .Number(LayoutAttr::Y, y)
-        .Number(LayoutAttr::Width, width)
-        .Number(LayoutAttr::Height, height)
-        .Flag(LayoutAttr::Fill)
-        .Flag(LayoutAttr::Border);
+        .Number(LayoutAttr::LAYOUT_ATTR_X, x)
+        .Number(LayoutAttr::LAYOUT_ATTR_Y, y)
+        .Number(LayoutAttr::LAYOUT_ATTR_WIDTH, width)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, height)
+        .Flag(LayoutAttr::LAYOUT_ATTR_FILL)
+        .Flag(LayoutAttr::LAYOUT_ATTR_BORDER);
     return MakeItem<Item>(x, y, width, height, 1, kept.back().List(), page);
 }
 
@@ -105,7 +105,7 @@ private:
 template <typename Item>
 void WithText(Item* item, WideView text)
 {
-    item->SetValueKind(ItemValueKind::Text);
+    item->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     item->SetValue(PoolText(text), (text.size() + 1) * 2);
 }
 
@@ -113,7 +113,7 @@ void AddText(CSetupItemWidget* container, WideView text, int32_t width = 50)
 {
     static std::vector<Attributes> kept;
     kept.emplace_back();
-    kept.back().Number(LayoutAttr::Width, width).Number(LayoutAttr::Height, 24);
+    kept.back().Number(LayoutAttr::LAYOUT_ATTR_WIDTH, width).Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, 24);
     auto* item = new CTextButton(container->GetContentWidget());
     item->Release();
     item->ApplyAttributes(kept.back().List());
@@ -140,7 +140,7 @@ void PlaceAll(CWidget* page, Look look)
     auto* selector = Place<COptionSelector>(page, row, look);
     selector->SetLayoutKind(LayoutKind::OptionArray);
     selector->SetLayoutData(Options());
-    selector->SetValueKind(ItemValueKind::Option);
+    selector->SetValueKind(ItemValueKind::ITEM_VALUE_OPTION);
     selector->SetValue(PoolValue(uint16_t{1}), 2);
     auto* toggle = Place<CToggleSwitch>(page, row++, look, 96, 32, 1);
     toggle->SetValue(PoolValue(uint8_t(look != Look::Normal)), 1);
@@ -149,23 +149,23 @@ void PlaceAll(CWidget* page, Look look)
     edit->SetLayoutKind(LayoutKind::UnsignedRange16);
     edit->SetLayoutData(
         PoolValue(NUMERIC_RANGE_16{LayoutKind::UnsignedRange16, 0, 9999, 1, NumericFormat::UnsignedDecimal}));
-    edit->SetValueKind(ItemValueKind::Uint16);
+    edit->SetValueKind(ItemValueKind::ITEM_VALUE_UINT16);
     edit->SetValue(PoolValue(uint64_t{1600}), 8);
     auto* date = Place<CDateEditor>(page, row++, look, HalfWidth, 32, 1);
-    date->SetValueKind(ItemValueKind::Date);
+    date->SetValueKind(ItemValueKind::ITEM_VALUE_DATE);
     date->SetValue(PoolValue(PictureTime()), sizeof(EFI_TIME));
 
     // The clock's time takes the width of both halves.
     Place<CClock>(page, row++, look, 2 * HalfWidth, 36)->ApplyAttributes(nullptr);
 
     auto* time = Place<CTimeEditor>(page, row, look);
-    time->SetValueKind(ItemValueKind::Time);
+    time->SetValueKind(ItemValueKind::ITEM_VALUE_TIME);
     time->SetValue(PoolValue(PictureTime()), sizeof(EFI_TIME));
     WithText(Place<CTreeMapItem>(page, row++, look, HalfWidth, 24, 1), u"Tree-map row");
 
     static std::vector<Attributes> branch;
     branch.emplace_back();
-    branch.back().Flag(LayoutAttr::TreeBranch);
+    branch.back().Flag(LayoutAttr::LAYOUT_ATTR_TREE_BRANCH);
     auto* node = Place<CTreeNodeContainer>(page, row, look, HalfWidth, CTreeNodeContainer::RowHeight);
     node->ApplyAttributes(branch.back().List());
     WithText(node, u"Tree node");
@@ -190,7 +190,7 @@ void PlaceAll(CWidget* page, Look look)
 
     static std::vector<Attributes> across;
     across.emplace_back();
-    across.back().Number(LayoutAttr::LayoutParameter1, 1).Number(LayoutAttr::LayoutParameter1 + 7, 8);
+    across.back().Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1, 1).Number(LayoutAttr::LAYOUT_ATTR_PARAMETER_1 + 7, 8);
     auto* reorder = Place<CReorderPanel>(page, row, look);
     reorder->ApplyAttributes(across.back().List());
     AddText(reorder, u"1", 40);
@@ -232,7 +232,7 @@ void PlaceAll(CWidget* page, Look look)
     auto* options = Place<COptionList>(page, row, look, HalfWidth, 90);
     options->SetLayoutKind(LayoutKind::OptionArray);
     options->SetLayoutData(Options());
-    options->SetValueKind(ItemValueKind::Option);
+    options->SetValueKind(ItemValueKind::ITEM_VALUE_OPTION);
     options->SetValue(PoolValue(uint16_t{0}), 2);
 
     // Every item placed in this column takes the column's look.
