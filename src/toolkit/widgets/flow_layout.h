@@ -9,13 +9,10 @@ public:
     void Layout(CWidget* container) override;
     void CheckHorizontal() override;
     void CheckVertical() override;
-    void SetParameters(int32_t newStartX, int32_t newStartY, int32_t newSpacing, int32_t newRowGap)
-    {
-        startX = newStartX;
-        startY = newStartY;
-        spacing = newSpacing;
-        rowGap = newRowGap;
-    }
+    void SetStartX(int32_t value) { startX = value; }
+    void SetStartY(int32_t value) { startY = value; }
+    void SetSpacing(int32_t value) override { spacing = value; }
+    void SetRowGap(int32_t value) { rowGap = value; }
 
 protected:
     ~CFlowLayout() override = default;

@@ -21,8 +21,10 @@ void CFlowPanel::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     CSetupItemWidget::ApplyAttributes(list);
     if (!layout)
         return;
-    layout->SetParameters(ScaleX(GetLayoutParameter(2)), ScaleY(GetLayoutParameter(3)), ScaleX(GetLayoutParameter(4)),
-                          ScaleY(GetLayoutParameter(5)));
+    layout->SetStartX(ScaleX(GetLayoutParameter(2)));
+    layout->SetStartY(ScaleY(GetLayoutParameter(3)));
+    layout->SetSpacing(ScaleX(GetLayoutParameter(4)));
+    layout->SetRowGap(ScaleY(GetLayoutParameter(5)));
     layout->Layout(area);
 }
 
