@@ -640,16 +640,16 @@ void FreeFormsPackage(uint8_t*& package)
     FreePoolAndNull(package);
 }
 
-// Drivers mark class and subclass with GUID ops of more than one GUID, so only the extended opcode is looked at.
 void ReadFormSetClass(FORMSET_ENTRY& entry)
 {
+    constexpr EFI_GUID ClassGuid = "0F0B1735-87A0-4193-B266-538C38AF48CE"_guid;
     constexpr size_t ExtendedOpcode = 18;
     constexpr size_t MinimumLength = 21;
     enum : uint8_t { ClassOpcode = 3, SubclassOpcode = 4 };
     entry.formSetClass = 0;
     entry.subclass = 0;
     ForEachOpInScope(entry.FormSetOp(), [&](const IfrOp* op, size_t) {
-        if (op->OpCode != EFI_IFR_GUID_OP || OpLength(op) < MinimumLength)
+        if (op->OpCode != EFI_IFR_GUID_OP || OpLength(op) < MinimumLength || OpField<EFI_GUID>(op, 2) != ClassGuid)
             return true;
         const auto kind = OpField<uint8_t>(op, ExtendedOpcode);
         if (kind == ClassOpcode)
