@@ -5,8 +5,8 @@ add_layer(board_code board USES common EXCEPT /board/images/)
 file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms)
 generate(pack_forms OUTPUT ${GENERATED}/board_forms.hpk ${GENERATED}/board_forms.h DEPENDS ${form_files}
     ARGS board/forms --packages ${GENERATED}/board_forms.hpk --header ${GENERATED}/board_forms.h)
-generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk
-    ARGS ${GENERATED}/board_forms.hpk --output ${GENERATED}/setup_data.bin)
+generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk board/setup_data.txt
+    ARGS ${GENERATED}/board_forms.hpk --description board/setup_data.txt --output ${GENERATED}/setup_data.bin)
 
 # The logos, our own artwork, rendered from SVG into what the engine decodes.
 generate(render_picture OUTPUT ${GENERATED}/post_logo.bmp DEPENDS board/logos/post_logo.svg

@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include "board/drivers/setup_forms.h"
+#include "board/platform/board_items.h"
 #include "board/platform/console_control.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
@@ -21,6 +23,8 @@ void StartPlatform(EFI_HANDLE image)
 void StartDrivers()
 {
     InstallConsoleControl();
+    SeedBoardItemControl();
+    StartSetupForms();
 }
 
 EFI_STATUS RunBootManager()

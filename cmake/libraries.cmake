@@ -25,6 +25,8 @@ endfunction()
 # The C files that a library's own Makefile.sources lists under a variable.
 function(read_source_list result makefile variable)
     file(READ ${makefile} text)
+    # A list may open the file, so every line is made to follow a line break.
+    string(PREPEND text "\n")
     string(REGEX MATCH "\n${variable} =[^$]*" list "${text}")
     string(REGEX MATCHALL "[-a-z0-9]+\\.c" list "${list}")
     set(${result} ${list} PARENT_SCOPE)

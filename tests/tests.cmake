@@ -19,6 +19,8 @@ target_link_libraries(test_support PUBLIC simulation doctest::doctest)
 function(add_host_program name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE simulation)
+    # Tests derive from the driver's classes, which carry no type information.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
     add_dependencies(${name} board_volume)
 endfunction()
 

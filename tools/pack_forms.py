@@ -18,8 +18,9 @@ Statements and questions, inside a form or a condition:
     text "Prompt" ["Value"] [help "Help"]
     ref FORM "Prompt" [help "Help"]                       goes to another form of the form set
     oneof NAME STORE "Prompt" [options]                   its block holds the choices:
-        option VALUE "Text" [default] [manufacturing]
-    checkbox NAME STORE "Prompt" [options] [default] [manufacturing] [switch]
+        option VALUE "Text" [default] [manufacturing]     without a default, the first option is it
+    checkbox NAME STORE "Prompt" [options] [default] [manufacturing] [switch]   on by default, in the factory's
+                                                                                defaults, shown as a switch
     numeric NAME STORE "Prompt" min N max N [step N] [default N] [manufacturing N] [hex] [options]
     string NAME STORE "Prompt" [min N] max N [options]    UCS-2, two bytes for each character
     password NAME STORE "Prompt" [min N] max N [options]
@@ -32,7 +33,8 @@ Statements and questions, inside a form or a condition:
 STORE is a varstore's name and a byte offset, with a width after a colon for one-of and numeric questions:
 Setup[12] or Setup[40]:2. The options of a question are help "Help", reset (a change needs a platform reset),
 interactive (the board's callback hears of changes), readonly, refresh N (seconds) and id N (the question id, which
-is otherwise the next free one). A manufacturing default that is not given is the standard one.
+is otherwise the next free one). A manufacturing default that is not given is the standard one. No two questions
+store into the same bytes.
 
 An EXPRESSION tests the values of questions of the form set, named as above: NAME == N, NAME != N, NAME in N,N,...,
 with not, and, or (in falling order of binding), true and false.
@@ -69,7 +71,8 @@ CHECKBOX_DEFAULT, CHECKBOX_MANUFACTURING = 0x01, 0x02
 NUMERIC_DECIMAL, NUMERIC_HEX = 0x10, 0x20
 # Date and time questions whose value lives in the real-time clock.
 STORAGE_RTC = 0x10
-NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
+NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}
+BOOLEAN = 4  # width -> IFR type, which is also the size bits of the flags
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
 LARGEST_PACKAGE = 0xFFFFFF
 
@@ -100,6 +103,7 @@ class VarStore:
     size: int
     direct: bool
     defaults: bytearray
+    claimed: list = field(default_factory=list)  # (first byte, end, line) of each question and preset
 
 
 @dataclass
@@ -115,6 +119,10 @@ class FormSet:
     questions: dict = field(default_factory=dict)  # name -> question id
     forms: dict = field(default_factory=dict)  # form id -> line
     used_question_ids: set = field(default_factory=set)
+
+    def enum_name(self):
+        """SetupQuestion for setup.forms."""
+        return ''.join(word.capitalize() for word in self.path.stem.replace('-', '_').split('_')) + 'Question'
 
     def string(self, text):
         """The id of a text; the first id names the language."""
@@ -220,6 +228,10 @@ class Compiler:
                 line.fail(f'a width of {width} bytes is not one of {", ".join(map(str, widths))}')
         if offset + width > varstore.size:
             line.fail(f'{width} bytes at {offset} do not fit into {name}, of {varstore.size} bytes')
+        for start, end, other in varstore.claimed:
+            if offset < end and start < offset + width:
+                line.fail(f'{name}[{offset}] overlaps the bytes of line {other.number}')
+        varstore.claimed.append((offset, offset + width, line))
         return varstore, offset, width
 
     def question_header(self, line, question_id, prompt, options, varstore=None, offset=0, flags=0):
@@ -279,6 +291,10 @@ class Compiler:
                                                 NUMBER_TYPES[width]) + number(value, width))
         if not choices:
             line.fail('a oneof question needs its options')
+        if standard is None and manufacturing is None:
+            # A setting always has a default: without one marked, the first choice is it.
+            standard = int.from_bytes(choices[6:6 + width], 'little')
+            choices = choices[:4] + bytes([choices[4] | OPTION_DEFAULT]) + choices[5:]
         if manufacturing is None and standard is not None:
             # The manufacturing default is the standard one unless the file says otherwise.
             choices = self.mark_manufacturing(choices, standard, width)
@@ -307,18 +323,16 @@ class Compiler:
             line.fail('checkbox needs a store and a prompt')
         varstore, offset, width = self.storage(line, words[0], (1,), fixed_width=1)
         options = Options(line, words[2:], ('reset', 'interactive', 'readonly', 'default', 'manufacturing',
-                                            'switch', 'off'), self.common_valued())
+                                            'switch'), self.common_valued())
         question_id = self.question_id(line, name)
         standard = 'default' in options.flags
-        manufacturing = standard if 'manufacturing' not in options.flags else True
-        if 'off' in options.flags:
-            # "manufacturing off": a board that leaves the factory with the feature off.
-            if 'manufacturing' not in options.flags:
-                line.fail('off only follows manufacturing')
-            manufacturing = False
+        manufacturing = standard or 'manufacturing' in options.flags
         flags = (CHECKBOX_DEFAULT if standard else 0) | (CHECKBOX_MANUFACTURING if manufacturing else 0)
         self.set_default(varstore, offset, 1, int(standard))
         inner = self.inner_ops(options) + (op('guid', SWITCH_GUID) if 'switch' in options.flags else b'')
+        if not flags:
+            # The flags only say which defaults are on; a check box that is off in both says so with a default op.
+            inner += op('default', struct.pack('<HBB', STANDARD_DEFAULTS, BOOLEAN, 0))
         body = self.question_header(line, question_id, line.text(words[1]), options, varstore, offset) + bytes([flags])
         return op('checkbox', body, scope=bool(inner)) + inner + (end() if inner else b'')
 
@@ -555,6 +569,8 @@ def read_varstore(line, formset):
     name = words[1]
     if name in formset.varstores:
         line.fail(f'{name} is defined twice')
+    if not name.isascii():
+        line.fail('a variable name is ASCII')
     if len(name) > 39:
         line.fail('a variable name has at most 39 characters')
     store_id = line.integer(words[4], 0xFFFF, 1)
@@ -672,7 +688,7 @@ def pack(folder):
         if guids.count(guid) > 1:
             raise InputError(f'{formset.path}: another forms file has the same form-set GUID')
     lists = [package_list(formset, forms) for formset, forms in compiled]
-    return lists, merge_varstores([formset for formset, _ in compiled])
+    return lists, merge_varstores([formset for formset, _ in compiled]), [formset for formset, _ in compiled]
 
 
 def byte_rows(data, indent='    '):
@@ -684,13 +700,16 @@ def guid_literal(data):
     return f'"{str(uuid.UUID(bytes_le=data)).upper()}"_guid'
 
 
-def header(lists, varstores):
+def header(lists, varstores, formsets):
     parts = ['// Generated from board/forms by tools/pack_forms.py.\n#pragma once\n\n'
              '#include "board/drivers/board_forms.h"\n\nnamespace board {\n']
     for index, data in enumerate(lists):
-        parts.append(f'\ninline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
+        parts.append(f'\nalignas(8) inline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
     for index, varstore in enumerate(varstores):
         parts.append(f'\ninline constexpr uint8_t VarStoreDefaults{index}[] = {{\n{byte_rows(varstore.defaults)}\n}};\n')
+    for formset in formsets:
+        names = ''.join(f'    {name} = {question_id},\n' for name, question_id in formset.questions.items())
+        parts.append(f'\n// The questions of {formset.path.name}.\nenum class {formset.enum_name()} : uint16_t {{\n{names}}};\n')
     rows = ''.join(f'    {{{guid_literal(data[:16])}, FormSetPackageList{index}}},\n' for index, data in enumerate(lists))
     parts.append(f'\ninline constexpr BoardFormSet BoardFormSets[] = {{\n{rows}}};\n')
     rows = ''.join(
@@ -706,9 +725,9 @@ def main():
     parser.add_argument('--packages', required=True, help='the package lists, one after the other')
     parser.add_argument('--header', required=True)
     arguments = parser.parse_args()
-    lists, varstores = pack(arguments.folder)
+    lists, varstores, formsets = pack(arguments.folder)
     write_if_changed(arguments.packages, b''.join(lists))
-    write_if_changed(arguments.header, header(lists, varstores))
+    write_if_changed(arguments.header, header(lists, varstores, formsets))
 
 
 if __name__ == '__main__':

@@ -2,12 +2,13 @@
 #include "engine/hooks.h"
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
+#include "engine/post/post_logo_screen.h"
 #include "engine/post/post_hot_keys.h"
 
 namespace {
 
 constexpr HookRow Rows[] = {
-    Chain<>(HOOK_DRAW_POST_SCREEN),
+    Chain<DrawPostLogoScreen>(HOOK_DRAW_POST_SCREEN),
     Chain<>(HOOK_CHECK_POST_PASSWORD),
     Chain<>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),

@@ -9,6 +9,9 @@
 #include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/text/text_screen.h"
+#include "engine/text/strings.h"
+#include "engine/variables/variable_cache.h"
+#include "generated/string_ids.h"
 #include "uefi/hii_database.h"
 
 EFI_HII_HANDLE ProgramHiiHandle;
@@ -48,6 +51,8 @@ EFI_STATUS StartEngine()
         return status;
     if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
+    if (const EFI_STATUS status = LoadVariableCache(); EFI_ERROR(status))
+        return TearDownSetupEngine(status);
     RunHook(HOOK_DRIVER_START, DriverStartDefault);
     POST_STATUS = PostPhase::Loaded;
     // Without the POST manager the platform cannot call the flow, but the rest of the driver still serves.
@@ -81,12 +86,16 @@ EFI_STATUS InitializeSetupEngine(EFI_HANDLE image, EFI_SYSTEM_TABLE* system)
     } else {
         PrintDebugMessage("Setup: started with %d static pages and %d variables\n", SetupData.pages.size(),
                           SetupData.variables.size());
+        // The one text that shows the program's own strings are reachable through the firmware's HII services.
+        const WideString language = GetHiiString(OwnPackageList(), Str::LanguageName, u"en-US");
+        PrintDebugMessage("Setup: own strings in %s\n", language ? language.CStr() : u"(none)");
     }
     return status;
 }
 
 EFI_STATUS TearDownSetupEngine(EFI_STATUS status)
 {
+    FreeVariableCache();
     if (auto* console = SystemTable->ConOut) {
         console->Reset(console, false);
         console->ClearScreen(console);

@@ -63,7 +63,7 @@ constexpr size_t ZipEntryNameCapacity = 128;
 
 struct DNS_DATA;
 struct PPPOE_SERVICE;
-struct TCP4_PACK;
+class TCP4_PACK;
 struct EFI_TCP4_CONFIG_DATA;
 
 // The HTTP session. The utility reads the entry count and the entries, and hands the record back.

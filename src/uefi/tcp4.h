@@ -45,7 +45,7 @@ struct EFI_TCP4_ACCESS_POINT {
     uint16_t RemotePort;
     bool ActiveFlag;
 };
-static_assert(sizeof(EFI_TCP4_ACCESS_POINT) == 24);
+static_assert(sizeof(EFI_TCP4_ACCESS_POINT) == 20);
 
 struct EFI_TCP4_CONFIG_DATA {
     uint8_t TypeOfService;

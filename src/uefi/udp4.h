@@ -21,7 +21,7 @@ struct EFI_UDP4_CONFIG_DATA {
     EFI_IPv4_ADDRESS RemoteAddress;
     uint16_t RemotePort;
 };
-static_assert(sizeof(EFI_UDP4_CONFIG_DATA) == 40);
+static_assert(sizeof(EFI_UDP4_CONFIG_DATA) == 36);
 
 struct EFI_UDP4_SESSION_DATA {
     EFI_IPv4_ADDRESS SourceAddress;

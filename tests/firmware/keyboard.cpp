@@ -1,5 +1,7 @@
 #include "tests/firmware/keyboard.h"
 
+#include "protocols/key_code.h"
+
 #include "common/services.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/firmware.h"
@@ -60,7 +62,18 @@ void AwaitKeyTaken()
     RunFor(timeToAct);
 }
 
+EFI_STATUS ReadKeyCode(KEY_CODE_PROTOCOL*, KEY_CODE_DATA* key)
+{
+    EFI_KEY_DATA data{};
+    const EFI_STATUS status = ReadKeyEx(nullptr, &data);
+    if (!EFI_ERROR(status))
+        *key = {data.Key, data.KeyState, 0, 0};
+    return status;
+}
+
 EFI_SIMPLE_TEXT_INPUT_PROTOCOL Input{Reset, ReadKey};
+KEY_CODE_PROTOCOL KeyCodeInput{.Reset = [](KEY_CODE_PROTOCOL*, bool) { return Queue().clear(), EFI_SUCCESS; },
+                               .ReadKey = ReadKeyCode};
 EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL InputEx{
     .Reset = Reset, .ReadKeyStrokeEx = ReadKeyEx, .SetState = [](auto*, uint8_t*) { return EFI_SUCCESS; }};
 
@@ -73,6 +86,12 @@ void InstallKeyboard()
     System().ConIn = &Input;
     InstallProtocol(System().ConsoleInHandle, Input.Guid, &Input);
     InstallProtocol(System().ConsoleInHandle, InputEx.Guid, &InputEx);
+}
+
+void InstallKeyCodeInput()
+{
+    KeyCodeInput.WaitForKey = Input.WaitForKey;
+    InstallProtocol(System().ConsoleInHandle, KeyCodeInput.Guid, &KeyCodeInput);
 }
 
 void PressKey(uint16_t scanCode, uint32_t shift)

@@ -8,6 +8,8 @@
 namespace sim {
 
 void InstallKeyboard();
+// The board's key-code input on the console-input handle, over the same queue.
+void InstallKeyCodeInput();
 
 // Queue a key; `shift` is a set of the EFI_..._PRESSED bits.
 void PressKey(uint16_t scanCode, uint32_t shift = 0);

@@ -17,7 +17,7 @@ varstore Setup {SETUP_GUID} id 1 size 32
 def pack(text, name='board.forms'):
     with tempfile.TemporaryDirectory() as folder:
         (Path(folder) / name).write_text(HEAD + textwrap.dedent(text))
-        lists, varstores = pack_forms.pack(folder)
+        lists, varstores, _ = pack_forms.pack(folder)
     (guid, packages), = hii.split_package_lists(b''.join(lists))
     forms = next(data for kind, data in packages if kind == hii.FORMS)
     strings = next(data for kind, data in packages if kind == hii.STRINGS)
@@ -109,6 +109,8 @@ class Packing(unittest.TestCase):
             ('form 1 "Main"\n    subtitle "open\n', 4, 'quote is not closed'),
             ('form 1 "Main"\n  subtitle "a"\n    subtitle "b"\n', 4, 'holds no block'),
             ('subtitle "stray"\n', 3, 'belongs inside a form'),
+            ('form 1 "Main"\n    numeric A Setup[0]:2 "A" min 0 max 9\n    checkbox B Setup[1] "B"\n', 5,
+             r'Setup\[1\] overlaps the bytes of line 4'),
         ]
         for text, line, reason in cases:
             with self.subTest(reason), self.assertRaises(InputError) as raised:
@@ -116,7 +118,7 @@ class Packing(unittest.TestCase):
             self.assertRegex(str(raised.exception), rf'board\.forms:{line}: .*{reason}')
 
     def test_the_board_forms_pack(self):
-        lists, varstores = pack_forms.pack(Path(__file__).parents[2] / 'board' / 'forms')
+        lists, varstores, _ = pack_forms.pack(Path(__file__).parents[2] / 'board' / 'forms')
         defaults = {each.name: each.defaults for each in varstores}
         self.assertLessEqual({'Setup', 'Ventu', 'VentuConfig', 'VARSTORE_OCMR_SETTINGS_NAME'}, defaults.keys())
         # What the front end reads of "Setup": the Normal tuning mode, page animation on, the SATA ports shown.

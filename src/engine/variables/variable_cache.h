@@ -75,6 +75,9 @@ size_t VariableCount();
 // Null for an id beyond the variable list.
 SETUP_VARIABLE_RECORD* FindVariableRecord(uint32_t id);
 
+// Read and written with GetVariable and SetVariable; every other variable through its form set's configuration.
+bool IsDirectNvramVariable(uint32_t id, const SETUP_VARIABLE_RECORD& record);
+
 // (Re)builds the working values from storage; a variable that cannot be read takes its entry of `fallback`.
 EFI_STATUS LoadVariableCache(const VARIABLE_CACHE* fallback = nullptr);
 // Frees all four tables (teardown).

@@ -23,3 +23,16 @@ constexpr int SmallSize = 13;
 constexpr int TitleSize = 22;
 
 } // namespace Theme
+
+// Design lengths scaled to the screen: horizontal ones by its width, vertical ones and font sizes by its height.
+#include "toolkit/display_scale.h"
+
+inline int32_t ScaleX(double length)
+{
+    return static_cast<int32_t>(length * DisplayScaleX);
+}
+
+inline int32_t ScaleY(double length)
+{
+    return static_cast<int32_t>(length * DisplayScaleY);
+}

@@ -1,0 +1,278 @@
+#include "board/drivers/setup_forms.h"
+
+#include "board/drivers/config_strings.h"
+#include "common/debug.h"
+#include "common/device_path.h"
+#include "common/services.h"
+#include "common/variables.h"
+#include "generated/board_forms.h"
+#include "uefi/hii_database.h"
+
+namespace board {
+namespace {
+
+constexpr EFI_GUID SetupFormsDeviceGuid = "6D747D51-C7C3-4170-B2D1-F4276AA3BF67"_guid;
+constexpr EFI_GUID SetupVariableGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+constexpr uint32_t VariableAttributes = StoredRuntimeVariable;
+
+struct [[gnu::packed]] SetupFormsDevicePath {
+    VENDOR_DEVICE_PATH vendor;
+    EFI_DEVICE_PATH_PROTOCOL end;
+};
+
+constexpr SetupFormsDevicePath DevicePath{{NodeHeader<VENDOR_DEVICE_PATH>(), SetupFormsDeviceGuid}, EndOfDevicePath};
+
+struct SetupForms {
+    EFI_HANDLE handle = nullptr;
+    EFI_HII_HANDLE packageLists[std::size(BoardFormSets)]{};
+};
+
+SetupForms Published;
+
+// A variable whose stored size differs, as after a firmware update that grew it, keeps the bytes that still fit and
+// takes the defaults for the rest.
+EFI_STATUS MakeVariable(const BoardVarStore& store)
+{
+    Bytes value;
+    const EFI_STATUS status = ReadVariableGrowBuffer(store.name, store.guid, value);
+    if (!EFI_ERROR(status) && value.size() == store.defaults.size())
+        return EFI_SUCCESS;
+    if (EFI_ERROR(status) && status != EFI_NOT_FOUND)
+        return status;
+    Bytes renewed;
+    if (!renewed.Assign(store.defaults))
+        return EFI_OUT_OF_RESOURCES;
+    CopyBytes(renewed, value);
+    PrintDebugMessage("Board: %s %a\n", store.name, EFI_ERROR(status) ? "made with its defaults" : "resized");
+    return WriteVariable(store.name, store.guid, VariableAttributes, renewed);
+}
+
+const BoardVarStore* FindVarStore(const EFI_GUID& guid, WideView name)
+{
+    for (const BoardVarStore& store : BoardVarStores) {
+        if (store.guid == guid && name == ViewOf(store.name))
+            return &store;
+    }
+    return nullptr;
+}
+
+const BoardVarStore* FindVarStore(const ConfigHeader& header)
+{
+    return FindVarStore(header.guid, header.name);
+}
+
+ConfigHeader HeaderOf(const BoardVarStore& store)
+{
+    ConfigHeader header{store.guid, WideString::Copy(ViewOf(store.name)), {}};
+    if (!header.path.Assign(DevicePathBytes(&DevicePath.vendor.Header)))
+        header.name = {};
+    return header;
+}
+
+// The stored value, or the defaults of a variable that is not there.
+EFI_STATUS ReadStore(const BoardVarStore& store, Bytes& value)
+{
+    const EFI_STATUS status = ReadVariableGrowBuffer(store.name, store.guid, value);
+    if (status == EFI_NOT_FOUND)
+        return value.Assign(store.defaults) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    return status;
+}
+
+bool InsideStore(const ConfigBlock& block, size_t size)
+{
+    return block.offset <= size && block.width <= size - block.offset;
+}
+
+// The whole variable, or the blocks that the request names.
+EFI_STATUS ExtractOne(ConfigReader& reader, WideString& results)
+{
+    const auto header = reader.ReadHeader();
+    if (!header)
+        return EFI_INVALID_PARAMETER;
+    const BoardVarStore* store = FindVarStore(*header);
+    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header->path), &DevicePath.vendor.Header))
+        return EFI_NOT_FOUND;
+
+    Bytes value;
+    if (const EFI_STATUS status = ReadStore(*store, value); EFI_ERROR(status))
+        return status;
+    if (!results.IsEmpty() && !results.Append(u'&'))
+        return EFI_OUT_OF_RESOURCES;
+    if (!AppendConfigHeader(results, *header))
+        return EFI_OUT_OF_RESOURCES;
+
+    bool failed = false, any = false;
+    for (auto block = reader.ReadBlock(false, failed); block; block = reader.ReadBlock(false, failed)) {
+        if (!InsideStore(*block, value.size()))
+            return EFI_INVALID_PARAMETER;
+        if (!AppendConfigBlock(results, block->offset, ByteSpan{value}.subspan(block->offset, block->width)))
+            return EFI_OUT_OF_RESOURCES;
+        any = true;
+    }
+    if (failed)
+        return EFI_INVALID_PARAMETER;
+    if (!any && !AppendConfigBlock(results, 0, value))
+        return EFI_OUT_OF_RESOURCES;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ExtractEverything(WideString& results)
+{
+    for (const BoardVarStore& store : BoardVarStores) {
+        Bytes value;
+        if (store.direct)
+            continue;
+        if (const EFI_STATUS status = ReadStore(store, value); EFI_ERROR(status))
+            return status;
+        if (!results.IsEmpty() && !results.Append(u'&'))
+            return EFI_OUT_OF_RESOURCES;
+        if (!AppendConfigHeader(results, HeaderOf(store)) || !AppendConfigBlock(results, 0, value))
+            return EFI_OUT_OF_RESOURCES;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress,
+                         char16_t** results)
+{
+    if (!progress || !results)
+        return EFI_INVALID_PARAMETER;
+    *results = nullptr;
+    *progress = request;
+    WideString text;
+    if (!request)
+        return EFI_ERROR(ExtractEverything(text)) ? EFI_OUT_OF_RESOURCES : (*results = text.Release(), EFI_SUCCESS);
+
+    const WideView whole = ViewOf(request);
+    ConfigReader reader{whole};
+    do {
+        if (const EFI_STATUS status = ExtractOne(reader, text); EFI_ERROR(status)) {
+            *progress = request + reader.LastStart();
+            return status;
+        }
+    } while (!reader.AtEnd());
+    *progress = request + whole.size();
+    *results = text.Release();
+    return *results ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+// Every block is checked before the variable is written, so that a refused configuration changes nothing.
+EFI_STATUS RouteOne(ConfigReader& reader)
+{
+    const auto header = reader.ReadHeader();
+    if (!header)
+        return EFI_INVALID_PARAMETER;
+    const BoardVarStore* store = FindVarStore(*header);
+    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header->path), &DevicePath.vendor.Header))
+        return EFI_NOT_FOUND;
+
+    Bytes value;
+    if (const EFI_STATUS status = ReadStore(*store, value); EFI_ERROR(status))
+        return status;
+    bool failed = false;
+    for (auto block = reader.ReadBlock(true, failed); block; block = reader.ReadBlock(true, failed)) {
+        if (!InsideStore(*block, value.size()))
+            return EFI_INVALID_PARAMETER;
+        CopyBytes(WritableByteSpan{value}.subspan(block->offset), block->value);
+    }
+    if (failed)
+        return EFI_INVALID_PARAMETER;
+    return WriteVariable(store->name, store->guid, VariableAttributes, value);
+}
+
+EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress)
+{
+    if (!configuration || !progress)
+        return EFI_INVALID_PARAMETER;
+    const WideView whole = ViewOf(configuration);
+    ConfigReader reader{whole};
+    do {
+        if (const EFI_STATUS status = RouteOne(reader); EFI_ERROR(status)) {
+            *progress = configuration + reader.LastStart();
+            return status;
+        }
+    } while (!reader.AtEnd());
+    *progress = configuration + whole.size();
+    return EFI_SUCCESS;
+}
+
+// "Restore Fan Defaults" writes the fans' variable as the board ships it, and has the form read it again.
+EFI_STATUS Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, uint8_t,
+                    EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request)
+{
+    if (question != static_cast<EFI_QUESTION_ID>(SetupQuestion::RestoreFans))
+        return EFI_UNSUPPORTED;
+    if (action == EFI_BROWSER_ACTION_CHANGING)
+        return EFI_SUCCESS;
+    if (action != EFI_BROWSER_ACTION_CHANGED)
+        return EFI_UNSUPPORTED;
+    if (!value || !request)
+        return EFI_INVALID_PARAMETER;
+    const BoardVarStore* fans = FindVarStore(SetupVariableGuid, u"Ventu");
+    if (!fans)
+        return EFI_UNSUPPORTED;
+    const EFI_STATUS status = WriteVariable(fans->name, fans->guid, VariableAttributes, fans->defaults);
+    if (!EFI_ERROR(status))
+        *request = EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD;
+    return status;
+}
+
+void Unpublish()
+{
+    const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
+    for (EFI_HII_HANDLE& list : Published.packageLists) {
+        if (database && list)
+            database->RemovePackageList(database, std::exchange(list, nullptr));
+    }
+    if (Published.handle) {
+        BootServices->UninstallMultipleProtocolInterfaces(Published.handle, &EFI_DEVICE_PATH_PROTOCOL::Guid,
+                                                          &DevicePath, &EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid,
+                                                          &SetupConfigAccess, nullptr);
+        Published.handle = nullptr;
+    }
+}
+
+EFI_STATUS Publish()
+{
+    const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
+    if (!database)
+        return EFI_NOT_READY;
+    EFI_STATUS status = BootServices->InstallMultipleProtocolInterfaces(
+        &Published.handle, &EFI_DEVICE_PATH_PROTOCOL::Guid, &DevicePath, &EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid,
+        &SetupConfigAccess, nullptr);
+    for (size_t i = 0; i < std::size(BoardFormSets) && !EFI_ERROR(status); ++i) {
+        const auto* list = reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(BoardFormSets[i].packageList.data());
+        status = database->NewPackageList(database, list, Published.handle, &Published.packageLists[i]);
+    }
+    return status;
+}
+
+} // namespace
+
+const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess{ExtractConfig, RouteConfig, Callback};
+
+EFI_STATUS StartSetupForms()
+{
+    for (const BoardVarStore& store : BoardVarStores) {
+        if (const EFI_STATUS status = MakeVariable(store); EFI_ERROR(status))
+            PrintDebugMessage("Board: cannot make %s: %r\n", store.name, status);
+    }
+    const EFI_STATUS status = Publish();
+    if (EFI_ERROR(status))
+        Unpublish();
+    PrintDebugMessage("Board: %d setup form sets published: %r\n", EFI_ERROR(status) ? 0 : std::size(BoardFormSets),
+                      status);
+    return status;
+}
+
+EFI_HANDLE SetupFormsHandle()
+{
+    return Published.handle;
+}
+
+std::span<const EFI_HII_HANDLE> SetupFormsPackageLists()
+{
+    return Published.packageLists;
+}
+
+} // namespace board

@@ -1,0 +1,34 @@
+// The POST flow, the option lists and the configuration routing are the business of the boot manager and of the
+// forms layer; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
+// without it: orders are cached as stored, and variables of form sets cannot be reached.
+#include "engine/variables/cache_neighbours.h"
+
+bool PastSetupEntry()
+{
+    return false;
+}
+
+std::optional<uint16_t> DisabledOrderMarker(uint32_t)
+{
+    return std::nullopt;
+}
+
+bool IsInactiveListedOption(uint32_t, uint16_t)
+{
+    return false;
+}
+
+EFI_STATUS EditCachedOrder(uint32_t, uint16_t, uint32_t, Bytes&)
+{
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS ReadFormSetVariable(const SETUP_VARIABLE_RECORD&, uint32_t, uint32_t, Bytes&)
+{
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS WriteFormSetVariable(const SETUP_VARIABLE_RECORD&, ByteSpan)
+{
+    return EFI_UNSUPPORTED;
+}

@@ -1,0 +1,52 @@
+// The one component that draws text: it owns a widget, keeps the caller's UTF-16 text (not a copy), measures and
+// breaks it with the glyph advances of its face, and sizes its widget to the text when the widget asks for it.
+#pragma once
+
+#include "toolkit/component.h"
+#include "toolkit/text_layout.h"
+#include "uefi/base.h"
+
+class CTextLabel : public CComponent {
+public:
+    explicit CTextLabel(CWidget* parent);
+
+    // The text must stay unchanged in memory until the next SetText.
+    void SetText(const char16_t* newText, uint32_t flags = 0);
+    void Paint(gfx::Canvas& canvas) override;
+
+    int32_t fontSize = 18;
+    int32_t horizontalMargin = 0;
+    int32_t verticalMargin = 0;
+    bool glow = false;
+    int32_t glowRadius = 0;
+    int32_t verticalAlignment = 1; // 0 top; 1 ends the text at the bottom of the box's lower half; 2 bottom
+    int32_t horizontalAlignment = 0;
+    const char16_t* text = nullptr;
+    int32_t length = 0;
+    bool multiLine = true;
+    bool wordBreak = true;
+    float lineSpacingFactor = 1.0f;
+    float extraLineSpacing = 4.0f;
+    int32_t shadowMargin = 4;
+    int32_t rightInset = 0;
+    int32_t xOffset = 0;
+    uint32_t shadowColor = 0xFF000000;
+    const char* familyName = "Helvetica";
+    const EFI_GUID* fontId = nullptr;
+    bool cursorShown = false;
+    uint16_t cursorPosition = 0;
+    gfx::Rect textBox;
+    TEXT_LAYOUT layout;
+
+protected:
+    ~CTextLabel() override;
+
+private:
+    uint8_t Mode() const;
+    gfx::Paint MeasuringPaint() const;
+    void DrawShadowText(gfx::Canvas& canvas);
+    void DrawEmptyCursor(gfx::Canvas& canvas);
+    void ApplyVerticalAlignment(TEXT_LAYOUT& target, gfx::Rect& box);
+
+    gfx::Paint paint;
+};

@@ -1,0 +1,582 @@
+#include "toolkit/widgets/setup_item_widget.h"
+
+#include "toolkit/application.h"
+#include "toolkit/compositor.h"
+#include "toolkit/focus_manager.h"
+#include "toolkit/pointer_dispatcher.h"
+#include "toolkit/widgets/theme.h"
+
+CWidget* CSetupItemWidget::FocusChainWidget = nullptr;
+
+namespace {
+
+constexpr size_t Slot(VisualState state)
+{
+    return static_cast<size_t>(state);
+}
+
+// The state-image slots that the package and id codes 367 to 376 name; 369 and 374 name no slot.
+constexpr VisualState ImageSlotOfCode[] = {VisualState::Normal, VisualState::Focused, VisualState::Count,
+                                           VisualState::Hovered, VisualState::HoveredFocused};
+
+constexpr uint32_t MoveMs = 100;
+
+void ShowCursor(CursorImage image)
+{
+    if (CWidget* cursor = CCompositor::GetInstance()->cursorWidget)
+        cursor->SetImage(SetupImagePackageGuid, static_cast<uint16_t>(image));
+}
+
+} // namespace
+
+CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
+{
+    SetContentInsets(0, 0);
+    SetFillColour(0);
+    SetBorderColour(0);
+    SetCornerRadius(0);
+    SetFrameMargin(3);
+    if (CWidget* content = GetContent()) {
+        content->SetAlignOffsetX(0);
+        content->SetAlignOffsetY(0);
+        content->SetX(0);
+        content->SetY(0);
+    }
+    if (CWidget* frame = GetWidget()) {
+        // Marks the frame as an item's, since components carry no type of their own.
+        frame->SetUserPointer(this);
+        frame->SetAcceptsPointer(true);
+        frame->SetFill(false);
+        frame->SetBorder(false);
+        frame->SetShadow(false);
+    }
+    textColours[VisualState::Normal] = Theme::Text;
+    textColours[VisualState::Disabled] = Theme::Disabled;
+    borderColours[VisualState::Normal] = Theme::Line;
+    borderColours[VisualState::Focused] = Theme::Accent;
+    borderColours[VisualState::Hovered] = Theme::Dim;
+    borderColours[VisualState::HoveredFocused] = Theme::Accent;
+    fillColours[VisualState::Normal] = Theme::Panel;
+    fillColours[VisualState::Focused] = Theme::Raised;
+    fillColours[VisualState::Disabled] = Theme::Background;
+    fillColours[VisualState::Hovered] = Theme::Raised;
+    for (auto& image : stateImages)
+        image.package = SetupImagePackageGuid;
+    for (auto& image : iconImages)
+        image.package = SetupImagePackageGuid;
+    moveAnimation.reset(new CAnimation(MoveMs, EaseInCubic, this, MoveAnimationId));
+}
+
+void CSetupItemWidget::OnAnimationProgress(uint32_t id, double progress)
+{
+    if (id == MoveAnimationId)
+        OnMoveProgress(progress);
+}
+
+CSetupItemWidget::~CSetupItemWidget()
+{
+    FreePoolBuffer(value);
+    FreeLayoutData(layoutData, layoutKind);
+}
+
+CSetupItemWidget* CSetupItemWidget::ItemOf(const CWidget* frame)
+{
+    if (!frame)
+        return nullptr;
+    auto* item = static_cast<CSetupItemWidget*>(frame->GetUserPointer());
+    return item && static_cast<CComponent*>(item) == frame->GetOwner() ? item : nullptr;
+}
+
+void CSetupItemWidget::AttachWidget(CWidget* newWidget)
+{
+    // The frame is going: nothing may start a focus walk from it any more.
+    if (!newWidget && GetWidget() && FocusChainWidget == GetWidget())
+        FocusChainWidget = nullptr;
+    CFramedPanel::AttachWidget(newWidget);
+}
+
+void CSetupItemWidget::CallItem(uint32_t event, void* data)
+{
+    if (!itemCallback)
+        return;
+    ItemKeepAlive keep{this};
+    itemCallback(userData, &event, data);
+}
+
+bool CSetupItemWidget::CanReportToItem() const
+{
+    return itemCallback && IsItemUserData(userData) && GetWidget() && GetWidget()->GetEnabled();
+}
+
+VisualState CSetupItemWidget::CurrentVisualState() const
+{
+    if (itemState == ItemState::Disabled)
+        return VisualState::Disabled;
+    if (hovered)
+        return focused ? VisualState::HoveredFocused : VisualState::Hovered;
+    return focused ? VisualState::Focused : VisualState::Normal;
+}
+
+void CSetupItemWidget::DeliverUp(uint32_t code)
+{
+    if (CWidget* frame = GetWidget())
+        frame->SendEventUp(code);
+}
+
+void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)
+{
+    if (!widget)
+        return;
+    if (image.hasFile) {
+        widget->SetImageVisible(true);
+        widget->SetImage(image.file, 0);
+    } else if (image.id != 0) {
+        widget->SetImageVisible(true);
+        widget->SetImage(image.package, image.id);
+    }
+}
+
+void CSetupItemWidget::SetStateImage(VisualState state, ByteSpan bytes, uint16_t imageId)
+{
+    if (bytes.size() != sizeof(EFI_GUID))
+        return;
+    ItemImage& image = stateImages[Slot(state)];
+    if (imageId != 0) {
+        CopyBytes(WritableBytesOf(image.package), bytes);
+        image.id = imageId;
+    } else {
+        CopyBytes(WritableBytesOf(image.file), bytes);
+        image.hasFile = true;
+    }
+}
+
+void CSetupItemWidget::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
+{
+    // The file images and the fonts are the list's to give; a new list starts without them.
+    for (auto& image : stateImages)
+        image.hasFile = false;
+    hasFont = false;
+    attributes = list;
+    for (const auto& node : AttributeNodes{list})
+        ApplyAttribute(node);
+}
+
+void CSetupItemWidget::ApplyAttribute(const LAYOUT_ATTRIBUTE& node)
+{
+    CWidget* frame = GetWidget();
+    CWidget* content = GetContent();
+    if (!frame || !content)
+        return;
+    const auto code = static_cast<uint32_t>(node.code);
+    const auto showPackageImage = [&](ItemImage& image) {
+        if (image.id != 0)
+            frame->SetImage(image.package, image.id);
+    };
+    const auto setFileImage = [&](VisualState state) {
+        if (const auto guid = node.Guid()) {
+            stateImages[Slot(state)].file = *guid;
+            stateImages[Slot(state)].hasFile = true;
+            frame->SetImage(*guid, 0);
+        }
+    };
+    switch (node.code) {
+    case LayoutAttr::X:
+        frame->SetX(node.Number());
+        return;
+    case LayoutAttr::Y:
+        frame->SetY(node.Number());
+        return;
+    case LayoutAttr::Width:
+        frame->SetWidth(node.Number());
+        return;
+    case LayoutAttr::Height:
+        frame->SetHeight(node.Number());
+        return;
+    case LayoutAttr::ForegroundColor:
+        textColours[VisualState::Normal] = node.Colour();
+        frame->SetForegroundColor(node.Colour());
+        return;
+    case LayoutAttr::BackgroundColor:
+        backgroundColours[VisualState::Normal] = node.Colour();
+        frame->SetBackgroundColor(node.Colour());
+        return;
+    case LayoutAttr::Font:
+        if (const auto guid = node.Guid()) {
+            font = *guid;
+            hasFont = true;
+        }
+        return;
+    case LayoutAttr::FontSize:
+        fontSize = static_cast<uint32_t>(node.Number());
+        return;
+    case LayoutAttr::Alignment:
+        alignment = node.Number();
+        return;
+    case LayoutAttr::Image:
+        setFileImage(VisualState::Normal);
+        return;
+    case LayoutAttr::TextFocused:
+        textColours[VisualState::Focused] = node.Colour();
+        return;
+    case LayoutAttr::TextDisabled:
+        textColours[VisualState::Disabled] = node.Colour();
+        return;
+    case LayoutAttr::TextHovered:
+        textColours[VisualState::Hovered] = node.Colour();
+        return;
+    case LayoutAttr::TextHoveredFocused:
+        textColours[VisualState::HoveredFocused] = node.Colour();
+        return;
+    case LayoutAttr::OffsetX:
+        frame->SetAlignOffsetX(node.Number());
+        content->SetAlignOffsetX(node.Number());
+        content->SetX(node.Number());
+        return;
+    case LayoutAttr::OffsetY:
+        frame->SetAlignOffsetY(node.Number());
+        content->SetAlignOffsetY(node.Number());
+        content->SetY(node.Number());
+        return;
+    case LayoutAttr::ImageFocused:
+        setFileImage(VisualState::Focused);
+        return;
+    case LayoutAttr::ImageHovered:
+        setFileImage(VisualState::Hovered);
+        return;
+    case LayoutAttr::ImageHoveredFocused:
+        setFileImage(VisualState::HoveredFocused);
+        return;
+    case LayoutAttr::Alpha:
+        frame->SetAlpha(node.Byte());
+        return;
+    case LayoutAttr::AutoHeight:
+        frame->SetAutoHeight(node.Flag());
+        return;
+    case LayoutAttr::AutoWidth:
+        frame->SetAutoWidth(node.Flag());
+        return;
+    case LayoutAttr::AutoSize:
+        frame->SetAutoSize(node.Flag());
+        return;
+    case LayoutAttr::Enabled:
+        frame->SetEnabled(node.Flag());
+        return;
+    case LayoutAttr::BackgroundFocused:
+        backgroundColours[VisualState::Focused] = node.Colour();
+        return;
+    case LayoutAttr::BackgroundHovered:
+        backgroundColours[VisualState::Hovered] = node.Colour();
+        return;
+    case LayoutAttr::BackgroundHoveredFocused:
+        backgroundColours[VisualState::HoveredFocused] = node.Colour();
+        return;
+    case LayoutAttr::BackgroundDisabled:
+        backgroundColours[VisualState::Disabled] = node.Colour();
+        return;
+    case LayoutAttr::FocusScope:
+        frame->SetFocusScope(node.Flag());
+        return;
+    case LayoutAttr::Fill:
+        frame->SetFill(node.Flag());
+        return;
+    case LayoutAttr::Border:
+        frame->SetBorder(node.Flag());
+        return;
+    case LayoutAttr::Shadow:
+        frame->SetShadow(node.Flag());
+        return;
+    case LayoutAttr::PassKeys:
+        frame->SetPassKeysToNext(node.Flag());
+        return;
+    case LayoutAttr::TextSelected:
+        selectedTextColour = node.Colour();
+        return;
+    default:
+        break;
+    }
+    if (code >= 340 && code <= 347) {
+        layoutParameters[code - 340] = node.Number();
+    } else if (code >= 367 && code <= 371) {
+        const VisualState state = ImageSlotOfCode[code - 367];
+        const auto guid = node.Guid();
+        if (state != VisualState::Count && guid) {
+            stateImages[Slot(state)].package = *guid;
+            showPackageImage(stateImages[Slot(state)]);
+        }
+    } else if (code >= 372 && code <= 376) {
+        const VisualState state = ImageSlotOfCode[code - 372];
+        if (state != VisualState::Count) {
+            stateImages[Slot(state)].id = node.Word();
+            showPackageImage(stateImages[Slot(state)]);
+        }
+    } else if (code >= 377 && code <= 381) {
+        if (const auto guid = node.Guid())
+            iconImages[code - 377].package = *guid;
+    } else if (code >= 382 && code <= 386) {
+        iconImages[code - 382].id = node.Word();
+    } else if (code >= 1000 && code <= 1004) {
+        borderColours.of[code - 1000] = node.Colour();
+    } else if (code >= 1005 && code <= 1009) {
+        fillColours.of[code - 1005] = node.Colour();
+    }
+}
+
+void CSetupItemWidget::SetValue(void* data, size_t length)
+{
+    FreePoolBuffer(value);
+    value = static_cast<uint8_t*>(data);
+    valueLength = data ? length : 0;
+}
+
+void CSetupItemWidget::SetItemState(ItemState state)
+{
+    itemState = state;
+    if (CWidget* frame = GetWidget()) {
+        frame->SetVisible(state != ItemState::Hidden);
+        frame->SetFocusable(state == ItemState::Normal);
+    }
+}
+
+void CSetupItemWidget::SetItemStateRefreshing(ItemState state)
+{
+    CSetupItemWidget::SetItemState(state);
+    if (state == ItemState::Hidden)
+        return;
+    RefreshColors();
+}
+
+void CSetupItemWidget::SetLayoutData(void* data)
+{
+    FreeLayoutData(layoutData, layoutKind);
+    layoutData = data;
+}
+
+void CSetupItemWidget::SetFocusable(bool on)
+{
+    if (CWidget* frame = GetWidget())
+        frame->SetEnabled(on);
+}
+
+void CSetupItemWidget::RegisterFocus()
+{
+    CWidget* frame = GetWidget();
+    if (frame && frame->GetEnabled())
+        CApplication::GetInstance()->RegisterFocusable(frame, itemState == ItemState::Normal);
+}
+
+void CSetupItemWidget::RefreshColors()
+{
+    const VisualState state = CurrentVisualState();
+    CWidget* frame = GetWidget();
+    if (!frame)
+        return;
+    const uint32_t border = borderColours[state];
+    if (border != 0 && border != GetBorderColour()) {
+        SetBorderColour(border);
+        frame->Invalidate();
+    }
+    const uint32_t fill = fillColours[state];
+    if (fill != 0 && fill != GetFillColour()) {
+        SetFillColour(fill);
+        frame->Invalidate();
+    }
+}
+
+void CSetupItemWidget::UpdateSelected()
+{
+    if (CWidget* frame = GetWidget())
+        selected = frame->GetScopeActive();
+}
+
+void CSetupItemWidget::OnPointerEnter(const PointerEvent&)
+{
+    if (hovered)
+        return;
+    hovered = true;
+    DeliverUp(WIDGET_EVENT_POINTER_ENTER);
+    if (CanReportToItem())
+        ShowCursor(CursorImage::Hand);
+}
+
+void CSetupItemWidget::OnPointerLeave(const PointerEvent&)
+{
+    hovered = false;
+    DeliverUp(WIDGET_EVENT_POINTER_LEAVE);
+    if (CanReportToItem())
+        ShowCursor(CursorImage::Arrow);
+}
+
+bool CSetupItemWidget::StatefulPointerEnter(const PointerEvent& event)
+{
+    if (itemState != ItemState::Normal || hovered)
+        return false;
+    CSetupItemWidget::OnPointerEnter(event);
+    RefreshColors();
+    return true;
+}
+
+bool CSetupItemWidget::StatefulPointerLeave(const PointerEvent& event)
+{
+    if (itemState != ItemState::Normal)
+        return false;
+    CSetupItemWidget::OnPointerLeave(event);
+    RefreshColors();
+    return true;
+}
+
+void CSetupItemWidget::OnFocusIn()
+{
+    focused = true;
+    FocusChainWidget = GetWidget();
+    DeliverUp(WIDGET_EVENT_FOCUS_IN);
+}
+
+void CSetupItemWidget::OnFocusOut()
+{
+    focused = false;
+    DeliverUp(WIDGET_EVENT_FOCUS_OUT);
+}
+
+bool CSetupItemWidget::OnKeyAction(CONTROL_ACTION action)
+{
+    using enum CONTROL_ACTION;
+    uint32_t code = 0;
+    switch (action) {
+    case Left:
+        code = WIDGET_EVENT_LEFT;
+        break;
+    case Right:
+        code = WIDGET_EVENT_RIGHT;
+        break;
+    case Up:
+        code = WIDGET_EVENT_UP;
+        break;
+    case Down:
+        code = WIDGET_EVENT_DOWN;
+        break;
+    case PageUp:
+        code = WIDGET_EVENT_PAGE_UP;
+        break;
+    case PageDown:
+        code = WIDGET_EVENT_PAGE_DOWN;
+        break;
+    case NextField:
+        code = WIDGET_EVENT_TAB;
+        break;
+    case Home:
+        code = WIDGET_EVENT_HOME;
+        break;
+    case End:
+        code = WIDGET_EVENT_END;
+        break;
+    default:
+        return false;
+    }
+    ItemKeepAlive keep{this};
+    DeliverUp(code);
+    return true;
+}
+
+void CSetupItemWidget::OnWidgetEvent(uint32_t code)
+{
+    // Items may hold items: focus news from below goes on up.
+    if (code == WIDGET_EVENT_SHOW_FOCUSED || code == WIDGET_EVENT_FOCUS_IN || code == WIDGET_EVENT_FOCUS_OUT)
+        DeliverUp(code);
+}
+
+char16_t CSetupItemWidget::GetLastKeyChar() const
+{
+    return CApplication::GetInstance()->lastKey.Key.UnicodeChar;
+}
+
+uint16_t CSetupItemWidget::GetLastKeyScan() const
+{
+    return CApplication::GetInstance()->lastKey.Key.ScanCode;
+}
+
+CFocusManager* CSetupItemWidget::FocusManager()
+{
+    // The application keeps its key listeners to itself; the pointer dispatcher's focus manager is the one that
+    // the setup registers as its key listener.
+    return CPointerDispatcher::GetInstance()->focusManager;
+}
+
+CWidget* CSetupItemWidget::QueryFocus(uint32_t kind) const
+{
+    CWidget* found = nullptr;
+    if (CFocusManager* manager = FocusManager())
+        manager->Query(static_cast<FocusQuery>(kind), &found);
+    return found;
+}
+
+void CSetupItemWidget::MoveFocusRun(CWidget* const* widgets, size_t count)
+{
+    if (CFocusManager* manager = FocusManager())
+        manager->MoveRun(widgets, static_cast<uint32_t>(count));
+}
+
+void CSetupItemWidget::InsertFocusRun(CWidget* anchor, CWidget* const* widgets, size_t count)
+{
+    if (CFocusManager* manager = FocusManager())
+        manager->InsertAfter(anchor, widgets, static_cast<uint32_t>(count));
+}
+
+void CSetupItemWidget::RemoveFocusRun(CWidget* anchor, CWidget* const* widgets, size_t count)
+{
+    if (CFocusManager* manager = FocusManager())
+        manager->RemoveRun(anchor, widgets, static_cast<uint32_t>(count));
+}
+
+namespace {
+
+// Where the moved widget must go so that the anchor's leading (1) or trailing (2) edge meets the reference's.
+int32_t MoveTarget(int32_t start, int32_t offset, int32_t alignment, int32_t anchorStart, int32_t anchorLength,
+                   int32_t referenceStart, int32_t referenceLength)
+{
+    if (alignment == 1)
+        return start + offset + referenceStart - anchorStart;
+    return start - offset + (referenceStart + referenceLength) - (anchorStart + anchorLength);
+}
+
+} // namespace
+
+void CSetupItemWidget::AnimateMove(CWidget* widget, CWidget* anchor, CWidget* reference, int32_t offset, int32_t axis,
+                                   int32_t alignment)
+{
+    if (!widget || !anchor || !reference || (alignment != 1 && alignment != 2))
+        return;
+    move.widget = widget;
+    move.startX = move.endX = widget->GetX();
+    move.startY = move.endY = widget->GetY();
+    if (axis == 0) {
+        move.endY = MoveTarget(move.startY, offset, alignment, anchor->GetScreenY(), anchor->GetHeight(),
+                               reference->GetScreenY(), reference->GetHeight());
+    } else if (axis == 1) {
+        move.endX = MoveTarget(move.startX, offset, alignment, anchor->GetScreenX(), anchor->GetWidth(),
+                               reference->GetScreenX(), reference->GetWidth());
+    }
+    if (moveAnimation)
+        moveAnimation->Start();
+    else
+        OnMoveProgress(1.0);
+}
+
+void CSetupItemWidget::MoveNow(CWidget* widget, CWidget* anchor, CWidget* reference, int32_t offset, int32_t alignment)
+{
+    if (!widget || !anchor || !reference || (alignment != 1 && alignment != 2))
+        return;
+    move.widget = widget;
+    move.startY = widget->GetY();
+    move.endY = MoveTarget(move.startY, offset, alignment, anchor->GetScreenY(), anchor->GetHeight(),
+                           reference->GetScreenY(), reference->GetHeight());
+    widget->SetY(move.endY);
+}
+
+void CSetupItemWidget::OnMoveProgress(double progress)
+{
+    CWidget* widget = move.widget.Get();
+    if (!widget)
+        return;
+    widget->SetX(static_cast<int32_t>(move.startX + (move.endX - move.startX) * progress));
+    widget->SetY(static_cast<int32_t>(move.startY + (move.endY - move.startY) * progress));
+}

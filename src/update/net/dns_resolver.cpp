@@ -1,0 +1,99 @@
+#include "update/net/dns_resolver.h"
+
+#include "common/debug.h"
+#include "common/text.h"
+#include "update/net/dns_message.h"
+#include "update/net/net_random.h"
+
+namespace {
+
+constexpr size_t StaleReplyLimit = 8;
+
+} // namespace
+
+EFI_STATUS DNS_Locate_Handles(VELK_DNS_PROTOCOL*, size_t* count, EFI_HANDLE** handles)
+{
+    return LocateServiceHandles(EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID, count, handles);
+}
+
+EFI_STATUS DNS_Init(VELK_DNS_PROTOCOL* protocol, DNS_DATA** session, const EFI_IPv4_ADDRESS* subnetMask)
+{
+    if (!protocol || !session || !subnetMask)
+        return EFI_INVALID_PARAMETER;
+    auto* made = static_cast<DNS_DATA*>(AllocZeroedPool(sizeof(DNS_DATA)));
+    *session = made ? new (made) DNS_DATA{} : nullptr;
+    if (!made)
+        return EFI_OUT_OF_RESOURCES;
+    made->ImageHandle = protocol->ImageHandle;
+    made->ProtocolHandle = protocol->ProtocolHandle;
+    made->StationAddress = NetClientAddresses.StationAddress;
+    made->SubnetMask = *subnetMask;
+    made->ServerAddress = NetClientAddresses.DnsServerAddress;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS DNS_Connect(VELK_DNS_PROTOCOL*, EFI_HANDLE controller, const CABLE_LEASE* routes, DNS_DATA* session)
+{
+    if (!controller)
+        return EFI_ABORTED;
+    if (!session)
+        return EFI_INVALID_PARAMETER;
+    session->RouteTable = routes;
+    session->transport.Close();
+    EFI_STATUS status = session->transport.Open(session->ImageHandle, controller);
+    if (!EFI_ERROR(status)) {
+        status =
+            session->transport.Configure(session->StationAddress, session->SubnetMask, session->ServerAddress, DnsPort);
+    }
+    if (!EFI_ERROR(status))
+        status = session->transport.AddRoutes(routes);
+    if (EFI_ERROR(status))
+        session->transport.Close();
+    return status;
+}
+
+EFI_STATUS DNS_GetIPbyName(VELK_DNS_PROTOCOL*, DNS_DATA* session, const char* hostName)
+{
+    if (!session || !hostName)
+        return EFI_INVALID_PARAMETER;
+    session->TransactionId = static_cast<uint16_t>(NetRandomFromTime());
+    DnsQuery query{};
+    if (!BuildDnsQuery(hostName, session->TransactionId, query))
+        return EFI_INVALID_PARAMETER;
+    EFI_STATUS status = session->transport.Transmit(query.Bytes());
+    if (EFI_ERROR(status))
+        return status;
+
+    // A late answer to an earlier query is passed over; the next datagram may be the right one.
+    for (size_t replies = 0; replies < StaleReplyLimit; ++replies) {
+        uint8_t reply[512];
+        size_t length = 0;
+        status = session->transport.Receive(reply, length);
+        if (EFI_ERROR(status))
+            return status;
+        if (length < 2 || reply[0] != query.bytes[0] || reply[1] != query.bytes[1])
+            continue;
+        const auto address = CheckDnsAnswer(query.Bytes(), {reply, length});
+        if (!address) {
+            PrintDebugMessage("DNS: no usable answer for %a\n", hostName);
+            return DnsNoUsableAnswer;
+        }
+        NetClientAddresses.RemoteAddress = *address;
+        return EFI_SUCCESS;
+    }
+    return DnsNoUsableAnswer;
+}
+
+EFI_STATUS DNS_GetIdxIPbyName(VELK_DNS_PROTOCOL* protocol, DNS_DATA* session)
+{
+    return DNS_GetIPbyName(protocol, session, UpdateServiceHostName);
+}
+
+void DNS_Free(DNS_DATA* session)
+{
+    if (!session)
+        return;
+    session->transport.Close();
+    session->~DNS_DATA();
+    FreePoolBuffer(session);
+}

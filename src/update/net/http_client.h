@@ -1,0 +1,20 @@
+// The HTTP session: GET requests over one kept-alive connection to port 80 of the resolved server.
+#pragma once
+
+#include "protocols/network_client.h"
+
+constexpr uint16_t HttpPort = 80;
+
+EFI_STATUS HTTP_Locate_Handles(VELK_HTTP_PROTOCOL*, size_t* count, EFI_HANDLE** handles);
+EFI_STATUS HTTP_Text_To_Ip(const char16_t* text, EFI_IPv4_ADDRESS* address);
+EFI_STATUS HTTP_Init(VELK_HTTP_PROTOCOL*, HTTP_DATA** session, const EFI_IPv4_ADDRESS* stationAddress,
+                     const EFI_IPv4_ADDRESS* subnetMask);
+EFI_STATUS HTTP_Connect(VELK_HTTP_PROTOCOL*, EFI_HANDLE controller, const CABLE_LEASE* routes, HTTP_DATA* session);
+EFI_STATUS HTTP_Disconnect(VELK_HTTP_PROTOCOL*, HTTP_DATA* session);
+
+// GET of one path: a new pool buffer with the body and a zero after it. A connection that the server closed before
+// it answered is opened again once.
+EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, uint8_t*& body, size_t& size);
+
+// Frees everything the session holds, and the session.
+void HTTP_Free(HTTP_DATA* session);

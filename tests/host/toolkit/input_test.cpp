@@ -1,0 +1,219 @@
+#include "tests/firmware/clock.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/pointer.h"
+#include "tests/host/support/test.h"
+#include "tests/host/toolkit/scene.h"
+#include "toolkit/compositor.h"
+#include "toolkit/focus_manager.h"
+#include "toolkit/pointer_dispatcher.h"
+
+namespace {
+
+CFocusManager& Focus()
+{
+    return *CPointerDispatcher::GetInstance()->focusManager;
+}
+
+void Press(uint32_t x, uint32_t y)
+{
+    sim::MovePointer(x, y);
+    sim::SetPointerButtons(POINTER_BUTTON_PRIMARY);
+    RunRounds();
+}
+
+void Release(uint32_t x, uint32_t y)
+{
+    sim::MovePointer(x, y);
+    sim::SetPointerButtons(0);
+    RunRounds();
+}
+
+} // namespace
+
+TEST_CASE("the loop dispatches one key a round and drops the rest of the queue; a wheel step is an arrow key")
+{
+    sim::InstallKeyCodeInput();
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 0, 0, 50, 50);
+    CApplication::GetInstance()->RegisterFocusable(item->widget, true);
+    CApplication::GetInstance()->FocusFirst();
+    for (int i = 0; i < 3; ++i)
+        sim::PressKey(SCAN_DOWN);
+    RunRounds(3);
+    CHECK(item->keys == std::vector{CONTROL_ACTION::Down});
+
+    sim::MovePointer(300, 300);
+    RunRounds();
+    CWidget* cursor = CCompositor::GetInstance()->cursorWidget;
+    REQUIRE(cursor);
+    CHECK(cursor->GetX() == 300);
+    sim::TurnWheel(1);
+    RunRounds();
+    CHECK(item->keys == std::vector{CONTROL_ACTION::Down, CONTROL_ACTION::Down});
+    CHECK(cursor->GetX() == 300);
+}
+
+TEST_CASE("a click is a press and a release within 20 pixels with no move between")
+{
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 50, 50, 200, 200);
+    const struct {
+        uint32_t releaseX, releaseY;
+        bool moveBetween;
+        int clicks;
+    } cases[] = {{118, 80, false, 1}, {121, 100, false, 0}, {100, 100, true, 0}};
+    int expectedClicks = 0;
+    for (const auto& c : cases) {
+        Press(100, 100);
+        if (c.moveBetween) {
+            sim::MovePointer(101, 100);
+            RunRounds();
+            sim::MovePointer(100, 100);
+            RunRounds();
+        }
+        Release(c.releaseX, c.releaseY);
+        expectedClicks += c.clicks;
+        CHECK(item->clicks == expectedClicks);
+    }
+    CHECK(item->presses == 3);
+    CHECK(item->releases == 3);
+    CHECK(item->drags == 2);
+}
+
+TEST_CASE("a click moves the focus: the old item hears of the release, then loses the focus to the clicked one")
+{
+    MakeScene();
+    auto* a = new Probe(PageLayer(), 0, 0, 100, 100);
+    auto* b = new Probe(PageLayer(), 200, 0, 100, 100);
+    CApplication* application = CApplication::GetInstance();
+    application->RegisterFocusable(a->widget, true);
+    application->RegisterFocusable(b->widget, true);
+    application->SetFocus(a->widget);
+    CHECK(a->focusIns == 1);
+    Press(250, 50);
+    Release(250, 50);
+    CHECK(a->releasesOutside == 1);
+    CHECK(a->focusOuts == 1);
+    CHECK(b->focusIns == 1);
+    CHECK(b->clicks == 1);
+    CWidget* current = nullptr;
+    Focus().Query(FocusQuery::Current, &current);
+    CHECK(current == b->widget);
+
+    // Moving from one to the other: a leave, then a hover on every move.
+    sim::MovePointer(50, 50);
+    RunRounds();
+    CHECK(b->leaves == 1);
+    sim::MovePointer(51, 50);
+    RunRounds();
+    CHECK(a->enters == 2);
+}
+
+TEST_CASE("focus queries walk the list in registration order and leave the answer alone on a miss")
+{
+    MakeScene();
+    Probe* items[4];
+    for (int i = 0; i < 4; ++i) {
+        items[i] = new Probe(PageLayer(), i * 20, 0, 10, 10);
+        CApplication::GetInstance()->RegisterFocusable(items[i]->widget, i != 2);
+    }
+    Focus().SetFocus(items[1]->widget);
+    CWidget* found = nullptr;
+    Focus().Query(FocusQuery::Next, &found);
+    CHECK(found == items[3]->widget); // the disabled one is passed over
+    Focus().SetFocus(items[3]->widget);
+    CWidget* untouched = items[0]->widget;
+    Focus().Query(FocusQuery::Next, &untouched);
+    CHECK(untouched == items[0]->widget);
+    Focus().Query(FocusQuery::Previous, &found);
+    CHECK(found == items[1]->widget);
+
+    auto* added = new Probe(PageLayer(), 100, 0, 10, 10);
+    CWidget* run[] = {added->widget};
+    Focus().InsertAfter(items[3]->widget, run, 1);
+    Focus().Query(FocusQuery::Last, &found);
+    CHECK(found == added->widget);
+    CWidget* reordered[] = {items[1]->widget, items[0]->widget};
+    Focus().MoveRun(reordered, 2);
+    Focus().Query(FocusQuery::First, &found);
+    CHECK(found == items[1]->widget);
+}
+
+TEST_CASE("a key the focused item leaves goes up its ancestors; pass-keys hands it to the next entry")
+{
+    MakeScene();
+    auto* outer = new Probe(PageLayer(), 0, 0, 300, 300);
+    auto* inner = new Probe(outer->widget, 10, 10, 50, 50);
+    auto* next = new Probe(PageLayer(), 400, 0, 50, 50);
+    inner->handlesKeys = false;
+    next->handlesKeys = false;
+    CApplication::GetInstance()->RegisterFocusable(inner->widget, true);
+    CApplication::GetInstance()->RegisterFocusable(next->widget, true);
+    CApplication::GetInstance()->FocusFirst();
+    Focus().OnKey(CONTROL_ACTION::Select);
+    CHECK(inner->keys.size() == 1);
+    CHECK(outer->keys.size() == 1);
+    inner->widget->SetPassKeysToNext(true);
+    Focus().OnKey(CONTROL_ACTION::Up);
+    CHECK(inner->keys.size() == 1);
+    CHECK(next->keys.size() == 1);
+    CHECK(outer->keys.size() == 2);
+}
+
+TEST_CASE("nothing keeps pointing at a widget that is destroyed while pressed, hovered or focused")
+{
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 0, 0, 100, 100);
+    CApplication::GetInstance()->RegisterFocusable(item->widget, true);
+    CApplication::GetInstance()->FocusFirst();
+    Press(50, 50);
+    PageLayer()->RemoveChild(item->widget);
+    Release(50, 50);
+    sim::MovePointer(60, 60);
+    RunRounds();
+    CHECK(CPointerDispatcher::GetInstance()->pressed == nullptr);
+    CHECK(CPointerDispatcher::GetInstance()->hovered == PageLayer());
+    CHECK(Focus().Count() == 0);
+    Focus().OnKey(CONTROL_ACTION::Down);
+}
+
+TEST_CASE("a right click or the third button ends a press, so that hover and drags keep working")
+{
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 0, 0, 100, 100);
+    sim::MovePointer(50, 50);
+    sim::SetPointerButtons(POINTER_BUTTON_SECONDARY);
+    RunRounds();
+    sim::SetPointerButtons(0);
+    RunRounds();
+    const int enters = item->enters;
+    sim::MovePointer(55, 55);
+    RunRounds();
+    CHECK(item->enters == enters + 1);
+    CHECK(item->drags == 0);
+
+    Press(50, 50);
+    sim::SetPointerButtons(POINTER_BUTTON_THIRD);
+    RunRounds();
+    CHECK(item->releases == 1);
+    CHECK(CPointerDispatcher::GetInstance()->pressed == nullptr);
+}
+
+TEST_CASE("a pointer move over a still page repaints the cursor's old and new place only")
+{
+    MakeScene();
+    new Probe(PageLayer(), 0, 0, 1024, 768);
+    PageLayer()->GetFirstChild()->SetBackgroundColor(0xFF336699);
+    sim::MovePointer(200, 200);
+    RunRounds(3);
+    sim::Blts().clear();
+    sim::MovePointer(300, 300);
+    RunRounds(3);
+    REQUIRE(sim::Blts().size() == 2);
+    for (const sim::BltRecord& blt : sim::Blts()) {
+        CHECK(blt.width == 32);
+        CHECK(blt.height == 32);
+    }
+    CHECK(sim::Blts()[0].x == 200);
+    CHECK(sim::Blts()[1].x == 300);
+}

@@ -1,0 +1,170 @@
+#include "tests/host/support/test.h"
+#include "tests/host/widgets/item_scene.h"
+#include "toolkit/widgets/option_list.h"
+#include "toolkit/widgets/option_selector.h"
+#include "toolkit/widgets/page_container.h"
+#include "toolkit/widgets/popup_state.h"
+
+namespace {
+
+OPTION_ARRAY* MakeOptions(std::initializer_list<const char16_t*> texts)
+{
+    auto* array = static_cast<OPTION_ARRAY*>(AllocZeroedPool(sizeof(OPTION_ARRAY)));
+    auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(texts.size() * sizeof(OPTION_ENTRY)));
+    size_t i = 0;
+    for (const char16_t* text : texts)
+        entries[i++] = {LayoutKind::OptionEntry, 0, ItemValueKind::Text, text};
+    *array = {LayoutKind::OptionArray, uint32_t(texts.size()), entries, nullptr};
+    return array;
+}
+
+template <typename Item>
+Item* MakeOptionItem(std::initializer_list<const char16_t*> texts, uint16_t selected, int32_t height = 30)
+{
+    auto* item = MakeItem<Item>(100, 100, 300, height, 3);
+    item->SetLayoutKind(LayoutKind::OptionArray);
+    item->SetLayoutData(MakeOptions(texts));
+    item->SetValueKind(ItemValueKind::Option);
+    item->SetValue(PoolValue(selected), 2);
+    return item;
+}
+
+} // namespace
+
+TEST_CASE("a closed selector changes its choice with + and -, wrapping, and reports each")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"Auto", u"Enabled", u"Disabled"}, 2);
+    CHECK(selector->GetText() == u"Disabled");
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    Key(u'+');
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED) == std::vector<Report>{{3, ITEM_EVENT_ACTIVATED, 0}});
+    Key(u'-');
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).back().value == 2);
+    // The list stays disabled while closed, so that a click on where it would be reaches nothing.
+    CHECK_FALSE(selector->GetList()->GetWidget()->GetEnabled());
+}
+
+TEST_CASE("an open selector's list is walked by keys, escape puts the look back, Enter chooses and closes")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"One", u"Two", u"Three"}, 0);
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    Key(u'\r');
+    REQUIRE(selector->IsListOpen());
+    CHECK(TransitionIdle == 0);
+    COptionList* list = selector->GetList();
+    Key(SCAN_DOWN);
+    Key(SCAN_DOWN);
+    Key(SCAN_DOWN); // stays on the last row
+    CHECK(list->GetFocusedIndex() == 2);
+    Key(SCAN_ESC);
+    CHECK(list->GetFocusedIndex() == 0);
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).empty());
+
+    Key(u'\r');
+    Key(SCAN_UP); // stays on row 0
+    CHECK(list->GetFocusedIndex() == 0);
+    Key(SCAN_DOWN);
+    Key(u'\r');
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(TransitionIdle == 1);
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED) == std::vector<Report>{{3, ITEM_EVENT_ACTIVATED, 1}});
+}
+
+TEST_CASE("a click opens the list and a click on a row chooses it")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"One", u"Two", u"Three"}, 0);
+    Click(150, 115);
+    REQUIRE(selector->IsListOpen());
+    const CWidget* row = selector->GetList()->RowAt(1)->GetWidget();
+    Click(row->GetScreenX() + 20, row->GetScreenY() + row->GetHeight() / 2);
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED) == std::vector<Report>{{3, ITEM_EVENT_ACTIVATED, 1}});
+}
+
+TEST_CASE("a third option with a status tag leaves two rows and can make the selector show a status")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"Off", u"On", u"[:S,05,R,000]Fault!"}, 1);
+    CHECK(selector->IsStatusMode());
+    CHECK(selector->GetText() == u"Fault");
+    CHECK(selector->LabelWidget()->GetForegroundColor() == 0xFFFF0037);
+    CHECK_FALSE(selector->GetButton()->GetWidget()->GetVisible());
+    CHECK_FALSE(selector->GetWidget()->GetBorder());
+    COptionList* list = selector->GetList();
+    CHECK(list->GetOptionCount() == 2);
+
+    auto* normal = MakeOptionItem<COptionSelector>({u"Off", u"On", u"[:N,05,R,000]Fault!"}, 1);
+    CHECK_FALSE(normal->IsStatusMode());
+    CHECK(normal->GetText() == u"On");
+    CHECK(normal->GetButton()->GetWidget()->GetVisible());
+}
+
+TEST_CASE("colour tags colour an option row and the selector's text")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"[:C,02,FFFF0000,FF000080]Hi there", u"Plain"}, 0);
+    CHECK(selector->GetText() == u"Hi");
+    CHECK(selector->LabelWidget()->GetForegroundColor() == 0xFFFF0000);
+    COptionRow* row = selector->GetList()->RowAt(0);
+    CHECK(row->GetText() == u"Hi");
+    CHECK(row->textColours[VisualState::Normal] == 0xFFFF0000);
+    CHECK(selector->GetList()->RowAt(1)->GetText() == u"Plain");
+}
+
+TEST_CASE("a shorter option array removes the surplus rows and lowers the indexes")
+{
+    MakeItemScene();
+    auto* list = MakeOptionItem<COptionList>({u"A", u"B", u"C", u"D", u"E"}, 4, 200);
+    CHECK(list->GetFocusedIndex() == 4);
+    list->SetLayoutData(MakeOptions({u"X", u"Y"}));
+    size_t rows = 0;
+    for (CWidget* child = list->GetRowsWidget()->GetFirstChild(); child; child = child->GetNextSibling())
+        ++rows;
+    CHECK(rows == 2);
+    CHECK(list->GetFocusedIndex() == 1);
+    CHECK(list->GetSelectedIndex() == 1);
+    CHECK(list->RowAt(0)->GetText() == u"X");
+
+    list->SetLayoutData(MakeOptions({}));
+    CHECK(list->OnKeyAction(CONTROL_ACTION::Up));
+    CHECK(list->OnKeyAction(CONTROL_ACTION::Increase));
+    CHECK(Reports.empty());
+}
+
+TEST_CASE("a stand-alone list stays usable after + and -, and a modal dialog's list ends the loop")
+{
+    MakeItemScene();
+    auto* list = MakeOptionItem<COptionList>({u"A", u"B", u"C"}, 0, 200);
+    CApplication::GetInstance()->SetFocus(list->GetWidget());
+    Key(u'-');
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).back().value == 2);
+    CHECK(list->GetWidget()->GetEnabled());
+    Key(SCAN_ESC);
+    CHECK(ReportsOf(ITEM_EVENT_DISMISSED).size() == 1);
+
+    ModalDialogActive = 1;
+    Key(u'\r');
+    CHECK(PopupListChosen == 1);
+    CHECK(PopupListChoice == 2);
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).size() == 1);
+}
+
+TEST_CASE("a selector deleted by the callback of its choice leaves nothing behind")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"One", u"Two"}, 0);
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    Key(u'\r');
+    CWidget* frame = selector->GetWidget();
+    OnReport = [&](const Report&) { PageLayer()->RemoveChild(frame); };
+    Key(SCAN_DOWN);
+    Key(u'\r');
+    OnReport = nullptr;
+    CHECK(PageLayer()->GetFirstChild() == nullptr);
+    CHECK(TransitionIdle == 1);
+}
