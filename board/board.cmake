@@ -1,5 +1,7 @@
 # The reference board. Its library runs in both worlds; what lies in images/ is built into UEFI images only.
 add_layer(board_code board USES common EXCEPT /board/images/)
+target_sources(board_code PRIVATE ${PICTURE_PACKAGE})
+embed_file(board_code BoardPictures ${PICTURE_PACKAGE})
 
 # The board's forms, as the package lists that its driver publishes, and the setup data made from those very packages.
 file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms)

@@ -1,6 +1,6 @@
 """Packs the board's setup forms into HII package lists: one for each form set, with its forms package in IFR and
-its English string package. Also writes a C++ header that carries the same bytes and the default value of each
-variable store, for the board driver that publishes them.
+its English string package. Also writes a C++ header that carries the same bytes, the default value of each
+variable store and the ids of the named questions, for the board driver that publishes them.
 
 A forms file holds one form set. Lines are words and quoted texts; indentation opens a block under the line above
 it; # starts a comment.
@@ -51,8 +51,8 @@ import hii
 from source_text import InputError, guid_bytes, read_lines, run, write_if_changed
 
 PLATFORM_SETUP_CLASS = guid_bytes('93039971-8545-4B04-B45E-32EB8326040E')
-# The board's own extension ops, which carry the form set's class and subclass.
-BOARD_EXTENSION_GUID = guid_bytes('5D2E0C8A-41F7-4B9E-A3C6-0E8F1B27D954')
+# The extension ops that carry the form set's class and subclass.
+BOARD_EXTENSION_GUID = guid_bytes('0F0B1735-87A0-4193-B266-538C38AF48CE')
 # A check box with this GUID op in its scope is shown as a switch.
 SWITCH_GUID = guid_bytes('7FDE1BF0-D936-4E50-AEF6-56A16D461CB6')
 EXTENSION_CLASS, EXTENSION_SUBCLASS = 3, 4
@@ -71,8 +71,8 @@ CHECKBOX_DEFAULT, CHECKBOX_MANUFACTURING = 0x01, 0x02
 NUMERIC_DECIMAL, NUMERIC_HEX = 0x10, 0x20
 # Date and time questions whose value lives in the real-time clock.
 STORAGE_RTC = 0x10
-NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}
-BOOLEAN = 4  # width -> IFR type, which is also the size bits of the flags
+NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
+BOOLEAN = 4
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
 LARGEST_PACKAGE = 0xFFFFFF
 

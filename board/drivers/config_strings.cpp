@@ -108,6 +108,7 @@ std::optional<ConfigHeader> ConfigReader::ReadHeader()
         return std::nullopt;
     // A following header starts behind its '&', as a string of its own.
     const size_t start = position == 0 ? 0 : position + 1;
+    lastStart = start;
     const WideView rest = text.substr(start);
     ConfigReader reader{rest};
 

@@ -156,8 +156,13 @@ EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* 
     return *results ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-// Every block is checked before the variable is written, so that a refused configuration changes nothing.
-EFI_STATUS RouteOne(ConfigReader& reader)
+// A variable as a configuration changes it, before it is written.
+struct PendingWrite {
+    const BoardVarStore* store;
+    Bytes value;
+};
+
+EFI_STATUS RouteOne(ConfigReader& reader, Vector<PendingWrite>& pending)
 {
     const auto header = reader.ReadHeader();
     if (!header)
@@ -166,33 +171,44 @@ EFI_STATUS RouteOne(ConfigReader& reader)
     if (!store || store->direct || !SameDevicePath(ParseDevicePath(header->path), &DevicePath.vendor.Header))
         return EFI_NOT_FOUND;
 
-    Bytes value;
-    if (const EFI_STATUS status = ReadStore(*store, value); EFI_ERROR(status))
-        return status;
+    auto* write = std::ranges::find(pending, store, &PendingWrite::store);
+    if (write == pending.end()) {
+        Bytes value;
+        if (const EFI_STATUS status = ReadStore(*store, value); EFI_ERROR(status))
+            return status;
+        if (!pending.Append({store, std::move(value)}))
+            return EFI_OUT_OF_RESOURCES;
+        write = &pending.back();
+    }
     bool failed = false;
     for (auto block = reader.ReadBlock(true, failed); block; block = reader.ReadBlock(true, failed)) {
-        if (!InsideStore(*block, value.size()))
+        if (!InsideStore(*block, write->value.size()))
             return EFI_INVALID_PARAMETER;
-        CopyBytes(WritableByteSpan{value}.subspan(block->offset), block->value);
+        CopyBytes(WritableByteSpan{write->value}.subspan(block->offset), block->value);
     }
-    if (failed)
-        return EFI_INVALID_PARAMETER;
-    return WriteVariable(store->name, store->guid, VariableAttributes, value);
+    return failed ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
 
+// Every string and block is checked before a variable is written, so that a refused configuration changes nothing.
 EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress)
 {
     if (!configuration || !progress)
         return EFI_INVALID_PARAMETER;
     const WideView whole = ViewOf(configuration);
     ConfigReader reader{whole};
+    Vector<PendingWrite> pending;
     do {
-        if (const EFI_STATUS status = RouteOne(reader); EFI_ERROR(status)) {
+        if (const EFI_STATUS status = RouteOne(reader, pending); EFI_ERROR(status)) {
             *progress = configuration + reader.LastStart();
             return status;
         }
     } while (!reader.AtEnd());
     *progress = configuration + whole.size();
+    for (const PendingWrite& write : pending) {
+        const EFI_STATUS status = WriteVariable(write.store->name, write.store->guid, VariableAttributes, write.value);
+        if (EFI_ERROR(status))
+            return status;
+    }
     return EFI_SUCCESS;
 }
 
@@ -253,7 +269,10 @@ const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess{ExtractConfig, RouteConfi
 
 EFI_STATUS StartSetupForms()
 {
+    // The variables that the browser reads itself belong to the firmware and the setup driver, which make them.
     for (const BoardVarStore& store : BoardVarStores) {
+        if (store.direct)
+            continue;
         if (const EFI_STATUS status = MakeVariable(store); EFI_ERROR(status))
             PrintDebugMessage("Board: cannot make %s: %r\n", store.name, status);
     }

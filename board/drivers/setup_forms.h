@@ -10,7 +10,8 @@
 
 namespace board {
 
-// Makes the variables that are missing, with their defaults, then publishes the form sets on a handle of their own.
+// Makes those of its variables that are missing, with their defaults, then publishes the form sets on a handle of
+// their own.
 EFI_STATUS StartSetupForms();
 
 // What StartSetupForms published: the driver handle and a package list handle for each form set.

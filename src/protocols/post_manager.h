@@ -40,10 +40,9 @@ struct POST_MANAGER_PROTOCOL {
     EFI_STATUS (*RunPostFlow)();
     EFI_STATUS (*PrintPostLine)(const char16_t* text);
     EFI_STATUS (*PrintPostText)(const char16_t* text, size_t mode);
-    EFI_STATUS (*DrawLogoText)(const char16_t* text, size_t x, size_t y, uint32_t placement, uint32_t foreground,
-                               uint32_t background);
-    EFI_STATUS (*ShowPostMessageBox)(const char16_t* title, const char16_t* message, uint32_t boxType,
-                                     uint8_t* result);
+    EFI_STATUS(*DrawLogoText)
+    (const char16_t* text, size_t x, size_t y, uint32_t placement, uint32_t foreground, uint32_t background);
+    EFI_STATUS (*ShowPostMessageBox)(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* result);
     EFI_STATUS (*SwitchToTextPost)();
     EFI_STATUS (*SetPostCursor)(uint64_t column, uint64_t row);
     EFI_STATUS (*GetPostCursor)(uint64_t* column, uint64_t* row);
@@ -52,16 +51,18 @@ struct POST_MANAGER_PROTOCOL {
     uint32_t (*QueryPostStatus)();
     EFI_STATUS (*ShowTimedInfoBox)(const char16_t* title, const char16_t* message, uint64_t seconds, void** box);
     EFI_STATUS (*SetPostAttribute)(uint8_t attribute);
-    EFI_STATUS (*ShowPostMenu)(EFI_HII_HANDLE, EFI_STRING_ID title, EFI_STRING_ID help, MENU_ITEM* items,
-                               size_t count, uint16_t* selection);
-    EFI_STATUS (*ShowButtonBox)(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                                uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                                uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);
-    EFI_STATUS (*ShowPostProgressBox)(uint8_t operation, const char16_t* title, const char16_t* message,
-                                      const char16_t* text, uint8_t percentage, void** box, EFI_INPUT_KEY* key);
+    EFI_STATUS(*ShowPostMenu)
+    (EFI_HII_HANDLE, EFI_STRING_ID title, EFI_STRING_ID help, MENU_ITEM* items, size_t count, uint16_t* selection);
+    EFI_STATUS(*ShowButtonBox)
+    (const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags, uint8_t boxType,
+     const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys, uint16_t keyCount, uint8_t* answer,
+     EFI_INPUT_KEY* matchedKey);
+    EFI_STATUS(*ShowPostProgressBox)
+    (uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* text, uint8_t percentage,
+     void** box, EFI_INPUT_KEY* key);
     EFI_STATUS (*GetPostAttribute)(uint8_t* attribute);
-    EFI_STATUS (*ShowTextEntryBox)(EFI_HII_HANDLE, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields, uint16_t count,
-                                   TEXT_ENTRY_FILTER filter);
+    EFI_STATUS(*ShowTextEntryBox)
+    (EFI_HII_HANDLE, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields, uint16_t count, TEXT_ENTRY_FILTER filter);
 };
 static_assert(sizeof(POST_MANAGER_PROTOCOL) == 18 * sizeof(void*));
 

@@ -7,6 +7,7 @@
 #include "tests/firmware/events.h"
 #include "tests/firmware/handles.h"
 #include "tests/firmware/hii_database.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
@@ -45,9 +46,12 @@ void InstallFirmware()
     InstallVariableServices();
     InstallResetService();
     InstallHiiDatabase();
+    InstallUnicodeCollation();
+    InstallDevicePathToText();
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();
+    InstallImageServices();
     InstallAcpiTables();
 }
 

@@ -184,6 +184,7 @@ void InstallHiiDatabase()
     InstallProtocol(handle, EFI_HII_IMAGE_PROTOCOL::Guid, &Images);
     InstallHiiStrings(handle);
     InstallHiiFont(handle);
+    InstallHiiConfigRouting(handle);
 }
 
 std::vector<PackageList*> PackageLists()

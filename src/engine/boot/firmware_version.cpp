@@ -82,8 +82,7 @@ EFI_STATUS FormatFirmwareVersion(WideString& format)
         return EFI_NOT_FOUND;
     void* data = nullptr;
     size_t size = 0;
-    if (const EFI_STATUS status = board->GetItem(BOARD_INFO_PROTOCOL::FirmwareVersion, &data, &size);
-        EFI_ERROR(status))
+    if (const EFI_STATUS status = board->GetItem(BOARD_INFO_PROTOCOL::FirmwareVersion, &data, &size); EFI_ERROR(status))
         return status;
     if (!data)
         return EFI_NOT_FOUND;

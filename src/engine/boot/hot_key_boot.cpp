@@ -4,7 +4,7 @@
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/boot/variable_names.h"
-#include "engine/post/key_matching.h"
+#include "engine/post/key_actions.h"
 
 Vector<HOTKEY_BOOT_ENTRY> HotKeyBootTable;
 

@@ -46,8 +46,8 @@ void AssignGroupPriorities(const BOOT_OPTION& option, const LegacyGroup& group, 
         if (!IsEnabledEntry(entry, table))
             continue;
         const uint16_t priority = table[entry].BootPriority;
-        const bool takes = onlyUnprioritized ? priority == BBS_UNPRIORITIZED_ENTRY
-                                             : priority != 0 && priority != BBS_DO_NOT_BOOT_FROM;
+        const bool takes =
+            onlyUnprioritized ? priority == BBS_UNPRIORITIZED_ENTRY : priority != 0 && priority != BBS_DO_NOT_BOOT_FROM;
         if (takes)
             table[entry].BootPriority = next++;
     }

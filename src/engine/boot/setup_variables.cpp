@@ -1,9 +1,11 @@
-// Until the variable cache stands, the boot manager keeps the variables that it owns here: each id is read from the
-// variable its static record names, or for the boot and driver orders and the legacy order from their own variables.
+// The variables of the boot manager go through the variable cache when the static setup data lists them. Setup data
+// that leaves out the timeout or the orders still boots: the boot manager then keeps those here, read from and
+// written to their standard variables.
 #include "engine/boot/setup_variables.h"
 
 #include "common/variables.h"
 #include "engine/setup_data.h"
+#include "engine/variables/variable_cache.h"
 
 namespace {
 
@@ -22,13 +24,13 @@ struct Storage {
 
 constexpr EFI_GUID LegacyDevOrderVendor = "A56074DB-65FE-45F7-BD21-2D2BDD8E9652"_guid;
 
+bool InCache(uint16_t id)
+{
+    return VariableCache && FindVariableRecord(id) != nullptr;
+}
+
 std::optional<Storage> StorageOf(uint16_t id)
 {
-    if (id < SetupData.variables.size()) {
-        const SETUP_VARIABLE_RECORD& record = *SetupData.variables[id];
-        if (record.name[0] != 0)
-            return Storage{record.name, record.guid, record.attributes ? record.attributes : StoredRuntimeVariable};
-    }
     switch (id) {
     case VariableBootTimeout:
         return Storage{u"Timeout", EFI_GLOBAL_VARIABLE, StoredRuntimeVariable};
@@ -52,6 +54,10 @@ Entry* EntryOf(uint16_t id)
 
 void ReloadSetupVariable(uint16_t id)
 {
+    if (InCache(id)) {
+        ReloadCachedVariable(id);
+        return;
+    }
     Entry* entry = EntryOf(id);
     const auto storage = StorageOf(id);
     if (!entry || !storage)
@@ -61,6 +67,10 @@ void ReloadSetupVariable(uint16_t id)
 
 bool ReadSetupVariable(uint16_t id, Bytes& value)
 {
+    if (InCache(id)) {
+        value = CopyCachedVariable(id);
+        return !value.empty();
+    }
     Entry* entry = EntryOf(id);
     if (!entry)
         return false;
@@ -71,6 +81,10 @@ bool ReadSetupVariable(uint16_t id, Bytes& value)
 
 EFI_STATUS SetSetupVariable(uint16_t id, ByteSpan value)
 {
+    if (InCache(id)) {
+        VARIABLE_CACHE_ENTRY* cached = VariableCache->Entry(id);
+        return cached->value.Assign(value) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    }
     Entry* entry = EntryOf(id);
     if (!entry)
         return EFI_NOT_FOUND;
@@ -82,6 +96,8 @@ EFI_STATUS SetSetupVariable(uint16_t id, ByteSpan value)
 
 EFI_STATUS WriteSetupVariable(uint16_t id, ByteSpan value)
 {
+    if (InCache(id))
+        return WriteVariableById(id, value);
     const auto storage = StorageOf(id);
     if (!storage)
         return EFI_NOT_FOUND;

@@ -36,8 +36,7 @@ bool DeviceMatches(EFI_USB_IO_PROTOCOL& usb, const DevicePath* path)
     const auto* node = NodeAs<USB_CLASS_DEVICE_PATH>(path);
     const auto either = [](auto wanted, auto actual, auto any) { return wanted == any || wanted == actual; };
     return node && either(node->VendorId, device.IdVendor, 0xFFFF) &&
-           either(node->ProductId, device.IdProduct, 0xFFFF) &&
-           either(node->DeviceClass, device.DeviceClass, 0xFF) &&
+           either(node->ProductId, device.IdProduct, 0xFFFF) && either(node->DeviceClass, device.DeviceClass, 0xFF) &&
            either(node->DeviceSubClass, device.DeviceSubClass, 0xFF) &&
            either(node->DeviceProtocol, device.DeviceProtocol, 0xFF);
 }
@@ -72,7 +71,8 @@ EFI_HANDLE FindUsbBootHandle(const DevicePath* path)
         if (!usb || !devicePath || !DeviceMatches(*usb, path))
             continue;
         // The file systems on the device itself or on its partitions.
-        const ByteSpan device = DevicePathBytes(devicePath).first(DevicePathBytes(devicePath).size() - sizeof(DevicePath));
+        const ByteSpan device =
+            DevicePathBytes(devicePath).first(DevicePathBytes(devicePath).size() - sizeof(DevicePath));
         for (const EFI_HANDLE fileSystem : fileSystems) {
             if (StartsWith(HandleProtocol<DevicePath>(fileSystem), device) && LoadsBootFile(fileSystem))
                 return fileSystem;

@@ -3,27 +3,20 @@
 #include "common/format.h"
 #include "common/services.h"
 
-void WalkVariableNames(const std::function<void(const char16_t* name, const EFI_GUID& vendor)>& visit)
+bool NextVariableName(Vector<char16_t>& name, EFI_GUID& vendor)
 {
-    size_t capacity = 40;
-    Vector<char16_t> name;
-    if (!name.Resize(capacity))
-        return;
-    EFI_GUID vendor{};
+    if (name.empty() && !name.Resize(40))
+        return false;
     for (;;) {
-        size_t size = capacity * sizeof(char16_t);
-        EFI_STATUS status = RuntimeServices->GetNextVariableName(&size, name.data(), &vendor);
-        if (status == EFI_BUFFER_TOO_SMALL) {
-            // The name must survive the move, since the firmware goes on from it.
-            capacity = size / sizeof(char16_t) + 1;
-            if (!name.Resize(capacity))
-                return;
-            continue;
+        size_t size = name.size() * sizeof(char16_t);
+        const EFI_STATUS status = RuntimeServices->GetNextVariableName(&size, name.data(), &vendor);
+        if (status != EFI_BUFFER_TOO_SMALL) {
+            name.back() = 0;
+            return !EFI_ERROR(status);
         }
-        if (EFI_ERROR(status))
-            return;
-        name[capacity - 1] = 0;
-        visit(name.data(), vendor);
+        // The name must survive the move, since the firmware goes on from it.
+        if (!name.Resize(size / sizeof(char16_t) + 1))
+            return false;
     }
 }
 

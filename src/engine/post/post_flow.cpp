@@ -141,12 +141,21 @@ bool UserPasswordSet()
     return PasswordState() & PasswordUserSet;
 }
 
-void WaitForAnyKey()
+// Leaves the key for the hot-key reader.
+void WaitForKey()
 {
     auto* input = SystemTable->ConIn;
     size_t index = 0;
     if (input)
         BootServices->WaitForEvent(1, &input->WaitForKey, &index);
+}
+
+void WaitForAnyKey()
+{
+    WaitForKey();
+    EFI_INPUT_KEY key{};
+    if (auto* input = SystemTable->ConIn)
+        input->ReadKeyStroke(input, &key);
 }
 
 // Steps the flow takes after a setup run or a boot sequence.
@@ -244,6 +253,7 @@ EFI_STATUS PostFlow::Run()
         ResetBootFlow();
         return EFI_UNSUPPORTED;
     }
+    PrintDebugMessage("Setup: waiting %d tenths of a second for POST keys\n", timeout);
     WaitForKeys();
     return SetupAndBoot(SetupEntryRequested);
 }
@@ -262,6 +272,7 @@ bool PostFlow::RunSetupIfChosen(bool choice)
         POST_STATUS = PostPhase::InSetup;
     if (auto* input = SystemTable->ConIn)
         input->Reset(input, false);
+    PrintDebugMessage("Setup: entering setup with POST status %d\n", static_cast<uint64_t>(POST_STATUS));
     result = EnterGraphicalSetup();
     setupUnavailable = result == EFI_NOT_FOUND;
     SignalProtocolGuid(SignalAfterSetup);
@@ -356,7 +367,7 @@ Next PostFlow::NoOptionToBoot(size_t count)
         const WideString text = GetProgramString(Str::NoBootOption);
         if (auto* console = SystemTable->ConOut; console && text)
             console->OutputString(console, text.CStr());
-        WaitForAnyKey();
+        WaitForKey();
         RunPostKeyCheck();
         if (SetupEntryRequested)
             return Next::EnterSetup;

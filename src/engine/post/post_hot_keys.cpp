@@ -3,7 +3,7 @@
 #include "common/services.h"
 #include "engine/boot/hot_key_boot.h"
 #include "engine/hooks.h"
-#include "engine/post/key_matching.h"
+#include "engine/post/key_actions.h"
 #include "engine/post/post_display.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"

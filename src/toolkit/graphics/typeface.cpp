@@ -87,6 +87,11 @@ FontMetrics Typeface::Metrics(float size) const
     return {-ascender, -descender, std::max(0.0f, float(m.height) / 64 - (ascender - descender))};
 }
 
+bool Typeface::HasGlyph(uint32_t character) const
+{
+    return FT_Get_Char_Index(FaceOf(face), character) != 0;
+}
+
 Typeface::Entry* Typeface::Find(uint32_t character, float size) const
 {
     const uint64_t key = KeyOf(character, size);

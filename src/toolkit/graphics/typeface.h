@@ -40,6 +40,8 @@ public:
     Typeface& operator=(const Typeface&) = delete;
 
     FontMetrics Metrics(float size) const;
+    // Whether the face has a glyph of its own for the character, not the missing-glyph box.
+    bool HasGlyph(uint32_t character) const;
     // A character the face lacks measures as its missing-glyph box.
     GlyphMetrics Measure(uint32_t character, float size) const;
     // Null when the glyph has no pixels (a space) or cannot be rendered.

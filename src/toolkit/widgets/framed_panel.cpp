@@ -9,6 +9,9 @@ CFramedPanel::CFramedPanel(CWidget* parent)
     if (!frame)
         return;
     frame->SetOwner(this);
+    dragTracker.target = frame;
+    resizeTracker.target = frame;
+    scroller.SetTarget(frame);
     if (parent)
         parent->NotifyChildAdded(frame);
     content = new CWidget(frame);
@@ -68,12 +71,31 @@ void CFramedPanel::Paint(gfx::Canvas& canvas)
 
 void CFramedPanel::OnPress(const PointerEvent& event)
 {
-    CComponent::OnPress(event);
+    if (dragMove) {
+        if (GetWidget())
+            GetWidget()->BringToFront();
+        dragTracker.OnPress();
+    } else if (resizable) {
+        resizeTracker.OnPress();
+    } else if (kineticScroll) {
+        scroller.OnPress();
+    } else {
+        CComponent::OnPress(event);
+    }
 }
 
 void CFramedPanel::OnRelease(const PointerEvent& event)
 {
-    CComponent::OnRelease(event);
+    if (dragMove) {
+        dragTracker.OnRelease();
+        CComponent::OnRelease(event);
+    } else if (resizable) {
+        resizeTracker.OnRelease();
+    } else if (kineticScroll) {
+        scroller.OnRelease();
+    } else {
+        CComponent::OnRelease(event);
+    }
 }
 
 void CFramedPanel::OnWidthChanged()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/component.h"
+#include "toolkit/drag_tracker.h"
 #include "toolkit/widget.h"
 
 class CFramedPanel : public CComponent {
@@ -34,6 +35,12 @@ public:
     void SetDragMove(bool on) { dragMove = on; }
     void SetResizable(bool on) { resizable = on; }
     void SetKineticScroll(bool on) { kineticScroll = on; }
+    bool GetDragMove() const { return dragMove; }
+    bool GetResizable() const { return resizable; }
+    bool GetKineticScroll() const { return kineticScroll; }
+    CDragTracker& DragTracker() { return dragTracker; }
+    CResizeTracker& ResizeTracker() { return resizeTracker; }
+    CKineticScroller& Scroller() { return scroller; }
 
 protected:
     ~CFramedPanel() override = default;
@@ -50,4 +57,7 @@ private:
     bool resizable = false;
     bool kineticScroll = false;
     CWidget* content = nullptr;
+    CDragTracker dragTracker{DRAG_BOTH};
+    CResizeTracker resizeTracker;
+    CKineticScroller scroller{DRAG_BOTH};
 };

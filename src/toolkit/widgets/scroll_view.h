@@ -4,6 +4,7 @@
 
 #include "toolkit/component.h"
 #include "toolkit/deferred_call.h"
+#include "toolkit/drag_tracker.h"
 #include "toolkit/widget.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ public:
     void Paint(gfx::Canvas& canvas) override;
     void OnPress(const PointerEvent& event) override;
     void OnRelease(const PointerEvent& event) override;
-    void OnDragMove(const PointerEvent& event) override;
+
     void OnWidthChanged() override { UpdateBounds(); }
     void OnHeightChanged() override { UpdateBounds(); }
     void OnWidgetEvent(uint32_t code) override;
@@ -33,22 +34,13 @@ public:
     };
     std::optional<Indicator> GetIndicator() const;
 
+    CKineticScroller& Scroller() { return scroller; }
+
 protected:
     ~CScrollView() override = default;
 
 private:
-    // The content's place lies between these; a content smaller than the view does not move on that axis.
-    struct Bounds {
-        int32_t minimum = 0;
-        int32_t maximum = 0;
-    };
-    static int32_t Clamp(int32_t value, const Bounds& bounds);
-
     Mode mode;
+    CKineticScroller scroller;
     CWidget* content = nullptr;
-    Bounds boundsX, boundsY;
-    // A drag in progress: where it started, in screen pixels, and where the content was then.
-    bool dragging = false;
-    bool indicatorDrag = false;
-    int32_t dragStartX = 0, dragStartY = 0, contentStartX = 0, contentStartY = 0;
 };

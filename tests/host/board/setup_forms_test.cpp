@@ -110,6 +110,25 @@ TEST_CASE("configuration strings read and write the blocks of a variable")
     CHECK(extracted.status == EFI_SUCCESS);
     CHECK(extracted.results.starts_with(header + u"&OFFSET=0000&WIDTH=01c7&VALUE="));
     CHECK(extracted.results.size() == header.size() + 30 + 2 * 455);
+
+    // Without a request, every variable that goes through the board comes back, each as a string of its own.
+    const auto& access = ConfigAccess();
+    const char16_t* progress = nullptr;
+    char16_t* results = nullptr;
+    REQUIRE(access.ExtractConfig(&access, nullptr, &progress, &results) == EFI_SUCCESS);
+    const std::u16string all{ViewOf(results)};
+    BootServices->FreePool(results);
+    CHECK(all.starts_with(extracted.results + u"&GUID="));
+    size_t strings = 0;
+    for (size_t at = all.find(u"GUID="); at != std::u16string::npos; at = all.find(u"GUID=", at + 1))
+        ++strings;
+    CHECK(strings == 5);
+
+    // A request may hold several strings; each is answered in turn.
+    extracted = Extract(header + u"&OFFSET=01c4&WIDTH=1&" + header + u"&OFFSET=01c5&WIDTH=1");
+    CHECK(extracted.status == EFI_SUCCESS);
+    CHECK(extracted.results ==
+          header + u"&OFFSET=01c4&WIDTH=0001&VALUE=03&" + header + u"&OFFSET=01c5&WIDTH=0001&VALUE=02");
 }
 
 TEST_CASE("a configuration string that is not sound changes nothing and says where it went wrong")
@@ -131,6 +150,7 @@ TEST_CASE("a configuration string that is not sound changes nothing and says whe
         {header + u"&OFFSET=0&WIDTH=0&VALUE=", EFI_INVALID_PARAMETER, header.size()},
         {header + u"&OFFSET=zz&WIDTH=1&VALUE=01", EFI_INVALID_PARAMETER, header.size()},
         {otherName + u"&OFFSET=0&WIDTH=1&VALUE=01", EFI_NOT_FOUND, 0},
+        {header + u"&OFFSET=0&WIDTH=1&VALUE=01&" + otherName, EFI_NOT_FOUND, header.size() + 27},
         {u"NAME=0053", EFI_INVALID_PARAMETER, 0},
     };
     for (const Case& each : cases) {
@@ -221,6 +241,7 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 1);
+    REQUIRE(data.specialControls.size() == 2);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
+    CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
 }

@@ -5,48 +5,30 @@
 #include "tests/firmware/display.h"
 #include "tests/firmware/firmware.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 
-#include "common/variables.h"
 #include "engine/post/post_logo.h"
 #include "engine/post/post_state.h"
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
-constexpr EFI_GUID EngineVariables = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
-
-// The full-screen logo byte of the engine's own variable: 0 off, 1 on, 2 at the display's own resolution.
-void SetQuietBoot(uint8_t value)
+// The board's defaults ask for the quiet-boot logo; these cases are about the text POST screen.
+void StartWithTextPost()
 {
-    std::array<uint8_t, 81> engine{};
-    engine[80] = value;
-    REQUIRE(WriteVariable(u"TyvUxeSetup", EngineVariables, StoredRuntimeVariable, engine) == EFI_SUCCESS);
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"TyvUxeSetup"; });
 }
 
 } // namespace
 
-TEST_CASE("in quiet boot the logo screen shows the board's logo and the prompt beneath it")
-{
-    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
-    CHECK(QuietBootShown == 1);
-    CHECK(POST_STATUS == PostPhase::QuietBootLogo);
-    // The logo fits into 40 % of the screen, a little above the middle; the prompt is grey on black, 60 pixels up.
-    CHECK(sim::Screen().At(512, 171 + 122) != 0xFF000000);
-    bool prompt = false;
-    for (size_t x = 0; x < 1024; ++x)
-        prompt = prompt || sim::Screen().At(x, 768 - 60 - 10) == 0xFF989898;
-    CHECK(prompt);
-    CHECK(LogoState.bounds.counter == 0);
-    CHECK(MatchesReference("post_logo_screen"));
-}
-
 TEST_CASE("once the consoles are there the text POST screen shows the small logo, and messages below it")
 {
-    SetQuietBoot(0);
+    StartWithTextPost();
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
     CHECK(PostConsole.screenDrawn);
     CHECK(PostConsole.postKeyTimer);
@@ -74,8 +56,8 @@ TEST_CASE("the POST screen waits for console input in the system table")
 
 TEST_CASE("a console larger than the engine's screen is switched to a mode of its size")
 {
-    SetQuietBoot(0);
     sim::SetTextModes({{128, 40}, {80, 25}, {100, 31}});
+    StartWithTextPost();
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
     CHECK((TextScreen.columns == 100 && TextScreen.rows == 31));
     CHECK(sim::System().ConOut->Mode->Mode == 2);

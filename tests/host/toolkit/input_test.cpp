@@ -4,8 +4,10 @@
 #include "tests/host/support/test.h"
 #include "tests/host/toolkit/scene.h"
 #include "toolkit/compositor.h"
+#include "toolkit/drag_tracker.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/pointer_dispatcher.h"
+#include "toolkit/screen_buffer.h"
 
 namespace {
 
@@ -216,4 +218,85 @@ TEST_CASE("a pointer move over a still page repaints the cursor's old and new pl
     }
     CHECK(sim::Blts()[0].x == 200);
     CHECK(sim::Blts()[1].x == 300);
+}
+
+TEST_CASE("a dialog runs the loop modally until it closes, and a timer that opens one is not run twice")
+{
+    MakeScene();
+    struct Dialog : Probe {
+        using Probe::Probe;
+        bool OnKeyAction(CONTROL_ACTION action) override
+        {
+            keys.push_back(action);
+            if (action == CONTROL_ACTION::Select) {
+                ++opened;
+                CApplication::GetInstance()->RunModal(); // until Escape
+                ++closed;
+            } else if (action == CONTROL_ACTION::Escape) {
+                CApplication::GetInstance()->modalExit = true;
+            }
+            return true;
+        }
+        int opened = 0;
+        int closed = 0;
+    };
+    auto* dialog = new Dialog(PageLayer(), 0, 0, 100, 100);
+    CApplication* application = CApplication::GetInstance();
+    application->RegisterFocusable(dialog->widget, true);
+    application->FocusFirst();
+    sim::PressKey(u'\r');
+    sim::PressKey(SCAN_DOWN);
+    sim::PressKey(SCAN_ESC);
+    application->PollKeyboard(); // as the main loop would: Select opens the dialog, whose loop reads the rest
+    CHECK(dialog->opened == 1);
+    CHECK(dialog->closed == 1);
+    CHECK(dialog->keys == std::vector{CONTROL_ACTION::Select, CONTROL_ACTION::Down, CONTROL_ACTION::Escape});
+
+    // The timer's period is counted once although its call spends seconds in a modal loop.
+    struct ModalTimer : CPeriodicTimer {
+        void OnPeriod() override
+        {
+            if (++runs == 1) {
+                sim::AdvanceTime(1000);
+                ModalExitByte = 1;
+                CApplication::GetInstance()->RunModal();
+                ModalExitByte = 0;
+            }
+        }
+        int runs = 0;
+    } timer;
+    application->AddTimer(&timer, 100);
+    sim::AdvanceTime(100);
+    application->RunTimers();
+    CHECK(timer.runs == 1 + 10);
+    application->RunTimers();
+    CHECK(timer.runs == 11);
+}
+
+TEST_CASE("cancelling the pointer capture ends presses and drags without a click, and the screen is saved whole")
+{
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 0, 0, 200, 200);
+    CDragTracker tracker;
+    tracker.target = item->widget;
+    Press(50, 50);
+    tracker.OnPress();
+    REQUIRE(tracker.listenerIndex > 0);
+    CApplication::GetInstance()->CancelPointerCapture();
+    CHECK(CPointerDispatcher::GetInstance()->pressed == nullptr);
+    CHECK(item->releases == 1);
+    CHECK(item->clicks == 0);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(tracker.listenerIndex)) == nullptr);
+    tracker.OnRelease(); // its slot is already empty, and stays so for whoever takes it next
+
+    CScreenBuffer* screen = CScreenBuffer::GetInstance();
+    item->widget->SetBackgroundColor(0xFF445566);
+    RunRounds(2);
+    screen->Capture();
+    REQUIRE(screen->HasSavedScreen());
+    item->widget->SetBackgroundColor(0xFFFFFFFF);
+    RunRounds(2);
+    CHECK(ScreenAt(100, 100) == 0xFFFFFFFF);
+    screen->Restore();
+    CHECK(ScreenAt(100, 100) == 0xFF445566);
 }

@@ -1,0 +1,193 @@
+#include "tests/firmware/file_systems.h"
+
+#include "common/device_path.h"
+#include "common/services.h"
+#include "tests/firmware/firmware.h"
+#include "uefi/block_io.h"
+#include "uefi/simple_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+
+namespace sim {
+namespace {
+
+struct Volume : EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
+    FileSystemVolume state;
+    EFI_BLOCK_IO_MEDIA media{1, true, true, false, false, false, 512, 0, 0x3FFF};
+    EFI_BLOCK_IO_PROTOCOL blockIo{};
+    struct [[gnu::packed]] {
+        VENDOR_DEVICE_PATH vendor;
+        uint32_t index;
+        DevicePath end;
+    } path{};
+};
+
+struct File : EFI_FILE_PROTOCOL {
+    Volume* volume;
+    std::u16string name; // empty for the root
+    uint64_t position = 0;
+};
+
+std::list<Volume>& Volumes()
+{
+    return Lasting<std::list<Volume>>();
+}
+
+std::u16string Folded(std::u16string_view text)
+{
+    std::u16string folded{text};
+    for (char16_t& c : folded)
+        c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    while (!folded.empty() && folded.front() == u'\\')
+        folded.erase(folded.begin());
+    return folded;
+}
+
+const std::vector<uint8_t>* Contents(const File& file)
+{
+    for (const auto& [name, data] : file.volume->state.files) {
+        if (Folded(name) == file.name)
+            return &data;
+    }
+    return nullptr;
+}
+
+EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
+{
+    auto* file = static_cast<File*>(self);
+    --file->volume->state.openFiles;
+    delete file;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t);
+
+EFI_STATUS Read(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer)
+{
+    auto* file = static_cast<File*>(self);
+    const std::vector<uint8_t>* data = Contents(*file);
+    if (!data)
+        return EFI_DEVICE_ERROR;
+    const size_t count = file->position >= data->size() ? 0 : std::min(*size, size_t(data->size() - file->position));
+    std::memcpy(buffer, data->data() + file->position, count);
+    file->position += count;
+    *size = count;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS SetPosition(EFI_FILE_PROTOCOL* self, uint64_t position)
+{
+    auto* file = static_cast<File*>(self);
+    const std::vector<uint8_t>* data = Contents(*file);
+    file->position = position == UINT64_MAX && data ? data->size() : position;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS GetPosition(EFI_FILE_PROTOCOL* self, uint64_t* position)
+{
+    *position = static_cast<File*>(self)->position;
+    return EFI_SUCCESS;
+}
+
+// The text follows the record's fixed fields, which may end before the record's padded size.
+template <typename Info>
+EFI_STATUS GiveInfo(size_t* size, void* buffer, std::u16string_view text, Info info, size_t textOffset)
+{
+    const size_t needed = std::max(sizeof(Info), textOffset + (text.size() + 1) * sizeof(char16_t));
+    if (*size < needed || !buffer) {
+        *size = needed;
+        return EFI_BUFFER_TOO_SMALL;
+    }
+    info.Size = needed;
+    std::memcpy(buffer, &info, textOffset);
+    auto* name = reinterpret_cast<char16_t*>(static_cast<uint8_t*>(buffer) + textOffset);
+    std::copy(text.begin(), text.end(), name);
+    name[text.size()] = 0;
+    *size = needed;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS GetInfo(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, size_t* size, void* buffer)
+{
+    auto* file = static_cast<File*>(self);
+    if (*type == EFI_FILE_SYSTEM_INFO::Guid)
+        return GiveInfo(size, buffer, file->volume->state.label,
+                        EFI_FILE_SYSTEM_INFO{0, false, 8 << 20, 4 << 20, 512, {}},
+                        offsetof(EFI_FILE_SYSTEM_INFO, VolumeLabel));
+    if (*type == EFI_FILE_INFO::Guid) {
+        const std::vector<uint8_t>* data = Contents(*file);
+        EFI_FILE_INFO info{};
+        info.FileSize = info.PhysicalSize = data ? data->size() : 0;
+        info.Attribute = data ? EFI_FILE_ARCHIVE : EFI_FILE_DIRECTORY;
+        return GiveInfo(size, buffer, file->name, info, offsetof(EFI_FILE_INFO, FileName));
+    }
+    return EFI_UNSUPPORTED;
+}
+
+File* NewFile(Volume* volume, std::u16string name)
+{
+    auto* file = new File{};
+    file->Revision = 0x00010000;
+    file->Open = Open;
+    file->Close = Close;
+    file->Delete = [](EFI_FILE_PROTOCOL* self) { return Close(self), EFI_WARN_DELETE_FAILURE; };
+    file->Read = Read;
+    file->Write = [](EFI_FILE_PROTOCOL*, size_t*, const void*) { return EFI_WRITE_PROTECTED; };
+    file->GetPosition = GetPosition;
+    file->SetPosition = SetPosition;
+    file->GetInfo = GetInfo;
+    file->SetInfo = [](EFI_FILE_PROTOCOL*, const EFI_GUID*, size_t, const void*) { return EFI_WRITE_PROTECTED; };
+    file->Flush = [](EFI_FILE_PROTOCOL*) { return EFI_SUCCESS; };
+    file->volume = volume;
+    file->name = std::move(name);
+    ++volume->state.openFiles;
+    return file;
+}
+
+EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t)
+{
+    auto* from = static_cast<File*>(self);
+    if (!name || !opened)
+        return EFI_INVALID_PARAMETER;
+    if (mode & EFI_FILE_MODE_WRITE)
+        return EFI_WRITE_PROTECTED;
+    std::u16string path = Folded(name);
+    if (!from->name.empty() && name[0] != u'\\')
+        path = from->name + u"\\" + path;
+    File probe{};
+    probe.volume = from->volume;
+    probe.name = path;
+    if (!path.empty() && !Contents(probe))
+        return EFI_NOT_FOUND;
+    *opened = NewFile(from->volume, path);
+    return EFI_SUCCESS;
+}
+
+} // namespace
+
+FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo)
+{
+    Volume& volume = Volumes().emplace_back();
+    volume.Revision = 0x00010000;
+    volume.OpenVolume = [](EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root) {
+        *root = NewFile(static_cast<Volume*>(self), u"");
+        return EFI_SUCCESS;
+    };
+    volume.state.label = std::move(label);
+    volume.state.withBlockIo = withBlockIo;
+    volume.path.vendor = {NodeHeader<VENDOR_DEVICE_PATH>(), "A4B5C6D7-0000-4F11-9E22-3344556677AA"_guid};
+    volume.path.vendor.Header.Length = sizeof(VENDOR_DEVICE_PATH) + sizeof(uint32_t);
+    volume.path.index = uint32_t(Volumes().size());
+    volume.path.end = EndOfDevicePath;
+    volume.blockIo.Revision = 0x00010000;
+    volume.blockIo.Media = &volume.media;
+    InstallProtocol(volume.state.handle, DevicePath::Guid, &volume.path);
+    InstallProtocol(volume.state.handle, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, &volume);
+    if (withBlockIo)
+        InstallProtocol(volume.state.handle, EFI_BLOCK_IO_PROTOCOL::Guid, &volume.blockIo);
+    return volume.state;
+}
+
+} // namespace sim

@@ -1,0 +1,24 @@
+// Volumes with a file system, as a USB stick or the EFI system partition gives them: a label and files by path,
+// which a test fills. Names are compared without regard to letter case, as FAT does.
+#pragma once
+
+#include "uefi/base.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct FileSystemVolume {
+    EFI_HANDLE handle = nullptr;
+    std::u16string label;
+    std::map<std::u16string, std::vector<uint8_t>> files; // path from the root, such as u"pictures\\a.png"
+    bool withBlockIo = true;
+    size_t openFiles = 0;
+};
+
+// The volume joins the handle database in the order of the calls.
+FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo = true);
+
+} // namespace sim

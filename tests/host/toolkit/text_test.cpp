@@ -1,0 +1,202 @@
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+#include "tests/host/toolkit/scene.h"
+#include "toolkit/fonts.h"
+#include "toolkit/text_bubble.h"
+#include "toolkit/text_label.h"
+
+#include <memory>
+
+namespace {
+
+gfx::Paint TextPaint(float size = 18)
+{
+    gfx::Paint paint;
+    paint.typeface = BuiltInTypeface();
+    paint.textSize = size;
+    paint.antiAlias = true;
+    return paint;
+}
+
+// Lays a text out in a box and draws it into a scratch bitmap; the layout keeps the line records.
+TEXT_LAYOUT Draw(std::u16string_view text, gfx::Rect box, uint8_t mode, uint8_t placement, const gfx::Paint& paint)
+{
+    TEXT_LAYOUT layout;
+    layout.mode = mode;
+    layout.placement = placement;
+    layout.box = box;
+    SetTextLayoutText(layout, text.data(), text.size(), &paint);
+    gfx::Bitmap bitmap;
+    REQUIRE(bitmap.Allocate(int32_t(box.right) + 10, int32_t(box.bottom) + 10));
+    gfx::Canvas canvas{bitmap};
+    DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
+    return layout;
+}
+
+sim::Picture Crop(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    sim::Picture picture{uint32_t(width), uint32_t(height), {}};
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+            picture.pixels.push_back(ScreenAt(size_t(x + column), size_t(y + row)));
+    return picture;
+}
+
+} // namespace
+
+TEST_CASE("the built-in font covers the texts of every language")
+{
+    const gfx::Typeface* face = BuiltInTypeface();
+    REQUIRE(face);
+    for (const char16_t character : std::u16string_view{u"AzÄéЖя°←↑→↓…’×简体中文日本語한국어繁體"}) {
+        CAPTURE(unsigned(character));
+        CHECK(face->HasGlyph(character));
+        CHECK(face->Render(character, 18) != nullptr);
+    }
+    CHECK_FALSE(face->HasGlyph(0x2603));
+    CHECK(face->CachedGlyphCount() > 0);
+    face->PurgeCache();
+    CHECK(face->CachedGlyphCount() == 0);
+}
+
+TEST_CASE("a label wraps coloured text in Latin, Cyrillic and CJK")
+{
+    MakeScene();
+    auto* panel = new CWidget(PageLayer());
+    panel->SetX(20);
+    panel->SetY(20);
+    panel->SetWidth(360);
+    panel->SetHeight(150);
+    panel->SetBackgroundColor(0xFFFFFFFF);
+    auto* label = new CTextLabel(panel);
+    label->Release();
+    CWidget* text = label->GetWidget();
+    text->SetWidth(340);
+    text->SetHeight(130);
+    text->SetX(10);
+    text->SetY(10);
+    text->SetForegroundColor(0xFF202020);
+    label->verticalAlignment = 0;
+    static const char16_t words[] = u"CPU fan 1450 rpm at 45 °C \x1b[;42;mwarning\x1b[;30;m → "
+                                    u"Скорость вентилятора ↑ 简体中文 日本語 한국어 繁體中文 … ×2";
+    label->SetText(words);
+    RunRounds(3);
+    CHECK(MatchesReference("toolkit_label", Crop(20, 20, 360, 150)));
+}
+
+TEST_CASE("a colour code switches the colour of all that follows it and is not drawn")
+{
+    const gfx::Paint paint = TextPaint();
+    for (const std::u16string_view text :
+         {std::u16string_view{u"ab\x1b[;44;mcd\nef"}, std::u16string_view{u"ab\\x1b[;44;mcd\nef"}}) {
+        TEXT_LAYOUT layout = Draw(text, {0, 0, 200, 100}, TEXT_WORD_WRAP, TEXT_PLACE_TOP, paint);
+        CHECK(std::u16string_view{layout.copy, layout.copyLength} == u"abcd\nef");
+        CHECK(layout.colors[1] == 0);
+        CHECK(layout.colors[2] == 0xFFFFFF10);
+        CHECK(layout.colors[6] == 0xFFFFFF10);
+        FreeTextLayout(layout);
+    }
+    CHECK(TextColorForCode(99) == 0xFF000000);
+    // A sequence cut off by the end of the text is plain text.
+    TEXT_LAYOUT cut = Draw(u"ab\x1b[;44", {0, 0, 200, 100}, TEXT_WORD_WRAP, TEXT_PLACE_TOP, paint);
+    CHECK(cut.copyLength == 7);
+    FreeTextLayout(cut);
+}
+
+TEST_CASE("lines break at words, or within a word that does not fit, and at most 50 are drawn")
+{
+    const gfx::Paint paint = TextPaint();
+    const std::u16string_view text = u"alpha beta   gamma";
+    const float width = float(MeasureTextWidth(text.data(), text.data() + 8, paint));
+    CHECK(MeasureWordBreak(text.data(), text.data() + text.size(), paint, width) == 6); // "alpha " then "beta"
+    const std::u16string_view spaces = u"ab   cd";
+    const float ab = float(MeasureTextWidth(spaces.data(), spaces.data() + 2, paint));
+    CHECK(MeasureWordBreak(spaces.data(), spaces.data() + spaces.size(), paint, ab) == 5);
+    const std::u16string_view word = u"unbreakable";
+    CHECK(MeasureWordBreak(word.data(), word.data() + word.size(), paint, 20) < word.size());
+    CHECK(MeasureWordBreak(word.data(), word.data() + word.size(), paint, 1) == 1);
+    CHECK(MeasureCharacterBreak(word.data(), word.data() + word.size(), paint, 1) == 1);
+
+    std::u16string many;
+    for (int i = 0; i < 100; ++i)
+        many += u"line\n";
+    TEXT_LAYOUT layout = Draw(many, {0, 0, 300, 3000}, TEXT_WORD_WRAP, TEXT_PLACE_TOP, paint);
+    CHECK(layout.lastLine == 49);
+    FreeTextLayout(layout);
+
+    TEXT_LAYOUT two = Draw(u"a\nb", {0, 0, 300, 100}, TEXT_ONE_LINE_WORD, TEXT_PLACE_TOP, paint);
+    CHECK(two.lastLine == 0);
+    FreeTextLayout(two);
+}
+
+TEST_CASE("lines that fit are all drawn whatever the placement, in word and in character wrap")
+{
+    const gfx::Paint paint = TextPaint();
+    for (const uint8_t mode : {TEXT_WORD_WRAP, TEXT_CHARACTER_WRAP}) {
+        for (const uint8_t placement : {TEXT_PLACE_TOP, TEXT_PLACE_CENTRE, TEXT_PLACE_BOTTOM}) {
+            CAPTURE(int(mode));
+            CAPTURE(int(placement));
+            TEXT_LAYOUT layout = Draw(u"one\ntwo\nthree", {0, 10, 300, 110}, mode, placement, paint);
+            CHECK(layout.lastLine == (mode == TEXT_WORD_WRAP ? 2 : 0) + (mode == TEXT_CHARACTER_WRAP ? 0 : 0));
+            if (mode == TEXT_WORD_WRAP)
+                CHECK(layout.baselines[2] < 110);
+            FreeTextLayout(layout);
+        }
+    }
+}
+
+TEST_CASE("a lone high surrogate at the end of a text is one unit, and a pair is one character")
+{
+    const gfx::Paint paint = TextPaint();
+    const auto cut = std::make_unique<char16_t[]>(2);
+    cut[0] = u'a';
+    cut[1] = 0xD83D;
+    CHECK(MeasureCharacterBreak(cut.get(), cut.get() + 2, paint, 1000) == 2);
+    CHECK(MeasureTextWidth(cut.get(), cut.get() + 2, paint) > 0);
+    const char16_t pair[] = u"\xD83D\xDE00";
+    CHECK(MeasureCharacterBreak(pair, pair + 2, paint, 1) == 2);
+}
+
+TEST_CASE("a hint bubble keeps its width and wraps its text inside 3 pixels of white")
+{
+    MakeScene();
+    CTextBubble* bubble = new CTextBubble(PageLayer());
+    bubble->Release();
+    CWidget* box = bubble->GetWidget();
+    box->SetX(40);
+    box->SetY(40);
+    box->SetWidth(115);
+    box->SetVisible(true);
+    bubble->SetText(u"A long hint that needs more than one line");
+    CWidget* label = bubble->label->GetWidget();
+    CHECK(box->GetWidth() == 115);
+    CHECK(label->GetWidth() == 109);
+    CHECK(label->GetX() == 3);
+    CHECK(label->GetY() == 3);
+    CHECK(box->GetHeight() == label->GetHeight() + 6);
+    CHECK(label->GetHeight() > 40);
+    const int32_t height = label->GetHeight();
+    box->SetX(200);
+    CHECK(label->GetX() == 3);
+    bubble->SetText(u"Short");
+    CHECK(label->GetHeight() < height);
+    RunRounds(3);
+    CHECK(ScreenAt(201, 41) == 0xFFFFFFFF);
+}
+
+TEST_CASE("a label that sizes itself grows by the shadow's room")
+{
+    MakeScene();
+    const auto measured = [](bool shadow) {
+        auto* label = new CTextLabel(PageLayer());
+        label->Release();
+        label->GetWidget()->SetAutoSize(true);
+        label->GetWidget()->SetShadow(shadow);
+        label->SetText(u"Shadow");
+        return std::pair{label->GetWidget()->GetWidth(), label->GetWidget()->GetHeight()};
+    };
+    const auto [plainWidth, plainHeight] = measured(false);
+    const auto [shadowWidth, shadowHeight] = measured(true);
+    CHECK(shadowWidth == plainWidth + 8);
+    CHECK(shadowHeight == plainHeight + 8);
+}
