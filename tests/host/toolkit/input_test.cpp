@@ -300,3 +300,64 @@ TEST_CASE("cancelling the pointer capture ends presses and drags without a click
     screen->Restore();
     CHECK(ScreenAt(100, 100) == 0xFF445566);
 }
+
+TEST_CASE("a list dragged through the loop follows the pointer and glides on; one destroyed in a drag lets go")
+{
+    MakeScene();
+    // A list of 3000 pixels in a view of 768, with a red row at 1500 in it.
+    struct List : Probe {
+        explicit List(CWidget* parent) : Probe(parent, 0, 0, 200, 3000)
+        {
+            widget->SetBackgroundColor(0xFF202020);
+            auto* row = new CWidget(widget);
+            row->SetY(1500);
+            row->SetWidth(200);
+            row->SetHeight(20);
+            row->SetBackgroundColor(0xFFFF0000);
+            scroller.SetTarget(widget);
+            scroller.SetBounds(NoBound, NoBound, 768 - 3000, 0);
+        }
+        void OnPress(const PointerEvent&) override { scroller.OnPress(); }
+        void OnRelease(const PointerEvent&) override { scroller.OnRelease(); }
+        CKineticScroller scroller{DRAG_Y};
+    };
+    auto* list = new List(PageLayer());
+    RunRounds(2);
+    CHECK(ScreenAt(100, 10) == 0xFF202020);
+
+    Press(100, 700);
+    for (uint32_t y = 680; y >= 500; y -= 20) {
+        sim::AdvanceTime(10);
+        sim::MovePointer(100, y);
+        RunRounds();
+    }
+    CHECK(list->widget->GetY() == -200);
+    Release(100, 500);
+    CHECK(list->scroller.fling.running);
+    const int32_t end = list->scroller.endY;
+    CHECK(end < -200);
+    for (int i = 0; i < 400 && list->scroller.fling.running; ++i) {
+        sim::AdvanceTime(10);
+        RunRounds();
+    }
+    CHECK_FALSE(list->scroller.fling.running);
+    CHECK(list->widget->GetY() == end);
+    RunRounds(2);
+    REQUIRE(1500 + end >= 0);
+    REQUIRE(1500 + end + 20 <= 768);
+    CHECK(ScreenAt(100, size_t(1500 + end + 10)) == 0xFFFF0000);
+
+    // The list goes in the middle of a drag: the loop's further moves reach nothing of it.
+    Press(100, 300);
+    sim::MovePointer(100, 280);
+    RunRounds();
+    const int32_t slot = list->scroller.tracker.listenerIndex;
+    REQUIRE(slot > 0);
+    PageLayer()->RemoveChild(list->widget);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(slot)) == nullptr);
+    sim::MovePointer(100, 200);
+    RunRounds();
+    Release(100, 200);
+    RunRounds(2);
+    CHECK(ScreenAt(100, 300) == 0xFF000000);
+}
