@@ -304,38 +304,29 @@ void CWidget::MoveTo(int32_t newX, int32_t newY)
 
 void CWidget::SetWidth(int32_t value)
 {
-    const int32_t old = width;
-    AddDirtyRect(this);
-    width = value;
-    LayOut();
-    if (parent)
-        parent->OnChildrenChanged();
-    delete std::exchange(canvas, nullptr);
-    ApplyAlignment();
-    InvalidateWidget(this);
-    NotifyListeners(WIDGET_CHANGED_WIDTH);
-    if (owner)
-        owner->OnWidthChanged();
-    if (value != old && parent)
-        parent->OnChildGeometryChanged(!noParentNotify);
-    if (keepInsideClip)
-        KeepInsideClipAncestor();
+    ChangeSize(width, value, WIDGET_CHANGED_WIDTH, &CComponent::OnWidthChanged);
 }
 
 void CWidget::SetHeight(int32_t value)
 {
-    const int32_t old = height;
+    ChangeSize(height, value, WIDGET_CHANGED_HEIGHT, &CComponent::OnHeightChanged);
+}
+
+// Both sizes change alike: the old area is repainted, the surface is made anew and everyone concerned hears of it.
+void CWidget::ChangeSize(int32_t& size, int32_t value, uint64_t change, void (CComponent::*ownerHook)())
+{
+    const int32_t old = size;
     AddDirtyRect(this);
-    height = value;
+    size = value;
     LayOut();
     if (parent)
         parent->OnChildrenChanged();
     delete std::exchange(canvas, nullptr);
     ApplyAlignment();
     InvalidateWidget(this);
-    NotifyListeners(WIDGET_CHANGED_HEIGHT);
+    NotifyListeners(change);
     if (owner)
-        owner->OnHeightChanged();
+        (owner->*ownerHook)();
     if (value != old && parent)
         parent->OnChildGeometryChanged(!noParentNotify);
     if (keepInsideClip)
