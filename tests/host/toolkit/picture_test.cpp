@@ -35,7 +35,7 @@ bool Decode(const std::vector<uint8_t>& data, gfx::Bitmap& bitmap, gfx::ImageFor
     gfx::MemoryStream stream{data};
     gfx::ImageDecoder* decoder = CreateImageDecoder(stream);
     REQUIRE(decoder);
-    format = decoder->Format();
+    format = decoder->GetFormat();
     const bool decoded = decoder->Decode(stream, bitmap);
     delete decoder;
     return decoded;
