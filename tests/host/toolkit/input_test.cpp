@@ -80,6 +80,25 @@ TEST_CASE("a click is a press and a release within 20 pixels with no move betwee
     CHECK(item->presses == 3);
     CHECK(item->releases == 3);
     CHECK(item->drags == 2);
+
+    // A part whose component leaves pointer events to others hands them up to the item that holds it.
+    auto* part = new CComponent;
+    auto* partWidget = new CWidget(item->widget);
+    partWidget->SetOwner(part);
+    part->Release();
+    partWidget->SetWidth(40);
+    partWidget->SetHeight(40);
+    partWidget->SetAcceptsPointer(true);
+    REQUIRE(PageLayer()->HitTest(60, 60, true) == partWidget);
+    const int enters = item->enters;
+    sim::MovePointer(60, 60);
+    RunRounds();
+    CHECK(item->enters == enters + 1);
+    Press(60, 60);
+    Release(60, 60);
+    CHECK(item->presses == 4);
+    CHECK(item->releases == 4);
+    CHECK(item->clicks == expectedClicks + 1);
 }
 
 TEST_CASE("a click moves the focus: the old item hears of the release, then loses the focus to the clicked one")
@@ -191,7 +210,7 @@ TEST_CASE("a right click or the third button ends a press, so that hover and dra
     const int enters = item->enters;
     sim::MovePointer(55, 55);
     RunRounds();
-    CHECK(item->enters == enters + 1);
+    CHECK(item->enters - enters == 1);
     CHECK(item->drags == 0);
 
     Press(50, 50);
