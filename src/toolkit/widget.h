@@ -266,6 +266,9 @@ private:
     void AddDirtyArea();
     void LayOut();
     void ChangeSize(int32_t& size, int32_t value, uint64_t change, void (CComponent::*ownerHook)());
+    void UpdateScreenPosition(int32_t CWidget::*position, int32_t CWidget::*screen);
+    void ChangePosition(int32_t CWidget::*position, int32_t CWidget::*screen, int32_t value, uint64_t change,
+                        void (CComponent::*ownerHook)());
 
     CWidget* parent = nullptr;
     CWidget* firstChild = nullptr;
