@@ -13,8 +13,11 @@ constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 
 using ByteList = std::vector<uint8_t>;
 
+// Replaces what the board may have made with its defaults.
 void Store(std::u16string name, const EFI_GUID& vendor, ByteList data)
 {
+    std::erase_if(sim::Variables(),
+                  [&](const sim::Variable& each) { return each.name == name && each.vendor == vendor; });
     sim::Variables().push_back({std::move(name), vendor, StoredRuntimeVariable, std::move(data)});
 }
 
@@ -23,6 +26,9 @@ template <typename Seed>
 void Start(Seed seed)
 {
     sim::StartBoard();
+    // The engine's own variables start out missing here, whatever defaults the board gave them.
+    std::erase_if(sim::Variables(),
+                  [](const sim::Variable& each) { return each.name == u"Timeout" || each.name == u"TyvUxeSetup"; });
     seed();
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
 }
