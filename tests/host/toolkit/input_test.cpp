@@ -380,3 +380,55 @@ TEST_CASE("a list dragged through the loop follows the pointer and glides on; on
     RunRounds(2);
     CHECK(ScreenAt(100, 300) == 0xFF000000);
 }
+
+TEST_CASE("a panel resized through the loop keeps to its bounds, and a scroll indicator moves the content against it")
+{
+    MakeScene();
+    struct Panel : Probe {
+        explicit Panel(CWidget* parent) : Probe(parent, 100, 100, 200, 150)
+        {
+            resizer.target = widget;
+            resizer.minWidth = 120;
+            resizer.maxWidth = 260;
+            resizer.minHeight = -1; // a bound like any other
+        }
+        void OnPress(const PointerEvent&) override { resizer.OnPress(); }
+        void OnRelease(const PointerEvent&) override { resizer.OnRelease(); }
+        CResizeTracker resizer;
+    };
+    auto* panel = new Panel(PageLayer());
+    panel->widget->SetBackgroundColor(0xFF4080C0);
+    Press(290, 240);
+    const int32_t slot = panel->resizer.listenerIndex;
+    REQUIRE(slot > 0);
+    sim::MovePointer(360, 260); // 10 wider than the bound allows, 20 higher
+    RunRounds();
+    CHECK(panel->widget->GetWidth() == 260);
+    CHECK(panel->widget->GetHeight() == 170);
+    sim::MovePointer(150, 30);
+    RunRounds();
+    CHECK(panel->widget->GetWidth() == 120);
+    CHECK(panel->widget->GetHeight() == -1);
+    sim::MovePointer(300, 250);
+    RunRounds();
+    Release(300, 250);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(slot)) == nullptr);
+    sim::MovePointer(400, 400); // no longer resizing
+    RunRounds(2);
+    CHECK(panel->widget->GetWidth() == 210);
+    CHECK(ScreenAt(305, 255) == 0xFF4080C0);
+    CHECK(ScreenAt(315, 255) == 0xFF000000);
+
+    // Dragging the indicator of a list 912 high moves the list 2 pixels up for each pixel down.
+    auto* list = new Probe(PageLayer(), 600, 0, 100, 912);
+    CDragTracker indicator{DRAG_Y};
+    indicator.target = list->widget;
+    indicator.indicatorDrag = true;
+    Press(690, 100);
+    indicator.OnPress();
+    sim::MovePointer(690, 110);
+    RunRounds();
+    CHECK(list->widget->GetY() == -20);
+    Release(690, 110);
+    indicator.OnRelease();
+}
