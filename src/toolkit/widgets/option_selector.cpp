@@ -311,10 +311,7 @@ void COptionSelector::CloseList()
     listFrame->SendToBack();
     listFrame->SetEnabled(false);
     listFrame->SetAcceptsPointer(false);
-    if (CWidget* parent = frame->GetParent()) {
-        if (CLayoutManager* manager = parent->GetLayoutManager())
-            manager->ApplyOrder(parent);
-    }
+    ReorderParent();
     if (CWidget* owned = OwnedAncestor(frame)) {
         owned->DeliverEvent(WIDGET_EVENT_RELAYOUT);
         owned->DeliverEvent(WIDGET_EVENT_REFRESH);

@@ -499,11 +499,9 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     ItemKeepAlive keep{this};
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
-        if (CWidget* parent = frame->GetParent()) {
-            if (CLayoutManager* manager = parent->GetLayoutManager())
-                manager->ApplyOrder(parent);
+        ReorderParent();
+        if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
-        }
         return;
     case WIDGET_EVENT_UP:
         OnKeyAction(CONTROL_ACTION::Up);
@@ -532,9 +530,7 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
         return;
     }
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
+        TakeFocusIn(false);
         return;
     default:
         return;
