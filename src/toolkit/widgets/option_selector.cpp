@@ -244,8 +244,6 @@ void COptionSelector::SetValue(void* data, size_t length)
     }
     if (!shown || shown.IsEmpty())
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     if (label)
         label->SetText(text.CStr());

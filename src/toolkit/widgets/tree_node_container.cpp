@@ -158,8 +158,6 @@ void CTreeNodeContainer::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows: the old one goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     label->SetText(text.CStr());
 }
