@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include "board/drivers/image_resources.h"
+#include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
@@ -28,6 +29,7 @@ void StartDrivers()
     StartSetupForms();
     InstallConsoleControl();
     InstallImageResources();
+    InstallPointerService();
 }
 
 EFI_STATUS RunBootManager()
