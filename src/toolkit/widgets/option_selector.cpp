@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double ListGap = 2.0;
+constexpr int32_t ButtonSize = 3 * Theme::Grid;
 
 CWidget* OwnedAncestor(CWidget* widget)
 {
@@ -39,11 +40,14 @@ COptionSelector::COptionSelector(CWidget* parent) : CSetupItemWidget{parent}
             widget->SetAutoHeight(true);
             widget->SetWidth(300);
             widget->SetForegroundColor(textColours[VisualState::Normal]);
+            widget->SetX(Theme::Grid);
         }
     }
     button = new CTextButton(content);
     if (button) {
         button->Release();
+        button->GetWidget()->SetWidth(ButtonSize);
+        button->GetWidget()->SetHeight(ButtonSize);
         button->SetUserData(reinterpret_cast<uintptr_t>(this));
         button->SetItemCallback(OnButtonEvent);
     }
@@ -246,6 +250,27 @@ void COptionSelector::SetValue(void* data, size_t length)
     if (label)
         label->SetText(text.CStr());
     RefreshColors();
+}
+
+void COptionSelector::Paint(gfx::Canvas& canvas)
+{
+    CSetupItemWidget::Paint(canvas);
+    // Without a picture for its button the selector draws the usual chevron where the button lies.
+    const CWidget* buttonFrame = button ? button->GetWidget() : nullptr;
+    const CWidget* widget = LabelWidget();
+    if (!buttonFrame || !widget || !buttonFrame->GetVisible() || button->stateImages[0].IsSet())
+        return;
+    const auto x = static_cast<float>(buttonFrame->GetX() + buttonFrame->GetWidth() / 2);
+    const auto y = static_cast<float>(buttonFrame->GetY() + buttonFrame->GetHeight() / 2);
+    const float arm = static_cast<float>(Theme::Grid) / 2;
+    gfx::Paint paint;
+    paint.antiAlias = true;
+    paint.style = gfx::PaintStyle::Stroke;
+    paint.strokeWidth = 2;
+    paint.color = listOpen || focused ? Theme::Accent : widget->GetForegroundColor();
+    const float flip = listOpen ? -1.0f : 1.0f;
+    const gfx::Point points[] = {{x - arm, y - flip * arm / 2}, {x, y + flip * arm / 2}, {x + arm, y - flip * arm / 2}};
+    canvas.DrawPolyline(points, paint);
 }
 
 void COptionSelector::OpenList()

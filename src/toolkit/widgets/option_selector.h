@@ -10,6 +10,7 @@ class COptionSelector : public CSetupItemWidget {
 public:
     explicit COptionSelector(CWidget* parent);
 
+    void Paint(gfx::Canvas& canvas) override;
     void OnReleaseOutside(const PointerEvent& event) override;
     void OnClick(const PointerEvent& event) override;
     void OnPointerEnter(const PointerEvent& event) override { StatefulPointerEnter(event); }

@@ -118,22 +118,42 @@ void CScrollView::OnPress(const PointerEvent& event)
                     event.y <= indicator->top + indicator->length;
     if (!content)
         return;
-    const CApplication* application = CApplication::GetInstance();
+    CApplication* application = CApplication::GetInstance();
     dragging = true;
     dragStartX = application->pointerX;
     dragStartY = application->pointerY;
     contentStartX = content->GetX();
     contentStartY = content->GetY();
+    if (listenerIndex < 0)
+        listenerIndex = application->AddPointerListener(this);
 }
 
-void CScrollView::OnDragMove(const PointerEvent&)
+CScrollView::~CScrollView()
+{
+    EndDrag();
+}
+
+void CScrollView::EndDrag()
+{
+    dragging = false;
+    indicatorDrag = false;
+    if (listenerIndex >= 0)
+        CApplication::GetInstance()->RemovePointerListener(listenerIndex, this);
+    listenerIndex = -1;
+}
+
+void CScrollView::OnPrimaryRelease(int32_t, int32_t, uint32_t)
+{
+    EndDrag();
+}
+
+void CScrollView::OnPointerMove(int32_t pointerX, int32_t pointerY, uint32_t)
 {
     const CWidget* view = GetWidget();
     if (!dragging || !content || !view)
         return;
-    const CApplication* application = CApplication::GetInstance();
-    const int32_t dx = application->pointerX - dragStartX;
-    int32_t dy = application->pointerY - dragStartY;
+    const int32_t dx = pointerX - dragStartX;
+    int32_t dy = pointerY - dragStartY;
     // Dragging the indicator moves the content the other way, by the content's scale.
     if (indicatorDrag && view->GetHeight() > 0)
         dy = static_cast<int32_t>(-int64_t{dy} * content->GetHeight() / view->GetHeight());
@@ -149,8 +169,7 @@ void CScrollView::OnDragMove(const PointerEvent&)
 
 void CScrollView::OnRelease(const PointerEvent& event)
 {
-    dragging = false;
-    indicatorDrag = false;
+    EndDrag();
     CComponent::OnRelease(event);
 }
 

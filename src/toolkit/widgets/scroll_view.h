@@ -4,11 +4,12 @@
 
 #include "toolkit/component.h"
 #include "toolkit/deferred_call.h"
+#include "toolkit/pointer_listener.h"
 #include "toolkit/widget.h"
 
 #include <optional>
 
-class CScrollView : public CComponent {
+class CScrollView : public CComponent, private CPointerListener {
 public:
     enum class Mode : int32_t { Vertical = 1, Both = 2 };
 
@@ -21,7 +22,7 @@ public:
     void Paint(gfx::Canvas& canvas) override;
     void OnPress(const PointerEvent& event) override;
     void OnRelease(const PointerEvent& event) override;
-    void OnDragMove(const PointerEvent& event) override;
+
     void OnWidthChanged() override { UpdateBounds(); }
     void OnHeightChanged() override { UpdateBounds(); }
     void OnWidgetEvent(uint32_t code) override;
@@ -34,7 +35,7 @@ public:
     std::optional<Indicator> GetIndicator() const;
 
 protected:
-    ~CScrollView() override = default;
+    ~CScrollView() override;
 
 private:
     // The content's place lies between these; a content smaller than the view does not move on that axis.
@@ -43,6 +44,11 @@ private:
         int32_t maximum = 0;
     };
     static int32_t Clamp(int32_t value, const Bounds& bounds);
+    // While a drag lasts the view follows the pointer's moves wherever they go.
+    void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
+    void OnPrimaryRelease(int32_t x, int32_t y, uint32_t flags) override;
+    void EndDrag();
+    int32_t listenerIndex = -1;
 
     Mode mode;
     CWidget* content = nullptr;

@@ -52,6 +52,9 @@ CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
     }
     textColours[VisualState::Normal] = Theme::Text;
     textColours[VisualState::Disabled] = Theme::Disabled;
+    textColours[VisualState::Focused] = Theme::Text;
+    textColours[VisualState::Hovered] = Theme::Text;
+    textColours[VisualState::HoveredFocused] = Theme::Text;
     borderColours[VisualState::Normal] = Theme::Line;
     borderColours[VisualState::Focused] = Theme::Accent;
     borderColours[VisualState::Hovered] = Theme::Dim;

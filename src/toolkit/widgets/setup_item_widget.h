@@ -134,6 +134,7 @@ protected:
     ~CSetupItemWidget() override;
 
     bool HasItemCallback() const { return itemCallback != nullptr; }
+    uint8_t* MutableValueData() { return value; }
     void AttachWidget(CWidget* newWidget) override;
     // Calls the item callback when there is one. The caller holds an ItemKeepAlive when it uses the item after.
     void CallItem(uint32_t event, void* data = nullptr);

@@ -42,6 +42,7 @@ CTextButton::CTextButton(CWidget* parent) : CSetupItemWidget{parent}
         label->verticalAlignment = 1;
         if (CWidget* widget = label->GetWidget()) {
             widget->SetForegroundColor(textColours[VisualState::Normal]);
+            widget->SetX(Theme::Grid);
             widget->SetAutoSize(true);
             widget->SetAutoHeight(true);
         }

@@ -31,8 +31,10 @@ CTextEdit::CTextEdit(CWidget* parent) : CSetupItemWidget{parent}
         label->horizontalAlignment = 0;
         label->multiLine = false;
         label->wordBreak = false;
-        if (CWidget* widget = label->GetWidget())
+        if (CWidget* widget = label->GetWidget()) {
             widget->SetForegroundColor(textColours[VisualState::Normal]);
+            widget->SetX(Theme::Grid);
+        }
     }
     backgroundColours[VisualState::Normal] = Theme::Background;
     backgroundColours[VisualState::Focused] = Theme::Background;

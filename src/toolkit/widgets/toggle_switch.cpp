@@ -124,8 +124,11 @@ void CToggleSwitch::SetValue(void* data, size_t length)
     CSetupItemWidget::SetValue(data, length);
     if (data && length >= 1)
         on = GetValueData()[0] != 0;
-    if (sideLabels != SideLabels::None)
+    if (sideLabels != SideLabels::None) {
         MakeSideTexts(false);
+        OnXChanged();
+        OnYChanged();
+    }
     RefreshColors();
     if (track)
         track->Invalidate();

@@ -9,6 +9,7 @@
 #include "toolkit/screen_buffer.h"
 
 std::vector<Report> Reports;
+size_t ReportDataSize = 4;
 std::function<void(const Report&)> OnReport;
 
 namespace {
@@ -103,7 +104,9 @@ void RecordReport(uint64_t userData, uint32_t* event, void* data)
 {
     int64_t value = -1;
     if (data)
-        value = *static_cast<const int32_t*>(data);
+        value = ReportDataSize == 1   ? *static_cast<const uint8_t*>(data)
+                : ReportDataSize == 2 ? *static_cast<const uint16_t*>(data)
+                                      : *static_cast<const int32_t*>(data);
     const Report report{userData, *event, value};
     Reports.push_back(report);
     if (OnReport)

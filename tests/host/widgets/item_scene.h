@@ -31,6 +31,8 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 extern std::vector<Report> Reports;
+// The size of what the data of the reports points to: 4, or 1 for a page's key result, 2 for a typed character.
+extern size_t ReportDataSize;
 // Runs after each report; a test uses it to delete the item from inside its callback.
 extern std::function<void(const Report&)> OnReport;
 void RecordReport(uint64_t userData, uint32_t* event, void* data);

@@ -1,0 +1,34 @@
+// A layout manager that puts each child at the first free place in reading order: left to right, then a row down
+// once the container's width is used up. Mode 3 packs from the bottom-right corner instead. Children that keep
+// their parent out of their size changes stay where they are and count as taken room.
+#pragma once
+
+#include "toolkit/layout_manager.h"
+
+class CPackLayout : public CLayoutManager {
+public:
+    static constexpr int32_t FromBottomRight = 3;
+
+    explicit CPackLayout(int32_t mode = 0) : mode{mode} {}
+
+    void Layout(CWidget* container) override;
+    void SetStart(int32_t) override {}
+    void SetParameters(int32_t x, int32_t y, int32_t spacingXValue, int32_t spacingYValue)
+    {
+        startX = x;
+        startY = y;
+        spacingX = spacingXValue;
+        spacingY = spacingYValue;
+    }
+    void SetMode(int32_t value) { mode = value; }
+    // The height of the leading run of visible children, with the top margin twice; -1 before the first layout.
+    int32_t GetContentHeight() const { return contentHeight; }
+
+protected:
+    ~CPackLayout() override = default;
+
+private:
+    int32_t startX = 0, startY = 0, spacingX = 0, spacingY = 0;
+    int32_t contentHeight = -1;
+    int32_t mode;
+};
