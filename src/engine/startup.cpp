@@ -3,6 +3,9 @@
 #include "common/debug.h"
 #include "common/services.h"
 #include "engine/hooks.h"
+#include "engine/post/post_flow.h"
+#include "engine/post/post_manager.h"
+#include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
@@ -45,13 +48,20 @@ EFI_STATUS StartEngine()
         return TearDownSetupEngine(status);
     if (const EFI_STATUS status = LoadVariableCache(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
-    RunHook(HOOK_DRIVER_START);
+    RunHook(HOOK_DRIVER_START, DriverStartDefault);
+    POST_STATUS = PostPhase::Loaded;
+    // Without the POST manager the platform cannot call the flow, but the rest of the driver still serves.
+    if (const EFI_STATUS status = InstallEngineProtocols(); EFI_ERROR(status))
+        PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
+    else
+        PrintDebugMessage("Setup: POST manager installed\n");
     return EFI_SUCCESS;
 }
 
 // The firmware unloads the image next, so nothing may point into it any more.
 void UndoStartUp()
 {
+    UninstallEngineProtocols();
     SetupData = {};
     RemoveProgramStrings();
 }

@@ -6,6 +6,7 @@
 #include "tests/firmware/events.h"
 #include "tests/firmware/handles.h"
 #include "tests/firmware/hii_database.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
@@ -47,6 +48,7 @@ void InstallFirmware()
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();
+    InstallImageServices();
 }
 
 EFI_SYSTEM_TABLE& System()
