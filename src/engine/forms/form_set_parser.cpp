@@ -357,11 +357,14 @@ EFI_STATUS BuildModel()
         if (j == 0)
             BindRootControls(links);
     }
-    DynamicPageCount = 0;
+    // The static pages are current while the page for form sets added at run time is looked for.
+    if (const EFI_STATUS status = MergeModelTables(); EFI_ERROR(status))
+        return status;
+    FindDynamicParentPage();
     for (size_t i = 0; i + 1 < Model.formSets.size(); ++i) {
         FORMSET_ENTRY& entry = Model.formSets[i];
-        if (!entry.pagesBuilt && !EFI_ERROR(ParseFormSet(entry)) && entry.package)
-            ++DynamicPageCount;
+        if (!entry.pagesBuilt)
+            ParseFormSet(entry);
     }
     return MergeModelTables();
 }
@@ -699,8 +702,7 @@ EFI_STATUS BuildSetupModel()
         PrintDebugMessage("Setup: the setup model could not be built: %r\n", status);
         return status;
     }
-    FindDynamicParentPage();
-    StoreDynamicPageCount();
+    CountDynamicPages();
     PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables\n", Model.formSets.size(),
                       Model.pages.size(), Model.variables.size());
     return EFI_SUCCESS;
