@@ -21,7 +21,6 @@ PAGE_ITEM* CurrentItem;
 PAGE_NODE* CurrentFormPage;
 bool LanguageChanged;
 bool AutoRefresh = true;
-uint8_t ModalDialogActive;
 FrontEndPages Pages;
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frontend/page_tree.h"
+#include "toolkit/widgets/popup_state.h"
 
 // The page that dialogs return to, and the item focused there.
 extern PAGE_NODE* CurrentPageRoot;
@@ -12,7 +13,6 @@ extern PAGE_ITEM* CurrentItem;
 extern PAGE_NODE* CurrentFormPage;
 extern bool LanguageChanged;
 extern bool AutoRefresh;
-extern uint8_t ModalDialogActive;
 
 // What the pages built on this core supply; an empty slot does nothing.
 struct FrontEndPages {
