@@ -13,7 +13,7 @@ constexpr uint32_t BackdropLookup = 0x1100;
 constexpr STYLE_TABLE_ROW BackdropStyles[] = {
     StyleRow(BackdropLookup, LayoutAttr::X, 0),
     StyleRow(BackdropLookup, LayoutAttr::Y, 0),
-    StyleRow(BackdropLookup, LayoutAttr::Width, Theme::ScreenWidth),
+    StyleRow(BackdropLookup, LayoutAttr::Width, Theme::DesignWidth),
     StyleRow(BackdropLookup, LayoutAttr::Height, Theme::BackdropHeight),
     StyleRow(BackdropLookup, LayoutAttr::BackgroundColor, Theme::Black),
     StyleEnd(BackdropLookup),

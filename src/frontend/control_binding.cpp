@@ -121,7 +121,8 @@ uint64_t ReadStoredNumber(const SETUP_CONTROL_RECORD& control, uint16_t width)
 bool OneOfIndex(PAGE_ITEM* item, uint64_t* index)
 {
     const SETUP_CONTROL_RECORD& control = *item->Control();
-    if (!BuildOptionList(item))
+    // The list that the widget's option array points into stays; it is built anew with the layout data.
+    if (!item->options && !BuildOptionList(item))
         return false;
     const OptionList& list = item->options->list;
     const uint16_t width = GetQuestionStorageWidth(control.questionOp);
@@ -486,7 +487,10 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NeverFocused:
         return nullptr;
     default:
-        // Plain texts, buttons and every other layout item: the string of the row.
+        // Plain texts, buttons and every other layout item: the string of the row, or the text that its builder
+        // made at run time (a tab's form title, a page's path).
+        if (payload && payload->stringId == 0 && item->text)
+            return NewText(ViewOf(item->text), length);
         return payload ? NewString(OwnPackageList(), payload->stringId, length) : nullptr;
     }
 }

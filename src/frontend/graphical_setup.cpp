@@ -17,6 +17,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
 #include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
 #include "protocols/image_resource.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
@@ -29,7 +30,6 @@ uint32_t ScreenWidth;
 uint32_t ScreenHeight;
 POINTER_SERVICE_PROTOCOL* PointerService;
 bool AdvancedModeReady;
-void (*OpenAdvancedMode)();
 
 namespace {
 
@@ -244,6 +244,12 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     PointerService->SetOption(PointerService, PointerOptionScreen);
 
     CApplication* application = CApplication::GetInstance();
+    // The consoles may have come after the application was first made.
+    if (application && !application->keyCodeInput && !application->textInputEx && SystemTable->ConsoleInHandle) {
+        application->keyCodeInput = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
+        if (!application->keyCodeInput)
+            application->textInputEx = HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
+    }
     if (!PointerSourceObject) {
         void* block = AllocZeroedPool(sizeof(CPointerServiceSource));
         PointerSourceObject = block ? ::new (block) CPointerServiceSource(PointerService) : nullptr;
@@ -307,8 +313,8 @@ void RunGraphicalSession()
     }
     POST_STATUS = PostPhase::GraphicalSetup;
     const uint32_t bootMode = BootModeOfHobList();
-    if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE && OpenAdvancedMode)
-        OpenAdvancedMode();
+    if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
+        EnterAdvancedMode();
     CApplication* application = CApplication::GetInstance();
     application->quit = false;
     application->Run();

@@ -17,9 +17,6 @@ extern POINTER_SERVICE_PROTOCOL* PointerService;
 // Whatever a front-end page set up in the engine for this run; the session tears it down at the end.
 extern bool AdvancedModeReady;
 
-// What the session opens after the boot menu: the advanced mode, set by the frame that provides it.
-extern void (*OpenAdvancedMode)();
-
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE image, EFI_SYSTEM_TABLE* system);
 void RunGraphicalSession();
 void ReleaseGraphicalSetup();

@@ -259,6 +259,7 @@ void DismissItem(PAGE_ITEM* item)
     CApplication* application = CApplication::GetInstance();
     switch (item->classCode) {
     case ItemClass::FormPageItem:
+    case ItemClass::PageFrame:
         if (Pages.leaveFormPage)
             Pages.leaveFormPage();
         return;

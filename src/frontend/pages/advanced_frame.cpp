@@ -1,0 +1,566 @@
+#include "frontend/pages/advanced_frame.h"
+
+#include "common/debug.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/form_set_parser.h"
+#include "engine/forms/setup_model.h"
+#include "engine/forms/variable_commit.h"
+#include "engine/hooks.h"
+#include "engine/setup_data.h"
+#include "engine/setup_entry.h"
+#include "engine/text/strings.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/backdrop_page.h"
+#include "frontend/control_binding.h"
+#include "frontend/graphical_setup.h"
+#include "frontend/page_display.h"
+#include "frontend/special_controls.h"
+#include "frontend/style_list.h"
+#include "frontend/theme.h"
+#include "frontend/widget_events.h"
+#include "generated/string_ids.h"
+#include "toolkit/application.h"
+#include "toolkit/widgets/setup_item_widget.h"
+
+PAGE_NODE* AdvancedFrameRoot;
+EFI_FORM_ID ShownFormId;
+
+namespace {
+
+constexpr EFI_FORM_ID RootFormId = 10001;
+constexpr EFI_FORM_ID StartFormId = 10004;
+constexpr uint16_t F10Scan = 0x14;
+constexpr uint16_t EscScan = 0x17;
+
+enum FrameLookup : uint32_t {
+    LookupFrame = 0x7000,
+    LookupTitle = 0x7001,
+    LookupMode = 0x7002,
+    LookupTabBar = 0x7003,
+    LookupTab = 0x7004,
+    LookupPageArea = 0x7005,
+    LookupHelp = 0x7006,
+    LookupSidePanel = 0x7007,
+    LookupSideTitle = 0x7008,
+    LookupKeyHints = 0x7009,
+    LookupHeader = 0x700A,
+    LookupFooter = 0x700B,
+    LookupFormPage = 0x7010,
+    LookupFormPath = 0x7011,
+    LookupItemList = 0x7012,
+};
+
+enum FrameRow : uint32_t {
+    RowFrame = 1,
+    RowHeader,
+    RowTitle,
+    RowMode,
+    RowTabBar,
+    RowPageArea,
+    RowHelp,
+    RowSidePanel,
+    RowSideTitle,
+    RowFooter,
+    RowKeyHints,
+};
+
+using Attr = LayoutAttr;
+using namespace Theme;
+
+constexpr PAGE_LAYOUT_ROW FrameRows[] = {
+    // The frame answers the keys that its pages leave, Esc and the hot keys among them.
+    {nullptr, 0, ItemValueKind::None, WidgetPageContainer, 0, RowFrame, LookupFrame},
+    {nullptr, 0, ItemValueKind::None, WidgetPageContainer, RowFrame, RowHeader, LookupHeader},
+    {nullptr, Str::FrameTitle, ItemValueKind::Text, WidgetStaticText, RowHeader, RowTitle, LookupTitle},
+    {nullptr, Str::FrameMode, ItemValueKind::Text, WidgetStaticText, RowHeader, RowMode, LookupMode},
+    {nullptr, 0, ItemValueKind::None, WidgetHorizontalList, RowFrame, RowTabBar, LookupTabBar},
+    {nullptr, 0, ItemValueKind::None, WidgetPageContainer, RowFrame, RowPageArea, LookupPageArea},
+    {nullptr, Str::FrameHelp, ItemValueKind::Text, WidgetStaticText, RowFrame, RowHelp, LookupHelp},
+    {nullptr, 0, ItemValueKind::None, WidgetPageContainer, RowFrame, RowSidePanel, LookupSidePanel},
+    {nullptr, Str::HardwareMonitorTitle, ItemValueKind::Text, WidgetStaticText, RowSidePanel, RowSideTitle,
+     LookupSideTitle},
+    {nullptr, 0, ItemValueKind::None, WidgetPageContainer, RowFrame, RowFooter, LookupFooter},
+    {nullptr, Str::FrameKeyHints, ItemValueKind::Text, WidgetStaticText, RowFooter, RowKeyHints, LookupKeyHints},
+};
+
+constexpr int32_t PageTop = HeaderHeight + TabBarHeight;
+constexpr int32_t MainWidth = DesignWidth - SidePanelWidth;
+constexpr int32_t PageHeight = DesignHeight - PageTop - HelpHeight - FooterHeight - 2 * PageInset;
+constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
+constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
+
+constexpr STYLE_TABLE_ROW FrameStyles[] = {
+    StyleRow(LookupFrame, Attr::X, 0),
+    StyleRow(LookupFrame, Attr::Y, 0),
+    StyleRow(LookupFrame, Attr::Width, DesignWidth),
+    StyleRow(LookupFrame, Attr::Height, DesignHeight),
+    StyleRow(LookupFrame, Attr::BackgroundColor, Background),
+    StyleRow(LookupFrame, Attr::PageTimer, 1u),
+    StyleEnd(LookupFrame),
+
+    StyleRow(LookupHeader, Attr::Width, DesignWidth),
+    StyleRow(LookupHeader, Attr::Height, HeaderHeight),
+    StyleRow(LookupHeader, Attr::BackgroundColor, Panel),
+    StyleEnd(LookupHeader),
+    StyleRow(LookupTitle, Attr::X, 24),
+    StyleRow(LookupTitle, Attr::Y, 12),
+    StyleRow(LookupTitle, Attr::Width, 200),
+    StyleRow(LookupTitle, Attr::Height, 36),
+    StyleRow(LookupTitle, Attr::FontSize, TitleSize + 4),
+    StyleRow(LookupTitle, Attr::ForegroundColor, Text),
+    StyleEnd(LookupTitle),
+    StyleRow(LookupMode, Attr::X, 200),
+    StyleRow(LookupMode, Attr::Y, 16),
+    StyleRow(LookupMode, Attr::Width, 240),
+    StyleRow(LookupMode, Attr::Height, 32),
+    StyleRow(LookupMode, Attr::FontSize, TextSize),
+    StyleRow(LookupMode, Attr::ForegroundColor, Dim),
+    StyleEnd(LookupMode),
+
+    StyleRow(LookupTabBar, Attr::Y, HeaderHeight),
+    StyleRow(LookupTabBar, Attr::Width, MainWidth),
+    StyleRow(LookupTabBar, Attr::Height, TabBarHeight),
+    StyleRow(LookupTabBar, Attr::BackgroundColor, Panel),
+    StyleRow(LookupTabBar, Attr::LayoutParameter1 + 6, 8u),
+    StyleEnd(LookupTabBar),
+    StyleRow(LookupTab, Attr::Width, TabWidth),
+    StyleRow(LookupTab, Attr::Height, TabBarHeight),
+    StyleRow(LookupTab, Attr::FontSize, TextSize),
+    StyleRow(LookupTab, Attr::Alignment, 1u),
+    StyleRow(LookupTab, Attr::ForegroundColor, Dim),
+    StyleRow(LookupTab, Attr::TextFocused, Text),
+    StyleRow(LookupTab, Attr::TextHovered, Text),
+    StyleRow(LookupTab, Attr::BackgroundColor, Panel),
+    StyleRow(LookupTab, Attr::BackgroundFocused, Raised),
+    StyleRow(LookupTab, Attr::BackgroundHovered, Raised),
+    StyleRow(LookupTab, Attr::BackgroundHoveredFocused, Raised),
+    StyleEnd(LookupTab),
+
+    StyleRow(LookupPageArea, Attr::Y, PageTop),
+    StyleRow(LookupPageArea, Attr::Width, MainWidth),
+    StyleRow(LookupPageArea, Attr::Height, PageHeight + PageInset),
+    StyleRow(LookupPageArea, Attr::BackgroundColor, Background),
+    StyleEnd(LookupPageArea),
+    StyleRow(LookupFormPage, Attr::Width, MainWidth),
+    StyleRow(LookupFormPage, Attr::Height, PageHeight + PageInset),
+    StyleRow(LookupFormPage, Attr::BackgroundColor, Background),
+    StyleEnd(LookupFormPage),
+    StyleRow(LookupFormPath, Attr::X, 24),
+    StyleRow(LookupFormPath, Attr::Y, 8),
+    StyleRow(LookupFormPath, Attr::Width, RowWidth),
+    StyleRow(LookupFormPath, Attr::Height, 24),
+    StyleRow(LookupFormPath, Attr::FontSize, LabelSize),
+    StyleRow(LookupFormPath, Attr::ForegroundColor, Dim),
+    StyleEnd(LookupFormPath),
+    StyleRow(LookupItemList, Attr::X, PageInset),
+    StyleRow(LookupItemList, Attr::Y, 40),
+    StyleRow(LookupItemList, Attr::Width, RowWidth),
+    StyleRow(LookupItemList, Attr::Height, PageHeight - 40 + PageInset),
+    StyleEnd(LookupItemList),
+
+    StyleRow(LookupHelp, Attr::X, PageInset),
+    StyleRow(LookupHelp, Attr::Y, DesignHeight - FooterHeight - HelpHeight - PageInset),
+    StyleRow(LookupHelp, Attr::Width, RowWidth),
+    StyleRow(LookupHelp, Attr::Height, HelpHeight),
+    StyleRow(LookupHelp, Attr::FontSize, LabelSize),
+    StyleRow(LookupHelp, Attr::ForegroundColor, Dim),
+    StyleRow(LookupHelp, Attr::BackgroundColor, Panel),
+    StyleRow(LookupHelp, Attr::VerticalAlignment, 0u),
+    StyleEnd(LookupHelp),
+
+    StyleRow(LookupSidePanel, Attr::X, MainWidth),
+    StyleRow(LookupSidePanel, Attr::Y, HeaderHeight),
+    StyleRow(LookupSidePanel, Attr::Width, SidePanelWidth),
+    StyleRow(LookupSidePanel, Attr::Height, DesignHeight - HeaderHeight - FooterHeight),
+    StyleRow(LookupSidePanel, Attr::BackgroundColor, Panel),
+    StyleEnd(LookupSidePanel),
+    StyleRow(LookupSideTitle, Attr::X, 24),
+    StyleRow(LookupSideTitle, Attr::Y, 12),
+    StyleRow(LookupSideTitle, Attr::Width, 200),
+    StyleRow(LookupSideTitle, Attr::Height, 24),
+    StyleRow(LookupSideTitle, Attr::FontSize, TextSize),
+    StyleRow(LookupSideTitle, Attr::ForegroundColor, Accent),
+    StyleEnd(LookupSideTitle),
+
+    StyleRow(LookupFooter, Attr::Y, DesignHeight - FooterHeight),
+    StyleRow(LookupFooter, Attr::Width, DesignWidth),
+    StyleRow(LookupFooter, Attr::Height, FooterHeight),
+    StyleRow(LookupFooter, Attr::BackgroundColor, Panel),
+    StyleEnd(LookupFooter),
+    StyleRow(LookupKeyHints, Attr::X, 24),
+    StyleRow(LookupKeyHints, Attr::Width, DesignWidth - 48),
+    StyleRow(LookupKeyHints, Attr::Height, FooterHeight),
+    StyleRow(LookupKeyHints, Attr::FontSize, SmallSize),
+    StyleRow(LookupKeyHints, Attr::ForegroundColor, Dim),
+    StyleEnd(LookupKeyHints),
+
+    // The rows of the form pages: a prompt at the left, the value at the right.
+    StyleRow(LookupControlGroup, Attr::Width, RowWidth),
+    StyleRow(LookupControlGroup, Attr::Height, RowHeight),
+    StyleRow(LookupControlGroup, Attr::BackgroundColor, Background),
+    StyleEnd(LookupControlGroup),
+    StyleRow(LookupPlainText, Attr::X, PageInset),
+    StyleRow(LookupPlainText, Attr::Width, ValueX - 2 * PageInset),
+    StyleRow(LookupPlainText, Attr::Height, RowHeight),
+    StyleRow(LookupPlainText, Attr::FontSize, TextSize),
+    StyleRow(LookupPlainText, Attr::ForegroundColor, Text),
+    StyleRow(LookupPlainText, Attr::TextDisabled, Disabled),
+    StyleEnd(LookupPlainText),
+    StyleRow(LookupOneOfPrompt, Attr::X, PageInset),
+    StyleRow(LookupOneOfPrompt, Attr::Width, ValueX - 2 * PageInset),
+    StyleRow(LookupOneOfPrompt, Attr::Height, RowHeight),
+    StyleRow(LookupOneOfPrompt, Attr::FontSize, TextSize),
+    StyleRow(LookupOneOfPrompt, Attr::ForegroundColor, Text),
+    StyleRow(LookupOneOfPrompt, Attr::TextDisabled, Disabled),
+    StyleEnd(LookupOneOfPrompt),
+    StyleRow(LookupCheckBoxPrompt, Attr::X, PageInset),
+    StyleRow(LookupCheckBoxPrompt, Attr::Width, ValueX - 2 * PageInset),
+    StyleRow(LookupCheckBoxPrompt, Attr::Height, RowHeight),
+    StyleRow(LookupCheckBoxPrompt, Attr::FontSize, TextSize),
+    StyleRow(LookupCheckBoxPrompt, Attr::ForegroundColor, Text),
+    StyleRow(LookupCheckBoxPrompt, Attr::TextDisabled, Disabled),
+    StyleEnd(LookupCheckBoxPrompt),
+    StyleRow(LookupTextPrompt, Attr::X, PageInset),
+    StyleRow(LookupTextPrompt, Attr::Width, ValueX - 2 * PageInset),
+    StyleRow(LookupTextPrompt, Attr::Height, RowHeight),
+    StyleRow(LookupTextPrompt, Attr::FontSize, TextSize),
+    StyleRow(LookupTextPrompt, Attr::ForegroundColor, Text),
+    // Texts are read-only, which greys them; they read as plain information.
+    StyleRow(LookupTextPrompt, Attr::TextDisabled, Text),
+    StyleEnd(LookupTextPrompt),
+    StyleRow(LookupSubtitle, Attr::X, PageInset),
+    StyleRow(LookupSubtitle, Attr::Width, RowWidth - 2 * PageInset),
+    StyleRow(LookupSubtitle, Attr::Height, RowHeight),
+    StyleRow(LookupSubtitle, Attr::FontSize, TextSize),
+    StyleRow(LookupSubtitle, Attr::ForegroundColor, Accent),
+    StyleEnd(LookupSubtitle),
+    StyleRow(LookupLink, Attr::X, PageInset),
+    StyleRow(LookupLink, Attr::Width, RowWidth - 2 * PageInset),
+    StyleRow(LookupLink, Attr::Height, RowHeight),
+    StyleRow(LookupLink, Attr::FontSize, TextSize),
+    StyleRow(LookupLink, Attr::ForegroundColor, Text),
+    StyleRow(LookupLink, Attr::TextFocused, Text),
+    StyleRow(LookupLink, Attr::BackgroundColor, Background),
+    StyleRow(LookupLink, Attr::BackgroundFocused, Raised),
+    StyleRow(LookupLink, Attr::BackgroundHovered, Raised),
+    StyleRow(LookupLink, Attr::BackgroundHoveredFocused, Raised),
+    StyleEnd(LookupLink),
+    StyleRow(LookupTextValue, Attr::X, ValueX),
+    StyleRow(LookupTextValue, Attr::Width, ValueWidth),
+    StyleRow(LookupTextValue, Attr::Height, RowHeight),
+    StyleRow(LookupTextValue, Attr::FontSize, TextSize),
+    StyleRow(LookupTextValue, Attr::ForegroundColor, Dim),
+    StyleRow(LookupTextValue, Attr::TextDisabled, Dim),
+    StyleEnd(LookupTextValue),
+    StyleRow(LookupOneOfValue, Attr::X, ValueX),
+    StyleRow(LookupOneOfValue, Attr::Y, 5),
+    StyleRow(LookupOneOfValue, Attr::Width, ValueWidth),
+    StyleRow(LookupOneOfValue, Attr::Height, 30),
+    StyleRow(LookupOneOfValue, Attr::FontSize, TextSize),
+    StyleEnd(LookupOneOfValue),
+    StyleRow(LookupCheckBoxValue, Attr::X, ValueX),
+    StyleRow(LookupCheckBoxValue, Attr::Y, 5),
+    StyleRow(LookupCheckBoxValue, Attr::Width, 112),
+    StyleRow(LookupCheckBoxValue, Attr::Height, 30),
+    StyleRow(LookupCheckBoxValue, Attr::FontSize, LabelSize),
+    StyleEnd(LookupCheckBoxValue),
+    StyleRow(LookupEditValue, Attr::X, ValueX),
+    StyleRow(LookupEditValue, Attr::Y, 5),
+    StyleRow(LookupEditValue, Attr::Width, ValueWidth),
+    StyleRow(LookupEditValue, Attr::Height, 30),
+    StyleRow(LookupEditValue, Attr::FontSize, TextSize),
+    StyleEnd(LookupEditValue),
+    StyleRow(LookupPasswordValue, Attr::X, ValueX),
+    StyleRow(LookupPasswordValue, Attr::Y, 5),
+    StyleRow(LookupPasswordValue, Attr::Width, ValueWidth),
+    StyleRow(LookupPasswordValue, Attr::Height, 30),
+    StyleRow(LookupPasswordValue, Attr::FontSize, TextSize),
+    StyleEnd(LookupPasswordValue),
+    StyleRow(LookupDateValue, Attr::X, ValueX),
+    StyleRow(LookupDateValue, Attr::Width, ValueWidth),
+    StyleRow(LookupDateValue, Attr::Height, RowHeight),
+    StyleRow(LookupDateValue, Attr::FontSize, TextSize),
+    StyleEnd(LookupDateValue),
+    StyleRow(LookupTimeValue, Attr::X, ValueX),
+    StyleRow(LookupTimeValue, Attr::Width, ValueWidth),
+    StyleRow(LookupTimeValue, Attr::Height, RowHeight),
+    StyleRow(LookupTimeValue, Attr::FontSize, TextSize),
+    StyleEnd(LookupTimeValue),
+    StyleEnd(0),
+};
+
+BuiltPage Frame;
+PAGE_NODE* TabBar;
+PAGE_NODE* PageArea;
+uint16_t RootPageIndex;
+
+struct TabPayload {
+    LAYOUT_ITEM_PAYLOAD base;
+    uint16_t pageIndex;
+    uint16_t targetPage;
+};
+
+// One node per engine page that was built; the nodes live as long as the driver.
+struct FormPage {
+    uint16_t pageIndex;
+    PAGE_NODE* node;
+};
+Vector<FormPage> FormPages;
+
+void ShowFormPage(PAGE_NODE* page);
+
+void SetItemText(PAGE_ITEM* item, const WideString& text)
+{
+    if (!text)
+        return;
+    const size_t bytes = (text.Length() + 1) * sizeof(char16_t);
+    FreePoolBuffer(item->text);
+    item->text = static_cast<char16_t*>(AllocCopiedPool(text.CStr(), bytes));
+    item->textLength = item->text ? static_cast<uint32_t>(bytes) : 0;
+}
+
+PAGE_NODE* NewFrameNode(PAGE_NODE* parent, ItemClass classCode, uint32_t type, uint32_t lookup, void* payload)
+{
+    PAGE_NODE* node = NewNode(ItemOrigin::LayoutRow, classCode, payload);
+    if (!node) {
+        FreePoolBuffer(payload);
+        return nullptr;
+    }
+    node->widgetType = type;
+    node->lookupId = lookup;
+    AppendChildNode(parent, node);
+    return node;
+}
+
+PAGE_NODE* BuildFormPage(uint16_t pageIndex)
+{
+    SETUP_PAGE_RECORD* record = nullptr;
+    if (!PageArea || EFI_ERROR(GetPageRecord(pageIndex, &record)) || !IsLivePage(record))
+        return nullptr;
+    PAGE_NODE* page = NewNode(ItemOrigin::EngineControl, ItemClass::PageFrame, record);
+    if (!page)
+        return nullptr;
+    page->widgetType = WidgetPageContainer;
+    page->lookupId = LookupFormPage;
+    page->actionFlag = 1;
+    page->item->pageIndex = pageIndex;
+    page->item->formId = record->formId;
+    AppendChildNode(PageArea, page);
+    // The path of the page, as text of its own.
+    auto* path = static_cast<LAYOUT_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LAYOUT_ITEM_PAYLOAD)));
+    PAGE_NODE* pathNode = NewFrameNode(page, ItemClass::PlainText, WidgetStaticText, LookupFormPath, path);
+    if (pathNode) {
+        pathNode->valueKind = ItemValueKind::Text;
+        SetItemText(pathNode->item, GetFormPathText(pageIndex));
+        pathNode->item->classCode = ItemClass::PlainText;
+    }
+    PAGE_NODE* list = NewNode(ItemOrigin::EngineControl, ItemClass::ItemList, record);
+    if (!list)
+        return page;
+    list->widgetType = WidgetVerticalList;
+    list->lookupId = LookupItemList;
+    AppendChildNode(page, list);
+    ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
+        if (MapControl(control).widgetType == WidgetNone && control.type != ControlType::Submenu &&
+            control.type != ControlType::Subtitle)
+            return true;
+        return BuildControlNodes(list, &control);
+    });
+    ApplyStyleTable(page, FrameStyles);
+    // A page that cannot be remembered is built again when it is asked for next.
+    if (!FormPages.Append({pageIndex, page}))
+        return page;
+    return page;
+}
+
+void OnTabSelect(PAGE_ITEM* item)
+{
+    auto* payload = static_cast<TabPayload*>(item->payload);
+    if (!payload)
+        return;
+    SelectFormPage(payload->targetPage);
+    CurrentItem = item;
+}
+
+bool IsTabPage(const SETUP_PAGE_RECORD& page)
+{
+    return page.handle && page.formId != RootFormId && (page.parentPageId == 0 || page.parentPageId == RootPageIndex) &&
+           !(page.flags & PageTopLevel);
+}
+
+void BuildTabBar()
+{
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        const SETUP_PAGE_RECORD* page = SetupData.pages[i];
+        if (page && page->handle && page->formId == RootFormId)
+            RootPageIndex = static_cast<uint16_t>(i);
+    }
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        const SETUP_PAGE_RECORD* page = SetupData.pages[i];
+        if (!page || !IsTabPage(*page))
+            continue;
+        auto* payload = static_cast<TabPayload*>(AllocZeroedPool(sizeof(TabPayload)));
+        if (!payload)
+            return;
+        payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
+        payload->base.action = OnTabSelect;
+        payload->pageIndex = static_cast<uint16_t>(i);
+        payload->targetPage = static_cast<uint16_t>(i);
+        PAGE_NODE* tab = NewFrameNode(TabBar, ItemClass::TextButton, WidgetTextButton, LookupTab, payload);
+        if (!tab)
+            return;
+        SetItemText(tab->item, GetHiiString(page->handle, page->title));
+        tab->valueKind = ItemValueKind::Text;
+        tab->actionFlag = 1;
+    }
+    ApplyStyleTable(TabBar, FrameStyles);
+}
+
+void ShowFormPage(PAGE_NODE* page)
+{
+    for (const FormPage& other : FormPages) {
+        if (CWidget* frame = NodeFrame(other.node))
+            frame->SetVisible(other.node == page);
+    }
+    CurrentFormPage = page;
+    ShownFormId = page->item->formId;
+    CurrentPageIndex = page->item->pageIndex;
+    if (!NodeFrame(page)) {
+        CreatePageWidgets(page);
+        BindPageWidgets(page, BindMode::Bind);
+        BindPageWidgets(page, BindMode::SyncValues);
+    }
+    MarkPageForRefresh(page);
+    PageSwitched = true;
+    SyncPageWidgets(AdvancedFrameRoot);
+    PageSwitched = false;
+    if (CWidget* frame = NodeFrame(page)) {
+        frame->SetVisible(true);
+        frame->BringToFront();
+        // The first row that takes the focus.
+        if (CWidget* first = frame->FindNextFocusable(frame->GetFirstChild()))
+            CApplication::GetInstance()->SetFocus(first);
+    }
+}
+
+// Leaves setup: F10 commits every change first; the session resets when a saved value asks for it.
+void LeaveSetup(bool save)
+{
+    if (save) {
+        const EFI_STATUS status = SaveAllVariables();
+        if (EFI_ERROR(status)) {
+            PrintDebugMessage("Setup: the save was refused (%r); setup stays open\n", status);
+            return;
+        }
+        ResetRequired = true;
+    } else {
+        // Nothing reaches storage without a save; the cache goes with the model at the end of the run.
+        ResetRequired = false;
+    }
+    CApplication::GetInstance()->quit = true;
+}
+
+void OnHotKey()
+{
+    const uint16_t scan = CApplication::GetInstance()->lastKey.Key.ScanCode;
+    if (scan == F10Scan)
+        LeaveSetup(true);
+    else if (scan == EscScan && CurrentFormPage)
+        LeaveSetup(false);
+}
+
+void OnLeaveFormPage()
+{
+    if (!CurrentFormPage || !CurrentFormPage->HasItem())
+        return;
+    SETUP_PAGE_RECORD* record = static_cast<SETUP_PAGE_RECORD*>(CurrentFormPage->item->payload);
+    if (record && record->parentPageId > 1 && record->parentPageId != RootPageIndex)
+        SelectFormPage(record->parentPageId);
+    else
+        LeaveSetup(false);
+}
+
+bool BuildFrame()
+{
+    Frame = BuildPageFromRows(FrameRows, ItemClass::FrameItem, FrameStyles);
+    if (!Frame.nodes)
+        return false;
+    AdvancedFrameRoot = Frame.Root();
+    AdvancedFrameRoot->item->classCode = ItemClass::FormPageItem;
+    AdvancedFrameRoot->actionFlag = 1;
+    for (size_t i = 0; i < Frame.count; ++i) {
+        PAGE_NODE& node = Frame.nodes[i];
+        if (node.valueKind == ItemValueKind::Text)
+            node.item->classCode = ItemClass::PlainText;
+        if (node.lookupId == LookupTabBar)
+            TabBar = &node;
+        if (node.lookupId == LookupPageArea)
+            PageArea = &node;
+    }
+    BuildTabBar();
+    return true;
+}
+
+} // namespace
+
+PAGE_NODE* FindFormPage(uint16_t pageIndex)
+{
+    for (const FormPage& page : FormPages) {
+        if (page.pageIndex == pageIndex)
+            return page.node;
+    }
+    return BuildFormPage(pageIndex);
+}
+
+void SelectFormPage(uint16_t pageIndex)
+{
+    PAGE_NODE* page = FindFormPage(pageIndex);
+    if (!page)
+        return;
+    CurrentItem = page->item;
+    ShowFormPage(page);
+}
+
+void EnterAdvancedMode()
+{
+    ShowPageTree(&BackdropPage, nullptr);
+    if (!AdvancedModeReady) {
+        PrepareSetupEntry();
+        if (EFI_ERROR(BuildSetupModel()))
+            return;
+        InvokeAllCallbacks(RequestFormOpen);
+        // The working values come again from storage, with the standard defaults where a variable is missing.
+        if (EFI_ERROR(LoadVariableCache(StandardDefaults.get()))) {
+            FreeOriginalVariables();
+            return;
+        }
+        InvokeAllCallbacks(RequestRetrieve);
+        FreeOriginalVariables();
+        RunHook(HOOK_SETUP_ENTERED);
+        FormPages.Reset();
+        if (!BuildFrame())
+            return;
+    }
+    AdvancedModeReady = true;
+    Pages.selectFormPage = SelectFormPage;
+    Pages.leaveFormPage = OnLeaveFormPage;
+    Pages.hotKey = OnHotKey;
+    CurrentPageRoot = AdvancedFrameRoot;
+    CurrentItem = AdvancedFrameRoot->item;
+    ShowPageTree(AdvancedFrameRoot, nullptr);
+    PrintDebugMessage("Setup: advanced mode shown\n");
+    const SETUP_PAGE_RECORD* start = FindControlByKey(StartFormId);
+    for (size_t i = 0; start && i < SetupData.pages.size(); ++i) {
+        if (SetupData.pages[i] == start) {
+            SelectFormPage(static_cast<uint16_t>(i));
+            return;
+        }
+    }
+    // Without the start form the first tab that has a page opens.
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        if (SetupData.pages[i] && IsTabPage(*SetupData.pages[i]) && FindFormPage(static_cast<uint16_t>(i))) {
+            SelectFormPage(static_cast<uint16_t>(i));
+            return;
+        }
+    }
+}
