@@ -30,6 +30,7 @@ uint32_t ScreenWidth;
 uint32_t ScreenHeight;
 POINTER_SERVICE_PROTOCOL* PointerService;
 bool AdvancedModeReady;
+bool ResetAtExit;
 
 namespace {
 
@@ -76,8 +77,8 @@ void ResetPlatform()
     RunHook(HOOK_BEFORE_SETUP_RESET);
     if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
         hardware::WritePort8(ResetControlPort, ResetControlFull);
-    else
-        RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+    // A reset control register that did not reset leaves it to the firmware.
+    RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
 
 uint32_t BootModeOfHobList()
@@ -268,11 +269,14 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();
+    // The teardown starts the next run afresh; whether this one asked for a reset is kept.
+    const bool reset = ResetRequired || ResetAtExit;
+    ResetAtExit = false;
     if (AdvancedModeReady) {
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
     }
-    if (ResetRequired)
+    if (reset)
         ResetPlatform();
     return EFI_SUCCESS;
 }

@@ -452,7 +452,8 @@ void LeaveSetup(bool save)
             PrintDebugMessage("Setup: the save was refused (%r); setup stays open\n", status);
             return;
         }
-        ResetRequired = true;
+        // The save clears the engine's changed state; the saved values take effect after the reset.
+        ResetAtExit = true;
     } else {
         // Nothing reaches storage without a save; the cache goes with the model at the end of the run.
         ResetRequired = false;

@@ -7,6 +7,7 @@
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
@@ -17,6 +18,9 @@
 using namespace fixture;
 
 namespace {
+
+constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+constexpr size_t TuningModeByte = 452;
 
 bool AdvancedModeShown()
 {
@@ -63,4 +67,15 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     REQUIRE(sim::RunUntil([] { return ShownFormId == 10009; }, 2'000));
     sim::RunFor(300);
     CHECK(MatchesReference("frontend/advanced_tuning"));
+
+    // Tuning Mode has the focus: Normal becomes Performance, and F10 saves it.
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 1);
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 2);
 }
