@@ -1,11 +1,13 @@
 #include "board/board.h"
 
+#include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
+#include "board/platform/single_boot.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -30,6 +32,8 @@ void StartDrivers()
     InstallConsoleControl();
     InstallImageResources();
     InstallPointerService();
+    InstallSingleBootLaunch();
+    WatchDisplayModes();
 }
 
 EFI_STATUS RunBootManager()

@@ -20,6 +20,10 @@ function(add_third_party name folder)
     target_compile_definitions(${name} PRIVATE NDEBUG ${arg_DEFINES})
     target_compile_options(${name} PRIVATE -O2 -w)
     target_link_libraries(${name} PUBLIC ${arg_USES})
+    if(FIRMWARE)
+        # The mathematics that the libraries call comes from mingw's extras, which must follow them on the line.
+        target_link_libraries(${name} PUBLIC -lmingwex -lgcc)
+    endif()
 endfunction()
 
 # The C files that a library's own Makefile.sources lists under a variable.

@@ -18,7 +18,7 @@ constexpr uint32_t TailTag = 0x4C544653; // "SFTL"
 constexpr uint32_t FileSystemFile = 3;
 constexpr size_t WorkNameLimit = 512;
 
-struct StorageHandles {
+struct StorageHandles : PoolObject {
     Vector<EFI_HANDLE> blockIo;
     Vector<EFI_HANDLE> firmwareVolumes;
     Vector<EFI_HANDLE> loadFile;

@@ -43,6 +43,9 @@ void CWidget::Render()
             CCompositor::GetInstance()->AddDirtyRect(this);
             dirty = false;
             InvalidateCachedLayers(this);
+        } else {
+            // Without memory for its pixels the widget stays dirty and is tried again in the next pass.
+            CCompositor::GetInstance()->InvalidateWidget(nullptr);
         }
     }
     for (CWidget* child = firstChild; child; child = child->nextSibling)

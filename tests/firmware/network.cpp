@@ -295,7 +295,14 @@ struct DhcpChild : Child {
     void* Interface() override { return &protocol; }
     EFI_DHCP4_CONFIG_DATA config{};
 
-    DhcpService& Service() const { return DhcpServices()[nic]; }
+    DhcpService& Service() const
+    {
+        auto& service = DhcpServices()[nic];
+        // Another driver, such as the IP configuration, holds a lease on the interface.
+        if (nic->alreadyBound && service.state == Dhcp4Stopped && !service.active)
+            service.state = Dhcp4Bound;
+        return service;
+    }
 
     ~DhcpChild() override
     {
@@ -518,14 +525,24 @@ struct TcpChild : Child {
         auto& data = *receive->Packet.RxData;
         if (!connection->toClient.empty()) {
             size_t copied = 0;
-            for (uint32_t i = 0; i < data.FragmentCount && !connection->toClient.empty(); ++i) {
+            for (uint32_t i = 0; i < data.FragmentCount; ++i) {
                 auto& fragment = data.FragmentTable[i];
-                const size_t count = std::min<size_t>(fragment.FragmentLength, connection->toClient.size());
-                std::memcpy(fragment.FragmentBuffer, connection->toClient.data(), count);
-                connection->toClient.erase(connection->toClient.begin(),
-                                           connection->toClient.begin() + static_cast<ptrdiff_t>(count));
-                fragment.FragmentLength = static_cast<uint32_t>(count);
-                copied += count;
+                size_t filled = 0;
+                while (filled < fragment.FragmentLength && !connection->toClient.empty()) {
+                    const auto& piece = connection->toClient.front();
+                    const size_t count =
+                        std::min<size_t>(fragment.FragmentLength - filled, piece.size() - connection->readAt);
+                    std::memcpy(static_cast<uint8_t*>(fragment.FragmentBuffer) + filled,
+                                piece.data() + connection->readAt, count);
+                    filled += count;
+                    connection->readAt += count;
+                    if (connection->readAt == piece.size()) {
+                        connection->toClient.pop_front();
+                        connection->readAt = 0;
+                    }
+                }
+                fragment.FragmentLength = static_cast<uint32_t>(filled);
+                copied += filled;
             }
             data.DataLength = static_cast<uint32_t>(copied);
             auto* token = std::exchange(receive, nullptr);
@@ -779,9 +796,10 @@ void StackTimer(EFI_EVENT, void*)
 
 void TcpConnection::Send(std::vector<uint8_t> bytes, uint64_t delayMilliseconds)
 {
-    Later(delayMilliseconds, [weak = weak_from_this(), bytes = std::move(bytes)] {
+    Later(delayMilliseconds, [weak = weak_from_this(), bytes = std::move(bytes)]() mutable {
         if (auto self = weak.lock()) {
-            self->toClient.insert(self->toClient.end(), bytes.begin(), bytes.end());
+            if (!bytes.empty())
+                self->toClient.push_back(std::move(bytes));
             if (self->arrived)
                 self->arrived();
         }
@@ -803,6 +821,7 @@ void TcpConnection::Reset()
 {
     reset = true;
     toClient.clear();
+    readAt = 0;
     if (arrived)
         arrived();
 }
@@ -838,8 +857,6 @@ NetworkInterface& AddNetworkInterface(std::array<uint8_t, 6> mac)
         &EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->ip4, &EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID,
         &bindings->dhcp4, &EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->udp4,
         &EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, &bindings->tcp4, nullptr);
-    if (nic.alreadyBound)
-        DhcpServices()[&nic].state = Dhcp4Bound;
     if (!Work().timer) {
         BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, StackTimer, nullptr, &Work().timer);
         BootServices->SetTimer(Work().timer, TimerPeriodic, 10'000);

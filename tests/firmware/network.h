@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,7 +38,9 @@ public:
     bool closedByClient = false;
 
     // Kept by the simulation.
-    std::vector<uint8_t> toClient;
+    // What was sent and not yet received, in the pieces it was sent in; the first piece is read from `readAt`.
+    std::deque<std::vector<uint8_t>> toClient;
+    size_t readAt = 0;
     bool finished = false;
     bool reset = false;
     std::function<void()> arrived;

@@ -13,6 +13,7 @@
 #include "frontend/backdrop_page.h"
 #include "frontend/control_binding.h"
 #include "frontend/graphical_setup.h"
+#include "frontend/hot_keys.h"
 #include "frontend/page_display.h"
 #include "frontend/special_controls.h"
 #include "frontend/style_list.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr EFI_FORM_ID RootFormId = 10001;
 constexpr EFI_FORM_ID StartFormId = 10004;
-constexpr uint16_t F10Scan = 0x14;
-constexpr uint16_t EscScan = 0x17;
 
 enum FrameLookup : uint32_t {
     LookupFrame = 0x7000,
@@ -463,11 +462,7 @@ void LeaveSetup(bool save)
 
 void OnHotKey()
 {
-    const uint16_t scan = CApplication::GetInstance()->lastKey.Key.ScanCode;
-    if (scan == F10Scan)
-        LeaveSetup(true);
-    else if (scan == EscScan && CurrentFormPage)
-        LeaveSetup(false);
+    DispatchHotKey(CApplication::GetInstance()->lastKey);
 }
 
 void OnLeaveFormPage()
@@ -503,6 +498,11 @@ bool BuildFrame()
 }
 
 } // namespace
+
+void SaveAndLeaveSetup()
+{
+    LeaveSetup(true);
+}
 
 PAGE_NODE* FindFormPage(uint16_t pageIndex)
 {

@@ -8,6 +8,8 @@ extern PAGE_NODE* AdvancedFrameRoot;
 extern EFI_FORM_ID ShownFormId;
 
 void EnterAdvancedMode();
+// Commits every change and ends the session with a reset; a refused or failed save keeps setup open.
+void SaveAndLeaveSetup();
 void SelectFormPage(uint16_t pageIndex);
 // The page node of an engine page, built on first need; null when the page cannot be built.
 PAGE_NODE* FindFormPage(uint16_t pageIndex);

@@ -9,6 +9,11 @@ CFramedPanel::CFramedPanel(CWidget* parent)
     if (!frame)
         return;
     frame->SetOwner(this);
+    // Marks the frame as a panel's, since components carry no type of their own.
+    frame->SetUserPointer(this);
+    dragTracker.target = frame;
+    resizeTracker.target = frame;
+    scroller.SetTarget(frame);
     if (parent)
         parent->NotifyChildAdded(frame);
     content = new CWidget(frame);
@@ -18,6 +23,14 @@ CFramedPanel::CFramedPanel(CWidget* parent)
         content->SetY(insetY);
     }
     frame->MarkDirty();
+}
+
+CFramedPanel* CFramedPanel::PanelOf(const CWidget* frame)
+{
+    if (!frame)
+        return nullptr;
+    auto* panel = static_cast<CFramedPanel*>(frame->GetUserPointer());
+    return panel && static_cast<CComponent*>(panel) == frame->GetOwner() ? panel : nullptr;
 }
 
 void CFramedPanel::SetContentInsets(int32_t x, int32_t y)
@@ -68,12 +81,31 @@ void CFramedPanel::Paint(gfx::Canvas& canvas)
 
 void CFramedPanel::OnPress(const PointerEvent& event)
 {
-    CComponent::OnPress(event);
+    if (dragMove) {
+        if (GetWidget())
+            GetWidget()->BringToFront();
+        dragTracker.OnPress();
+    } else if (resizable) {
+        resizeTracker.OnPress();
+    } else if (kineticScroll) {
+        scroller.OnPress();
+    } else {
+        CComponent::OnPress(event);
+    }
 }
 
 void CFramedPanel::OnRelease(const PointerEvent& event)
 {
-    CComponent::OnRelease(event);
+    if (dragMove) {
+        dragTracker.OnRelease();
+        CComponent::OnRelease(event);
+    } else if (resizable) {
+        resizeTracker.OnRelease();
+    } else if (kineticScroll) {
+        scroller.OnRelease();
+    } else {
+        CComponent::OnRelease(event);
+    }
 }
 
 void CFramedPanel::OnWidthChanged()

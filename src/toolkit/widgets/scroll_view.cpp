@@ -1,6 +1,5 @@
 #include "toolkit/widgets/scroll_view.h"
 
-#include "toolkit/application.h"
 #include "toolkit/compositor.h"
 #include "toolkit/widgets/theme.h"
 #include "toolkit/widgets/widget_events.h"
@@ -35,7 +34,7 @@ private:
 
 } // namespace
 
-CScrollView::CScrollView(CWidget* parent, Mode mode) : mode{mode}
+CScrollView::CScrollView(CWidget* parent, Mode mode) : mode{mode}, scroller{mode == Mode::Vertical ? DRAG_Y : DRAG_BOTH}
 {
     auto* view = new CWidget(parent);
     if (!view)
@@ -55,6 +54,7 @@ CScrollView::CScrollView(CWidget* parent, Mode mode) : mode{mode}
 void CScrollView::SetContent(CWidget* widget)
 {
     content = widget;
+    scroller.SetTarget(widget);
     UpdateBounds();
     if (!widget)
         return;
@@ -69,13 +69,9 @@ void CScrollView::UpdateBounds()
     const CWidget* view = GetWidget();
     if (!content || !view)
         return;
-    boundsX = {std::min(view->GetWidth() - content->GetWidth(), 0), 0};
-    boundsY = {std::min(view->GetHeight() - content->GetHeight(), 0), 0};
-}
-
-int32_t CScrollView::Clamp(int32_t value, const Bounds& bounds)
-{
-    return std::clamp(value, bounds.minimum, bounds.maximum);
+    // A content smaller than the view stays at 0 on that axis.
+    scroller.SetBounds(std::min(view->GetWidth() - content->GetWidth(), 0), 0,
+                       std::min(view->GetHeight() - content->GetHeight(), 0), 0);
 }
 
 std::optional<CScrollView::Indicator> CScrollView::GetIndicator() const
@@ -113,63 +109,15 @@ void CScrollView::OnPress(const PointerEvent& event)
 {
     const auto indicator = GetIndicator();
     const int32_t width = GetWidget() ? GetWidget()->GetWidth() : 0;
-    indicatorDrag = indicator && event.x > width - IndicatorInset &&
-                    event.x <= width - IndicatorInset + IndicatorWidth && event.y > indicator->top &&
-                    event.y <= indicator->top + indicator->length;
-    if (!content)
-        return;
-    CApplication* application = CApplication::GetInstance();
-    dragging = true;
-    dragStartX = application->pointerX;
-    dragStartY = application->pointerY;
-    contentStartX = content->GetX();
-    contentStartY = content->GetY();
-    if (listenerIndex < 0)
-        listenerIndex = application->AddPointerListener(this);
-}
-
-CScrollView::~CScrollView()
-{
-    EndDrag();
-}
-
-void CScrollView::EndDrag()
-{
-    dragging = false;
-    indicatorDrag = false;
-    if (listenerIndex >= 0)
-        CApplication::GetInstance()->RemovePointerListener(listenerIndex, this);
-    listenerIndex = -1;
-}
-
-void CScrollView::OnPrimaryRelease(int32_t, int32_t, uint32_t)
-{
-    EndDrag();
-}
-
-void CScrollView::OnPointerMove(int32_t pointerX, int32_t pointerY, uint32_t)
-{
-    const CWidget* view = GetWidget();
-    if (!dragging || !content || !view)
-        return;
-    const int32_t dx = pointerX - dragStartX;
-    int32_t dy = pointerY - dragStartY;
-    // Dragging the indicator moves the content the other way, by the content's scale.
-    if (indicatorDrag && view->GetHeight() > 0)
-        dy = static_cast<int32_t>(-int64_t{dy} * content->GetHeight() / view->GetHeight());
-    const int32_t y = Clamp(contentStartY + dy, boundsY);
-    if (y != content->GetY())
-        content->SetY(y);
-    if (mode == Mode::Both) {
-        const int32_t x = Clamp(contentStartX + dx, boundsX);
-        if (x != content->GetX())
-            content->SetX(x);
-    }
+    scroller.tracker.indicatorDrag = indicator && event.x > width - IndicatorInset &&
+                                     event.x <= width - IndicatorInset + IndicatorWidth && event.y > indicator->top &&
+                                     event.y <= indicator->top + indicator->length;
+    scroller.OnPress();
 }
 
 void CScrollView::OnRelease(const PointerEvent& event)
 {
-    EndDrag();
+    scroller.OnRelease();
     CComponent::OnRelease(event);
 }
 

@@ -4,12 +4,12 @@
 
 #include "toolkit/component.h"
 #include "toolkit/deferred_call.h"
-#include "toolkit/pointer_listener.h"
+#include "toolkit/drag_tracker.h"
 #include "toolkit/widget.h"
 
 #include <optional>
 
-class CScrollView : public CComponent, private CPointerListener {
+class CScrollView : public CComponent {
 public:
     enum class Mode : int32_t { Vertical = 1, Both = 2 };
 
@@ -34,27 +34,13 @@ public:
     };
     std::optional<Indicator> GetIndicator() const;
 
+    CKineticScroller& Scroller() { return scroller; }
+
 protected:
-    ~CScrollView() override;
+    ~CScrollView() override = default;
 
 private:
-    // The content's place lies between these; a content smaller than the view does not move on that axis.
-    struct Bounds {
-        int32_t minimum = 0;
-        int32_t maximum = 0;
-    };
-    static int32_t Clamp(int32_t value, const Bounds& bounds);
-    // While a drag lasts the view follows the pointer's moves wherever they go.
-    void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
-    void OnPrimaryRelease(int32_t x, int32_t y, uint32_t flags) override;
-    void EndDrag();
-    int32_t listenerIndex = -1;
-
     Mode mode;
+    CKineticScroller scroller;
     CWidget* content = nullptr;
-    Bounds boundsX, boundsY;
-    // A drag in progress: where it started, in screen pixels, and where the content was then.
-    bool dragging = false;
-    bool indicatorDrag = false;
-    int32_t dragStartX = 0, dragStartY = 0, contentStartX = 0, contentStartY = 0;
 };

@@ -66,7 +66,7 @@ bool BuildDnsQuery(std::string_view hostName, uint16_t id, DnsQuery& query)
     return writer.Ok();
 }
 
-std::optional<EFI_IPv4_ADDRESS> CheckDnsAnswer(ByteSpan query, ByteSpan reply)
+std::optional<EFI_IPv4_ADDRESS> DNS_Check_Answer(ByteSpan query, ByteSpan reply)
 {
     if (query.size() <= HeaderSize + 4)
         return std::nullopt;

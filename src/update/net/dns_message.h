@@ -23,4 +23,4 @@ struct DnsQuery {
 bool BuildDnsQuery(std::string_view hostName, uint16_t id, DnsQuery& query);
 
 // The address of the first A record of a reply that answers the query, or nothing.
-std::optional<EFI_IPv4_ADDRESS> CheckDnsAnswer(ByteSpan query, ByteSpan reply);
+std::optional<EFI_IPv4_ADDRESS> DNS_Check_Answer(ByteSpan query, ByteSpan reply);

@@ -73,7 +73,7 @@ EFI_STATUS DNS_GetIPbyName(VELK_DNS_PROTOCOL*, DNS_DATA* session, const char* ho
             return status;
         if (length < 2 || reply[0] != query.bytes[0] || reply[1] != query.bytes[1])
             continue;
-        const auto address = CheckDnsAnswer(query.Bytes(), {reply, length});
+        const auto address = DNS_Check_Answer(query.Bytes(), {reply, length});
         if (!address) {
             PrintDebugMessage("DNS: no usable answer for %a\n", hostName);
             return DnsNoUsableAnswer;

@@ -17,7 +17,7 @@ bool IsClosedByServer(EFI_STATUS status)
 }
 
 // Gathers the response header, then the body that its Content-Length announces.
-EFI_STATUS ReceiveResponse(TCP4_PACK& transport, uint8_t*& body, size_t& size, bool& answered)
+EFI_STATUS HTTP_RecieveFile(TCP4_PACK& transport, uint8_t*& body, size_t& size, bool& answered)
 {
     answered = false;
     Bytes start;
@@ -150,7 +150,7 @@ EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, ui
         bool answered = false;
         status = transport.Transmit({reinterpret_cast<const uint8_t*>(request), *length});
         if (!EFI_ERROR(status))
-            status = ReceiveResponse(transport, body, size, answered);
+            status = HTTP_RecieveFile(transport, body, size, answered);
         if (attempt == 0 && !answered && IsClosedByServer(status)) {
             PrintDebugMessage("HTTP: the server closed the connection; connecting again\n");
             status = transport.Reconnect();

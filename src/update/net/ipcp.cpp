@@ -30,7 +30,7 @@ void WriteAddressOption(ByteWriter& writer, uint8_t type, const EFI_IPv4_ADDRESS
 enum class Check { Acked, Refused, Dropped, Failed, Unusable };
 
 // The peer's request: its own address is acked and not taken, DNS addresses of 0 and unknown options are rejected.
-Check CheckIpcpRequest(PppLink& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
+Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
 {
     reject.Clear();
     const bool wellFormed = ForEachPppOption(received.data, [&](const PppOption& option) {
@@ -56,11 +56,11 @@ Check CheckIpcpRequest(PppLink& link, IPCP_SERVICE& ipcp, PppOptionList& reject,
     }
     if (reject.length != 0)
         return EFI_ERROR(link.SendList(received, PppCode::ConfigureReject, reject)) ? Check::Failed : Check::Refused;
-    return EFI_ERROR(link.SendAck(received)) ? Check::Failed : Check::Acked;
+    return EFI_ERROR(link.LCP_Send_Ack(received)) ? Check::Failed : Check::Acked;
 }
 
 // The peer's Nak gives the addresses to ask for; options that the client does not know are passed over.
-bool CheckIpcpNak(IPCP_SERVICE& ipcp, const PppReceived& received)
+bool NCP_Configure_Nak_Check(IPCP_SERVICE& ipcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (!IsAddressOption(option.type))
@@ -79,7 +79,7 @@ bool CheckIpcpNak(IPCP_SERVICE& ipcp, const PppReceived& received)
 }
 
 // The peer's Reject: DNS options are left out from now on; without the address option IP cannot run.
-Check CheckIpcpReject(IPCP_SERVICE& ipcp, const PppReceived& received)
+Check NCP_IP_Configure_Reject_Check(IPCP_SERVICE& ipcp, const PppReceived& received)
 {
     bool addressRejected = false;
     const bool wellFormed = ForEachPppOption(received.data, [&](const PppOption& option) {
@@ -96,7 +96,7 @@ Check CheckIpcpReject(IPCP_SERVICE& ipcp, const PppReceived& received)
 
 } // namespace
 
-EFI_STATUS PppLink::SendIpcpRequest()
+EFI_STATUS PPP_LINK::NCP_IP_Send_Config_Req()
 {
     uint8_t options[18];
     ByteWriter writer{options};
@@ -106,110 +106,187 @@ EFI_STATUS PppLink::SendIpcpRequest()
     if (ipcp.wantSecondaryDns)
         WriteAddressOption(writer, SecondaryDnsAddress, ipcp.secondaryDns);
     ipcp.requestIdentifier = NextIdentifier();
+    ipcp.requestOutstanding = true;
     return Send(IpcpProtocol, PppCode::ConfigureRequest, ipcp.requestIdentifier, writer.Written());
 }
 
-void PppLink::InterpretIpcp(const PppReceived& received)
+bool PPP_LINK::NCP_IP_Answers_Request(const PppReceived& received)
 {
-    PppState& state = ipcp.IPCPCurrentState;
-    const auto moveTo = [&](PppState next) { state = next; };
-    const auto sent = [](EFI_STATUS status) { return !EFI_ERROR(status); };
-    const bool answersRequest = received.identifier == ipcp.requestIdentifier;
-    const auto stopBoth = [&] {
-        moveTo(PppState::Stopped);
-        lcp.LCPCurrentState = PppState::Stopped;
-    };
+    const bool answers = ipcp.requestOutstanding && received.identifier == ipcp.requestIdentifier;
+    if (answers)
+        ipcp.requestOutstanding = false;
+    return answers;
+}
 
-    if (state == PppState::Stopping) {
-        switch (received.code) {
-        case PppCode::ConfigureReject:
-            if (CheckIpcpReject(ipcp, received) == Check::Acked)
-                stopBoth();
-            return;
-        case PppCode::TerminateRequest:
-            SendTerminateAck(received);
-            moveTo(PppState::Starting);
-            lcp.LCPCurrentState = PppState::Starting;
-            return;
-        case PppCode::TerminateAck:
-            stopBoth();
-            return;
-        case PppCode::ConfigureRequest:
-        case PppCode::ConfigureAck:
-        case PppCode::ConfigureNak:
-        case PppCode::EchoReply:
-            return;
-        default:
-            SendCodeReject(received);
-            return;
-        }
+void PPP_LINK::NCP_IP_Stop_Both()
+{
+    ipcp.IPCPCurrentState = PppState::Stopped;
+    lcp.LCPCurrentState = PppState::Stopped;
+}
+
+// A Nak or Reject of the own request; false when nothing more was sent.
+bool PPP_LINK::NCP_IP_Renegotiate(const PppReceived& received)
+{
+    if (!NCP_IP_Answers_Request(received))
+        return false;
+    if (received.code == PppCode::ConfigureNak)
+        return NCP_Configure_Nak_Check(ipcp, received) && !EFI_ERROR(NCP_IP_Send_Config_Req());
+    const Check check = NCP_IP_Configure_Reject_Check(ipcp, received);
+    if (check == Check::Unusable) {
+        if (ipcp.IPCPCurrentState != PppState::Opened)
+            NCP_IP_Stop_Both();
+        else if (!EFI_ERROR(LCP_Send_Terminate_Req(LcpProtocol)))
+            ipcp.IPCPCurrentState = PppState::Stopping;
+        return false;
     }
-    if (state < PppState::ReqSent)
-        return;
+    return check == Check::Acked && !EFI_ERROR(NCP_IP_Send_Config_Req());
+}
 
+void PPP_LINK::NCP_IP_Stopping_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureReject:
+        if (NCP_IP_Configure_Reject_Check(ipcp, received) == Check::Acked)
+            NCP_IP_Stop_Both();
+        return;
+    case PppCode::TerminateRequest:
+        LCP_Send_Terminate_Ack(received);
+        ipcp.IPCPCurrentState = lcp.LCPCurrentState = PppState::Starting;
+        return;
+    case PppCode::TerminateAck:
+        NCP_IP_Stop_Both();
+        return;
+    case PppCode::ConfigureRequest:
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::EchoReply:
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::NCP_IP_Req_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received) == Check::Acked)
+            ipcp.IPCPCurrentState = PppState::AckSent;
+        return;
+    case PppCode::ConfigureAck:
+        if (NCP_IP_Answers_Request(received))
+            ipcp.IPCPCurrentState = PppState::AckRcvd;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        NCP_IP_Renegotiate(received);
+        return;
+    case PppCode::TerminateRequest:
+        LCP_Send_Terminate_Ack(received);
+        return;
+    case PppCode::TerminateAck:
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::NCP_IP_Ack_Rcvd_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received) == Check::Acked)
+            ipcp.IPCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureAck:
+        if (NCP_IP_Answers_Request(received) && !EFI_ERROR(NCP_IP_Send_Config_Req()))
+            ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        if (NCP_IP_Renegotiate(received))
+            ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateRequest:
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateAck:
+        ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::NCP_IP_Ack_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received) == Check::Refused)
+            ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::ConfigureAck:
+        if (NCP_IP_Answers_Request(received))
+            ipcp.IPCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        NCP_IP_Renegotiate(received);
+        return;
+    case PppCode::TerminateRequest:
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            ipcp.IPCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateAck:
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::NCP_IP_Opened_State(const PppReceived& received)
+{
     switch (received.code) {
     case PppCode::ConfigureRequest: {
-        if (state == PppState::Opened && !sent(SendIpcpRequest()))
+        const Check check = NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received);
+        if (check == Check::Dropped || check == Check::Failed || EFI_ERROR(NCP_IP_Send_Config_Req()))
             return;
-        const Check check = CheckIpcpRequest(*this, ipcp, lcp.reject, received);
-        if (check == Check::Dropped || check == Check::Failed)
-            return;
-        const bool acked = check == Check::Acked;
-        if (state == PppState::ReqSent)
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
-        else if (state == PppState::AckRcvd)
-            moveTo(acked ? PppState::Opened : PppState::AckRcvd);
-        else
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
+        ipcp.IPCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
         return;
     }
     case PppCode::ConfigureAck:
-        if (!answersRequest)
-            return;
-        if (state == PppState::ReqSent)
-            moveTo(PppState::AckRcvd);
-        else if (state == PppState::AckSent)
-            moveTo(PppState::Opened);
-        else if (sent(SendIpcpRequest()))
-            moveTo(PppState::ReqSent);
-        return;
     case PppCode::ConfigureNak:
-        if (answersRequest && CheckIpcpNak(ipcp, received) && sent(SendIpcpRequest()) && state != PppState::AckSent)
-            moveTo(PppState::ReqSent);
         return;
-    case PppCode::ConfigureReject: {
-        if (!answersRequest)
-            return;
-        const Check check = CheckIpcpReject(ipcp, received);
-        if (check == Check::Dropped)
-            return;
-        if (check == Check::Unusable) {
-            if (state != PppState::Opened)
-                stopBoth();
-            else if (sent(SendTerminateRequest(LcpProtocol)))
-                moveTo(PppState::Stopping);
-            return;
-        }
-        if (sent(SendIpcpRequest()) && state != PppState::AckSent)
-            moveTo(PppState::ReqSent);
+    case PppCode::ConfigureReject:
+        NCP_IP_Renegotiate(received);
         return;
-    }
     case PppCode::TerminateRequest:
-        if (state == PppState::Opened) {
-            moveTo(PppState::Stopping);
-            SendTerminateAck(received);
-        } else if (sent(SendTerminateAck(received)) && state != PppState::ReqSent) {
-            moveTo(PppState::ReqSent);
-        }
+        ipcp.IPCPCurrentState = PppState::Stopping;
+        LCP_Send_Terminate_Ack(received);
         return;
     case PppCode::TerminateAck:
-        if (state == PppState::AckRcvd)
-            moveTo(PppState::ReqSent);
-        else if (state == PppState::Opened && sent(SendIpcpRequest()))
-            moveTo(PppState::ReqSent);
+        if (!EFI_ERROR(NCP_IP_Send_Config_Req()))
+            ipcp.IPCPCurrentState = PppState::ReqSent;
         return;
     default:
-        SendCodeReject(received);
+        LCP_Send_Code_Reject(received);
         return;
     }
+}
+
+// States 0 to 4 have no row: IPCP waits there for authentication, or has ended.
+const PPP_STATE_ENTRY PPP_LINK::IpcpStateTable[] = {
+    {PppState::Stopping, &PPP_LINK::NCP_IP_Stopping_State}, {PppState::ReqSent, &PPP_LINK::NCP_IP_Req_Sent_State},
+    {PppState::AckRcvd, &PPP_LINK::NCP_IP_Ack_Rcvd_State},  {PppState::AckSent, &PPP_LINK::NCP_IP_Ack_Sent_State},
+    {PppState::Opened, &PPP_LINK::NCP_IP_Opened_State},
+};
+
+void PPP_LINK::PPP_NCP_IP_Interpret(const PppReceived& received)
+{
+    RunStateTable(IpcpStateTable, ipcp.IPCPCurrentState, received);
 }

@@ -38,7 +38,7 @@ uint32_t FreshMagicNumber(uint32_t avoided)
 
 } // namespace
 
-EFI_STATUS PppLink::SendLcpRequest()
+EFI_STATUS PPP_LINK::LCP_Send_Config_Req()
 {
     uint8_t options[10];
     ByteWriter writer{options};
@@ -53,6 +53,7 @@ EFI_STATUS PppLink::SendLcpRequest()
         writer.WriteBig(lcp.magicNumber);
     }
     lcp.requestIdentifier = NextIdentifier();
+    lcp.requestOutstanding = true;
     return Send(LcpProtocol, PppCode::ConfigureRequest, lcp.requestIdentifier, writer.Written());
 }
 
@@ -60,7 +61,7 @@ namespace {
 
 // The peer's Configure-Request: what may stand is acked, a wrong authentication protocol or our own magic number
 // is naked, and what the client does not know is rejected.
-Check CheckLcpRequest(PppLink& link, LCP_SERVICE& lcp, const PppReceived& received)
+Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
 {
     lcp.nak.Clear();
     lcp.reject.Clear();
@@ -120,14 +121,14 @@ Check CheckLcpRequest(PppLink& link, LCP_SERVICE& lcp, const PppReceived& receiv
     } else if (lcp.reject.length != 0) {
         status = link.SendList(received, PppCode::ConfigureReject, lcp.reject);
     } else {
-        status = link.SendAck(received);
+        status = link.LCP_Send_Ack(received);
         return EFI_ERROR(status) ? Check::Failed : Check::Acked;
     }
     return EFI_ERROR(status) ? Check::Failed : Check::Refused;
 }
 
 // The peer's Configure-Nak of the own request: a smaller MRU is taken, a magic number clash draws a new one.
-bool CheckLcpNak(LCP_SERVICE& lcp, const PppReceived& received)
+bool LCP_Configure_Nak_Check(LCP_SERVICE& lcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (option.type == MaximumReceiveUnit && option.value.size() == 2) {
@@ -142,7 +143,7 @@ bool CheckLcpNak(LCP_SERVICE& lcp, const PppReceived& received)
 }
 
 // The peer's Configure-Reject: the rejected options are left out from now on.
-bool CheckLcpReject(LCP_SERVICE& lcp, const PppReceived& received)
+bool LCP_Configure_Reject_Check(LCP_SERVICE& lcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (option.type == MaximumReceiveUnit)
@@ -155,109 +156,224 @@ bool CheckLcpReject(LCP_SERVICE& lcp, const PppReceived& received)
 
 } // namespace
 
-void PppLink::InterpretLcp(const PppReceived& received)
+// The answer to the request in flight; a repeated or late one is passed over.
+bool PPP_LINK::LCP_Answers_Request(const PppReceived& received)
 {
-    PppState& state = lcp.LCPCurrentState;
-    const auto moveTo = [&](PppState next) { state = next; };
-    const auto sent = [](EFI_STATUS status) { return !EFI_ERROR(status); };
-    const bool answersRequest = received.identifier == lcp.requestIdentifier;
+    const bool answers = lcp.requestOutstanding && received.identifier == lcp.requestIdentifier;
+    if (answers)
+        lcp.requestOutstanding = false;
+    return answers;
+}
 
-    // Closing and Stopping only wait for the end of the exchange.
-    if (state == PppState::Closing || state == PppState::Stopping) {
-        const bool stopping = state == PppState::Stopping;
-        switch (received.code) {
-        case PppCode::TerminateRequest:
-            if (sent(SendTerminateAck(received)) && stopping)
-                moveTo(PppState::Starting);
-            return;
-        case PppCode::TerminateAck:
-        case PppCode::CodeReject:
-            moveTo(stopping ? PppState::Stopped : PppState::Closed);
-            return;
-        case PppCode::ConfigureRequest:
-        case PppCode::ConfigureAck:
-        case PppCode::ConfigureNak:
-        case PppCode::ConfigureReject:
-        case PppCode::EchoRequest:
-        case PppCode::DiscardRequest:
-            return;
-        default:
-            SendCodeReject(received);
-            return;
-        }
-    }
-    if (state < PppState::ReqSent)
-        return;
+// A Nak or Reject of the own request: the options change, and a new request goes out.
+bool PPP_LINK::LCP_Renegotiate(const PppReceived& received)
+{
+    if (!LCP_Answers_Request(received))
+        return false;
+    const bool wellFormed = received.code == PppCode::ConfigureNak ? LCP_Configure_Nak_Check(lcp, received)
+                                                                   : LCP_Configure_Reject_Check(lcp, received);
+    return wellFormed && !EFI_ERROR(LCP_Send_Config_Req());
+}
 
+// What every state that negotiates does alike.
+void PPP_LINK::LCP_Common(const PppReceived& received)
+{
     switch (received.code) {
-    case PppCode::ConfigureRequest: {
-        if (state == PppState::Opened && !sent(SendLcpRequest()))
-            return;
-        const Check check = CheckLcpRequest(*this, lcp, received);
-        if (check == Check::Dropped || check == Check::Failed)
-            return;
-        const bool acked = check == Check::Acked;
-        if (state == PppState::ReqSent)
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
-        else if (state == PppState::AckRcvd)
-            moveTo(acked ? PppState::Opened : PppState::AckRcvd);
-        else
-            moveTo(acked ? PppState::AckSent : PppState::ReqSent);
-        return;
-    }
-    case PppCode::ConfigureAck:
-        if (!answersRequest)
-            return;
-        if (state == PppState::ReqSent) {
-            moveTo(PppState::AckRcvd);
-        } else if (state == PppState::AckSent) {
-            moveTo(PppState::Opened);
-        } else if (sent(SendLcpRequest())) {
-            moveTo(PppState::ReqSent);
-        }
-        return;
-    case PppCode::ConfigureNak:
-    case PppCode::ConfigureReject: {
-        if (!answersRequest)
-            return;
-        const bool wellFormed =
-            received.code == PppCode::ConfigureNak ? CheckLcpNak(lcp, received) : CheckLcpReject(lcp, received);
-        if (wellFormed && sent(SendLcpRequest()) && state != PppState::AckSent)
-            moveTo(PppState::ReqSent);
-        return;
-    }
     case PppCode::TerminateRequest:
         peerTerminated = true;
-        if (state == PppState::Opened) {
-            moveTo(PppState::Stopping);
-            SendTerminateAck(received);
-        } else if (sent(SendTerminateAck(received)) && state != PppState::ReqSent) {
-            moveTo(PppState::ReqSent);
-        }
+        LCP_Send_Terminate_Ack(received);
         return;
     case PppCode::TerminateAck:
-        if (state == PppState::AckRcvd)
-            moveTo(PppState::ReqSent);
-        else if (state == PppState::Opened && sent(SendLcpRequest()))
-            moveTo(PppState::ReqSent);
+    case PppCode::DiscardRequest:
         return;
     case PppCode::CodeReject:
-        if (state != PppState::Opened)
-            moveTo(PppState::Stopped);
-        else if (sent(SendTerminateRequest(LcpProtocol)))
-            moveTo(PppState::Stopping);
+        lcp.LCPCurrentState = PppState::Stopped;
         return;
     case PppCode::EchoRequest:
-        SendEchoReply(received);
+        LCP_Send_Echo_Reply(received);
         return;
-    case PppCode::EchoReply:
-        if (state != PppState::Opened)
-            SendCodeReject(received);
+    default:
+        LCP_Send_Code_Reject(received);
         return;
+    }
+}
+
+void PPP_LINK::LCP_Closing_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::TerminateRequest:
+        LCP_Send_Terminate_Ack(received);
+        return;
+    case PppCode::TerminateAck:
+    case PppCode::CodeReject:
+        lcp.LCPCurrentState = PppState::Closed;
+        return;
+    case PppCode::ConfigureRequest:
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+    case PppCode::EchoRequest:
     case PppCode::DiscardRequest:
         return;
     default:
-        SendCodeReject(received);
+        LCP_Send_Code_Reject(received);
         return;
     }
+}
+
+void PPP_LINK::LCP_Stopping_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::TerminateRequest:
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::Starting;
+        return;
+    case PppCode::TerminateAck:
+    case PppCode::CodeReject:
+        lcp.LCPCurrentState = PppState::Stopped;
+        return;
+    case PppCode::ConfigureRequest:
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+    case PppCode::EchoRequest:
+    case PppCode::DiscardRequest:
+        return;
+    default:
+        LCP_Send_Code_Reject(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Req_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (LCP_Configure_Req_Check(*this, lcp, received) == Check::Acked)
+            lcp.LCPCurrentState = PppState::AckSent;
+        return;
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received))
+            lcp.LCPCurrentState = PppState::AckRcvd;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        LCP_Renegotiate(received);
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Ack_Rcvd_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest:
+        if (LCP_Configure_Req_Check(*this, lcp, received) == Check::Acked)
+            lcp.LCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received) && !EFI_ERROR(LCP_Send_Config_Req()))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        if (LCP_Renegotiate(received))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::TerminateAck:
+        lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+void PPP_LINK::LCP_Ack_Sent_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest: {
+        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
+        if (check == Check::Refused)
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    }
+    case PppCode::ConfigureAck:
+        if (LCP_Answers_Request(received))
+            lcp.LCPCurrentState = PppState::Opened;
+        return;
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        LCP_Renegotiate(received);
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        if (!EFI_ERROR(LCP_Send_Terminate_Ack(received)))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+// A request of the peer on an open link negotiates it again; an answer cannot come, since nothing is asked.
+void PPP_LINK::LCP_Opened_State(const PppReceived& received)
+{
+    switch (received.code) {
+    case PppCode::ConfigureRequest: {
+        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
+        if (check == Check::Dropped || check == Check::Failed || EFI_ERROR(LCP_Send_Config_Req()))
+            return;
+        lcp.LCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
+        return;
+    }
+    case PppCode::ConfigureAck:
+    case PppCode::ConfigureNak:
+    case PppCode::ConfigureReject:
+        return;
+    case PppCode::TerminateRequest:
+        peerTerminated = true;
+        lcp.LCPCurrentState = PppState::Stopping;
+        LCP_Send_Terminate_Ack(received);
+        return;
+    case PppCode::TerminateAck:
+        if (!EFI_ERROR(LCP_Send_Config_Req()))
+            lcp.LCPCurrentState = PppState::ReqSent;
+        return;
+    case PppCode::CodeReject:
+        if (!EFI_ERROR(LCP_Send_Terminate_Req(LcpProtocol)))
+            lcp.LCPCurrentState = PppState::Stopping;
+        return;
+    case PppCode::EchoReply:
+        return;
+    default:
+        LCP_Common(received);
+        return;
+    }
+}
+
+// Starting, Stopped and Closed ignore what comes, as does Initial, which has no row.
+const PPP_STATE_ENTRY PPP_LINK::LcpStateTable[] = {
+    {PppState::Starting, nullptr},
+    {PppState::Stopped, nullptr},
+    {PppState::Closed, nullptr},
+    {PppState::Closing, &PPP_LINK::LCP_Closing_State},
+    {PppState::Stopping, &PPP_LINK::LCP_Stopping_State},
+    {PppState::ReqSent, &PPP_LINK::LCP_Req_Sent_State},
+    {PppState::AckRcvd, &PPP_LINK::LCP_Ack_Rcvd_State},
+    {PppState::AckSent, &PPP_LINK::LCP_Ack_Sent_State},
+    {PppState::Opened, &PPP_LINK::LCP_Opened_State},
+};
+
+void PPP_LINK::PPP_LCP_Interpret(const PppReceived& received)
+{
+    RunStateTable(LcpStateTable, lcp.LCPCurrentState, received);
 }

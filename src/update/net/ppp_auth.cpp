@@ -26,7 +26,7 @@ struct WipedBuffer {
 
 } // namespace
 
-EFI_STATUS PppLink::SendPapRequest()
+EFI_STATUS PPP_LINK::PAP_Send_Authentication()
 {
     WipedBuffer<2 + 2 * PppoeCredentialLength> data;
     ByteWriter writer{data.bytes};
@@ -39,14 +39,14 @@ EFI_STATUS PppLink::SendPapRequest()
                 writer.Written());
 }
 
-void PppLink::Authenticated()
+void PPP_LINK::Authenticated()
 {
     authenticated = true;
     if (ipcp.IPCPCurrentState == PppState::Initial)
         ipcp.IPCPCurrentState = PppState::ReqSent;
 }
 
-void PppLink::InterpretPap(const PppReceived& received)
+void PPP_LINK::PPP_PAP_Interpret(const PppReceived& received)
 {
     if (pap.state != PapState::RequestSent || received.identifier != pap.requestIdentifier)
         return;
@@ -63,7 +63,7 @@ void PppLink::InterpretPap(const PppReceived& received)
     }
 }
 
-void PppLink::InterpretChap(const PppReceived& received)
+void PPP_LINK::PPP_CHAP_Interpret(const PppReceived& received)
 {
     if (lcp.LCPCurrentState != PppState::Opened)
         return;

@@ -29,7 +29,7 @@ bool PppOptionList::Add(ByteSpan option)
     return true;
 }
 
-void PppLink::Initialize(const PPPOE_CONFIG& config, uint32_t magicNumber)
+void PPP_LINK::PPP_Environment_Init(const PPPOE_CONFIG& config, uint32_t magicNumber)
 {
     lcp = {};
     lcp.LCPCurrentState = PppState::Initial;
@@ -61,19 +61,19 @@ void PppLink::Initialize(const PPPOE_CONFIG& config, uint32_t magicNumber)
     PppIdentifier = 0;
 }
 
-void PppLink::SetSink(PppFrameSink frameSink, void* context)
+void PPP_LINK::SetSink(PppFrameSink frameSink, void* context)
 {
     sink = frameSink;
     sinkContext = context;
 }
 
-void PppLink::Wipe()
+void PPP_LINK::Wipe()
 {
     WipeMemory(&pap, sizeof(pap));
     WipeMemory(&chap, sizeof(chap));
 }
 
-EFI_STATUS PppLink::SendRaw(uint16_t protocol, ByteSpan information)
+EFI_STATUS PPP_LINK::SendRaw(uint16_t protocol, ByteSpan information)
 {
     Bytes frame = BuildSessionFrame(header, ProtocolFieldSize + information.size());
     if (frame.empty())
@@ -86,7 +86,7 @@ EFI_STATUS PppLink::SendRaw(uint16_t protocol, ByteSpan information)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS PppLink::Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data)
+EFI_STATUS PPP_LINK::Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data)
 {
     uint8_t packet[SessionPayloadLimit - ProtocolFieldSize];
     if (data.size() > sizeof(packet) - PppHeaderSize)
@@ -99,24 +99,24 @@ EFI_STATUS PppLink::Send(uint16_t protocol, PppCode code, uint8_t identifier, By
     return SendRaw(protocol, writer.Written());
 }
 
-EFI_STATUS PppLink::SendAck(const PppReceived& received)
+EFI_STATUS PPP_LINK::LCP_Send_Ack(const PppReceived& received)
 {
     return Send(received.protocol, PppCode::ConfigureAck, received.identifier, received.data);
 }
 
-EFI_STATUS PppLink::SendList(const PppReceived& received, PppCode code, PppOptionList& list)
+EFI_STATUS PPP_LINK::SendList(const PppReceived& received, PppCode code, PppOptionList& list)
 {
     const EFI_STATUS status = Send(received.protocol, code, received.identifier, list.Bytes());
     list.Clear();
     return status;
 }
 
-EFI_STATUS PppLink::SendTerminateRequest(uint16_t protocol)
+EFI_STATUS PPP_LINK::LCP_Send_Terminate_Req(uint16_t protocol)
 {
     return Send(protocol, PppCode::TerminateRequest, NextIdentifier(), {});
 }
 
-EFI_STATUS PppLink::SendTerminateAck(const PppReceived& received)
+EFI_STATUS PPP_LINK::LCP_Send_Terminate_Ack(const PppReceived& received)
 {
     const EFI_STATUS status = Send(received.protocol, PppCode::TerminateAck, received.identifier, received.data);
     if (!EFI_ERROR(status))
@@ -125,7 +125,7 @@ EFI_STATUS PppLink::SendTerminateAck(const PppReceived& received)
 }
 
 // The rejected packet goes back whole, cut where the peer's MRU ends.
-EFI_STATUS PppLink::SendCodeReject(const PppReceived& received)
+EFI_STATUS PPP_LINK::LCP_Send_Code_Reject(const PppReceived& received)
 {
     const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize;
     const EFI_STATUS status = Send(received.protocol, PppCode::CodeReject, received.identifier,
@@ -135,7 +135,7 @@ EFI_STATUS PppLink::SendCodeReject(const PppReceived& received)
     return status;
 }
 
-EFI_STATUS PppLink::SendProtocolReject(uint16_t protocol, ByteSpan information)
+EFI_STATUS PPP_LINK::LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan information)
 {
     uint8_t data[PppMru];
     ByteWriter writer{data};
@@ -145,7 +145,7 @@ EFI_STATUS PppLink::SendProtocolReject(uint16_t protocol, ByteSpan information)
     return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, NextIdentifier(), writer.Written());
 }
 
-EFI_STATUS PppLink::SendEchoReply(const PppReceived& received)
+EFI_STATUS PPP_LINK::LCP_Send_Echo_Reply(const PppReceived& received)
 {
     uint8_t data[PppMru];
     ByteWriter writer{data};
@@ -154,7 +154,7 @@ EFI_STATUS PppLink::SendEchoReply(const PppReceived& received)
     return Send(received.protocol, PppCode::EchoReply, received.identifier, writer.Written());
 }
 
-void PppLink::Interpret(ByteSpan payload)
+void PPP_LINK::PPP_Interpret(ByteSpan payload)
 {
     const auto packet = ParsePppPacket(payload);
     if (!packet)
@@ -169,30 +169,30 @@ void PppLink::Interpret(ByteSpan payload)
         currentProtocol = packet->protocol;
         if (received.code == PppCode::EchoRequest && received.packet.size() < EchoHeaderSize)
             return;
-        InterpretLcp(received);
+        PPP_LCP_Interpret(received);
         return;
     case PppProtocol::Ipcp:
         currentProtocol = packet->protocol;
-        InterpretIpcp(received);
+        PPP_NCP_IP_Interpret(received);
         return;
     case PppProtocol::Pap:
         currentProtocol = packet->protocol;
-        InterpretPap(received);
+        PPP_PAP_Interpret(received);
         return;
     case PppProtocol::Chap:
         currentProtocol = packet->protocol;
-        InterpretChap(received);
+        PPP_CHAP_Interpret(received);
         return;
     }
-    SendProtocolReject(packet->protocol, packet->information);
+    LCP_Send_Protocol_Reject(packet->protocol, packet->information);
 }
 
-EFI_STATUS PppLink::CheckOutput()
+EFI_STATUS PPP_LINK::PPP_Check_Output()
 {
     const bool lcpOpened = lcp.LCPCurrentState == PppState::Opened;
     switch (phase) {
     case PppPhase::Lcp: {
-        const EFI_STATUS status = SendLcpRequest();
+        const EFI_STATUS status = LCP_Send_Config_Req();
         if (!EFI_ERROR(status) && (lcpOpened || lcp.LCPCurrentState == PppState::Closed))
             lcp.LCPCurrentState = PppState::ReqSent;
         return status;
@@ -200,7 +200,7 @@ EFI_STATUS PppLink::CheckOutput()
     case PppPhase::Pap: {
         if (!lcpOpened)
             return EFI_INVALID_PARAMETER;
-        const EFI_STATUS status = SendPapRequest();
+        const EFI_STATUS status = PAP_Send_Authentication();
         if (!EFI_ERROR(status))
             pap.state = PapState::RequestSent;
         return status;
@@ -208,24 +208,24 @@ EFI_STATUS PppLink::CheckOutput()
     case PppPhase::Chap:
         return lcpOpened ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
     case PppPhase::Network:
-        return lcpOpened ? SendIpcpRequest() : EFI_INVALID_PARAMETER;
+        return lcpOpened ? NCP_IP_Send_Config_Req() : EFI_INVALID_PARAMETER;
     case PppPhase::None:
         break;
     }
     return EFI_INVALID_PARAMETER;
 }
 
-void PppLink::ResendUnanswered()
+void PPP_LINK::ResendUnanswered()
 {
     const auto unanswered = [](PppState state) { return state == PppState::ReqSent || state == PppState::AckSent; };
     if (unanswered(lcp.LCPCurrentState)) {
-        SendLcpRequest();
+        LCP_Send_Config_Req();
         return;
     }
     if (lcp.LCPCurrentState != PppState::Opened)
         return;
     if (phase == PppPhase::Pap && pap.state == PapState::RequestSent)
-        SendPapRequest();
+        PAP_Send_Authentication();
     else if (phase == PppPhase::Network && unanswered(ipcp.IPCPCurrentState))
-        SendIpcpRequest();
+        NCP_IP_Send_Config_Req();
 }

@@ -45,6 +45,7 @@ struct LCP_SERVICE {
     bool requestMru;
     bool requestMagic;
     uint8_t requestIdentifier; // of the last Configure-Request sent
+    bool requestOutstanding;   // no Ack, Nak or Reject of it has come yet
     PppOptionList nak;
     PppOptionList reject;
 };
@@ -75,9 +76,19 @@ struct IPCP_SERVICE {
     bool wantPrimaryDns;
     bool wantSecondaryDns;
     uint8_t requestIdentifier;
+    bool requestOutstanding;
     EFI_IPv4_ADDRESS address;
     EFI_IPv4_ADDRESS primaryDns;
     EFI_IPv4_ADDRESS secondaryDns;
+};
+
+class PPP_LINK;
+struct PppReceived;
+
+// One row of a protocol's state table: the handler of the packets that come in that state, or none.
+struct PPP_STATE_ENTRY {
+    PppState state;
+    void (PPP_LINK::*handler)(const PppReceived& received);
 };
 
 // Takes a whole session frame and sends it; the frame is the sink's from then on.
@@ -92,20 +103,20 @@ struct PppReceived {
     ByteSpan data;
 };
 
-class PppLink {
+class PPP_LINK {
 public:
     // Credentials and wanted DNS servers from the configuration; the magic number is the link's own for its life.
-    void Initialize(const PPPOE_CONFIG& config, uint32_t magicNumber);
+    void PPP_Environment_Init(const PPPOE_CONFIG& config, uint32_t magicNumber);
     void SetPeer(const PppoeFrameHeader& sessionHeader) { header = sessionHeader; }
     void SetSink(PppFrameSink sink, void* context);
     // Forgets the credentials.
     void Wipe();
 
     // One PPP packet of an accepted session frame.
-    void Interpret(ByteSpan payload);
+    void PPP_Interpret(ByteSpan payload);
 
     // Sends what the phase calls for: 1 the LCP Configure-Request, 2 the PAP request, 4 the IPCP request.
-    EFI_STATUS CheckOutput();
+    EFI_STATUS PPP_Check_Output();
 
     // Every few seconds while the session runs: resends the requests that got no answer.
     void ResendUnanswered();
@@ -122,26 +133,57 @@ public:
     IPCP_SERVICE ipcp{};
 
     // The packets that LCP and IPCP answer in the same way.
-    EFI_STATUS SendAck(const PppReceived& received);
+    EFI_STATUS LCP_Send_Ack(const PppReceived& received);
     EFI_STATUS SendList(const PppReceived& received, PppCode code, PppOptionList& list);
-    EFI_STATUS SendTerminateRequest(uint16_t protocol);
-    EFI_STATUS SendTerminateAck(const PppReceived& received);
-    EFI_STATUS SendCodeReject(const PppReceived& received);
-    EFI_STATUS SendProtocolReject(uint16_t protocol, ByteSpan information);
-    EFI_STATUS SendEchoReply(const PppReceived& received);
+    EFI_STATUS LCP_Send_Terminate_Req(uint16_t protocol);
+    EFI_STATUS LCP_Send_Terminate_Ack(const PppReceived& received);
+    EFI_STATUS LCP_Send_Code_Reject(const PppReceived& received);
+    EFI_STATUS LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan information);
+    EFI_STATUS LCP_Send_Echo_Reply(const PppReceived& received);
 
 private:
     uint8_t NextIdentifier() { return ++PppIdentifier; }
     EFI_STATUS Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data);
     EFI_STATUS SendRaw(uint16_t protocol, ByteSpan information);
 
-    EFI_STATUS SendLcpRequest();
-    EFI_STATUS SendIpcpRequest();
-    EFI_STATUS SendPapRequest();
-    void InterpretLcp(const PppReceived& received);
-    void InterpretIpcp(const PppReceived& received);
-    void InterpretPap(const PppReceived& received);
-    void InterpretChap(const PppReceived& received);
+    EFI_STATUS LCP_Send_Config_Req();
+    EFI_STATUS NCP_IP_Send_Config_Req();
+    EFI_STATUS PAP_Send_Authentication();
+    template <size_t Rows>
+    void RunStateTable(const PPP_STATE_ENTRY (&table)[Rows], PppState state, const PppReceived& received)
+    {
+        for (const PPP_STATE_ENTRY& row : table) {
+            if (row.state == state) {
+                if (row.handler)
+                    (this->*row.handler)(received);
+                return;
+            }
+        }
+    }
+
+    void PPP_LCP_Interpret(const PppReceived& received);
+    bool LCP_Answers_Request(const PppReceived& received);
+    bool LCP_Renegotiate(const PppReceived& received);
+    void LCP_Common(const PppReceived& received);
+    void LCP_Closing_State(const PppReceived& received);
+    void LCP_Stopping_State(const PppReceived& received);
+    void LCP_Req_Sent_State(const PppReceived& received);
+    void LCP_Ack_Rcvd_State(const PppReceived& received);
+    void LCP_Ack_Sent_State(const PppReceived& received);
+    void LCP_Opened_State(const PppReceived& received);
+    static const PPP_STATE_ENTRY LcpStateTable[9];
+    void PPP_NCP_IP_Interpret(const PppReceived& received);
+    bool NCP_IP_Answers_Request(const PppReceived& received);
+    bool NCP_IP_Renegotiate(const PppReceived& received);
+    void NCP_IP_Stop_Both();
+    void NCP_IP_Stopping_State(const PppReceived& received);
+    void NCP_IP_Req_Sent_State(const PppReceived& received);
+    void NCP_IP_Ack_Rcvd_State(const PppReceived& received);
+    void NCP_IP_Ack_Sent_State(const PppReceived& received);
+    void NCP_IP_Opened_State(const PppReceived& received);
+    static const PPP_STATE_ENTRY IpcpStateTable[5];
+    void PPP_PAP_Interpret(const PppReceived& received);
+    void PPP_CHAP_Interpret(const PppReceived& received);
     void Authenticated();
 
     PppoeFrameHeader header{};

@@ -196,7 +196,7 @@ void PPPOE_Receive_Session(PPPOE_SERVICE& service, const PppoeFrame& frame)
         frame.destination != service.peer.ClientAddress)
         return;
     service.sessionFrames++;
-    service.link.Interpret(frame.payload);
+    service.link.PPP_Interpret(frame.payload);
 }
 
 EFI_STATUS PostReceive(PPPOE_SERVICE& service);
@@ -279,7 +279,10 @@ void FreeService(PPPOE_SERVICE* service)
     if (!service)
         return;
     PPPOE_Stop_Receiving(*service);
-    PPPOETerminate(*service);
+    // The configuration is the caller's and may be gone; only the peer is told.
+    if (service->state == PppoeState::Session)
+        PPPOE_Send_PADT(*service);
+    service->state = PppoeState::Idle;
     service->link.Wipe();
     // Destroying the managed network's child completes the frames still queued for sending.
     service->mnpChild.Destroy();
@@ -381,6 +384,10 @@ EFI_STATUS PPPOE_Start(VELK_PPPOE_PROTOCOL* protocol, EFI_HANDLE controller, PPP
     if (EFI_ERROR(status))
         return status;
 
+    // A concentrator recorded by an earlier session is not the one to look for.
+    FreePoolAndNull(config->ACName);
+    FreePoolAndNull(config->ACCookie);
+    config->ACNameLength = config->ACCookieLength = 0;
     FreePoolAndNull(config->ServiceName);
     config->ServiceName = static_cast<uint8_t*>(AllocCopiedPool(ServiceName, sizeof(ServiceName) - 1));
     if (!config->ServiceName)
@@ -395,7 +402,7 @@ EFI_STATUS PPPOE_Start(VELK_PPPOE_PROTOCOL* protocol, EFI_HANDLE controller, PPP
 
     CopyBytes(service.peer.ClientAddress, service.networkMode.CurrentAddress.Addr);
     service.state = PppoeState::Idle;
-    service.link.Initialize(*config, NetRandomFromTime());
+    service.link.PPP_Environment_Init(*config, NetRandomFromTime());
     service.link.SetSink(SendSessionFrame, &service);
 
     status = BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PPPOE_Discovery_Timer, &service,

@@ -38,7 +38,7 @@ struct PPPOE_SERVICE {
     uint32_t timerTicks;
     size_t transmitsInFlight;
     PPPOE_PEER peer;
-    PppLink link;
+    PPP_LINK link;
     PPPOE_CONFIG* configuration;
 };
 

@@ -83,12 +83,12 @@ EFI_STATUS PPPOE_Session_Phase(VELK_PPPOE_PROTOCOL*, PPPOE_SERVICE* service, EFI
         return EFI_INVALID_PARAMETER;
     if (service->state != PppoeState::Session)
         return EFI_NOT_READY;
-    PppLink& link = service->link;
+    PPP_LINK& link = service->link;
     PPPOE_CONFIG& config = *service->configuration;
 
     config.CurrentProtocol = static_cast<uint16_t>(PppProtocol::Lcp);
     link.phase = PppPhase::Lcp;
-    link.CheckOutput();
+    link.PPP_Check_Output();
     EFI_STATUS status = WaitFor(*service, [&] { return link.lcp.LCPCurrentState == PppState::Opened; });
     if (EFI_ERROR(status)) {
         PrintDebugMessage("PPP: the link did not open: %r\n", status);
@@ -104,7 +104,7 @@ EFI_STATUS PPPOE_Session_Phase(VELK_PPPOE_PROTOCOL*, PPPOE_SERVICE* service, EFI
     case PppAuthentication::Pap:
         config.CurrentProtocol = static_cast<uint16_t>(PppProtocol::Pap);
         link.phase = PppPhase::Pap;
-        link.CheckOutput();
+        link.PPP_Check_Output();
         status = WaitFor(*service, [&] { return link.authenticated; });
         break;
     case PppAuthentication::None:
@@ -119,7 +119,7 @@ EFI_STATUS PPPOE_Session_Phase(VELK_PPPOE_PROTOCOL*, PPPOE_SERVICE* service, EFI
 
     config.CurrentProtocol = static_cast<uint16_t>(PppProtocol::Ipcp);
     link.phase = PppPhase::Network;
-    link.CheckOutput();
+    link.PPP_Check_Output();
     status = WaitFor(*service, [&] { return link.ipcp.IPCPCurrentState == PppState::Opened; });
     if (EFI_ERROR(status)) {
         PrintDebugMessage("PPP: IPCP did not open: %r\n", status);

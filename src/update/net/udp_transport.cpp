@@ -49,6 +49,8 @@ EFI_STATUS UDP4_PACK::Complete(EFI_UDP4_COMPLETION_TOKEN& token, volatile bool& 
 
 EFI_STATUS UDP4_PACK::Transmit(ByteSpan data)
 {
+    if (!child)
+        return EFI_NOT_STARTED;
     volatile bool done = false;
     Event completion;
     EFI_STATUS status = completion.Create(EVT_NOTIFY_SIGNAL, SetFlag, const_cast<bool*>(&done));
@@ -68,6 +70,8 @@ EFI_STATUS UDP4_PACK::Transmit(ByteSpan data)
 EFI_STATUS UDP4_PACK::Receive(WritableByteSpan buffer, size_t& length)
 {
     length = 0;
+    if (!child)
+        return EFI_NOT_STARTED;
     volatile bool done = false;
     Event completion;
     EFI_STATUS status = completion.Create(EVT_NOTIFY_SIGNAL, SetFlag, const_cast<bool*>(&done));

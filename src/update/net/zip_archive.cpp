@@ -8,6 +8,8 @@ namespace {
 
 constexpr size_t LocalHeaderSize = 30;
 constexpr int RawDeflateWindow = -15;
+// No DEFLATE stream unpacks to more than about 1032 times its size, so a larger declared length is false.
+constexpr uint64_t DeflateExpansionLimit = 1032;
 
 struct LocalHeader {
     uint32_t crc;
@@ -54,7 +56,8 @@ bool Inflate(ByteSpan compressed, WritableByteSpan output)
 EFI_STATUS UnpackFirstZipEntry(ByteSpan archive, ZipEntry& entry)
 {
     LocalHeader header{};
-    if (!ReadLocalHeader(archive, header) || header.name.empty())
+    if (!ReadLocalHeader(archive, header) || header.name.empty() ||
+        header.size > header.data.size() * DeflateExpansionLimit + 64)
         return EFI_VOLUME_CORRUPTED;
     const std::string_view name{reinterpret_cast<const char*>(header.name.data()), header.name.size()};
     if (name.find('\0') != std::string_view::npos)

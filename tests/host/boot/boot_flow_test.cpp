@@ -189,3 +189,60 @@ TEST_CASE("a key option whose Boot#### changed since is ignored")
     sim::RunFor(1'000);
     CHECK(StartedOptions().empty());
 }
+
+TEST_CASE("with request 5 and nothing to boot the flow says so, and again after each key")
+{
+    SeedTimeout(0);
+    sim::StartBoard();
+    BootFlowValue = 0;
+    // "BootFlow" is volatile; the board's code leaves it before the flow runs.
+    SeedVariable(u"BootFlow", BootFlowVendor, {5, 0, 0, 0}, 2);
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::TextScreenContains(u"No option to boot to."); }));
+    sim::Tap(u'x');
+    CHECK(sim::TextScreenContains(u"No option to boot to."));
+    CHECK(StartedOptions().empty());
+}
+
+TEST_CASE("a short-form hard-drive option boots from the partition it names, and a whole disk boots its loader")
+{
+    SeedTimeout(0);
+    const PCI_DEVICE_PATH pci{{HARDWARE_DEVICE_PATH, HW_PCI_DP, sizeof(PCI_DEVICE_PATH)}, 0, 0x1F};
+    SATA_DEVICE_PATH sata{NodeHeader<SATA_DEVICE_PATH>(), 0, 0xFFFF, 0};
+    HARDDRIVE_DEVICE_PATH partition{NodeHeader<HARDDRIVE_DEVICE_PATH>(), 1, 2048, 4096, {}, 2, SIGNATURE_TYPE_GUID};
+    partition.Signature[0] = 0x5A;
+    sim::AddDisk(sim::MakePath({BytesOf(pci), BytesOf(sata)}), false, false);
+    const sim::Disk& volume =
+        sim::AddDisk(sim::MakePath({BytesOf(pci), BytesOf(sata), BytesOf(partition)}), true, true);
+    const auto loader = sim::JoinFile(volume.path, u"\\EFI\\velk\\loader.efi");
+    sim::AddBootTarget(loader, [](EFI_LOADED_IMAGE_PROTOCOL&) { return EFI_NOT_FOUND; });
+    const auto removable = sim::JoinFile(volume.path, u"\\EFI\\BOOT\\BOOTX64.EFI");
+    sim::AddBootTarget(removable, [](EFI_LOADED_IMAGE_PROTOCOL&) { return EFI_NOT_FOUND; });
+
+    const auto shortForm = sim::MakePath({BytesOf(partition), sim::FileNode(u"\\EFI\\velk\\loader.efi")});
+    SeedVariable(u"Boot0001", EFI_GLOBAL_VARIABLE, LoadOption(1, u"Short form", shortForm));
+    SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, u"Partition", volume.path));
+    SeedOrder(u"BootOrder", {1, 2});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::StartedImages().size() >= 2; }));
+    CHECK(sim::StartedImages()[0] == loader);
+    CHECK(sim::StartedImages()[1] == removable);
+    // The option names a SATA disk of 64 MB, which its description says.
+    CHECK(FindBootOption(2)->description == u"Partition (64MB) ");
+}
+
+TEST_CASE("a single boot boots BootNext and then ends the flow")
+{
+    SeedTimeout(0);
+    sim::StartBoard();
+    AddBootOption(1);
+    AddBootOption(2);
+    SeedOrder(u"BootOrder", {1, 2});
+    SeedVariable(u"BootNext", EFI_GLOBAL_VARIABLE, {2, 0});
+    SeedVariable(u"BootFlow", BootFlowVendor, {7, 0, 0, 0}, 2);
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Board: the POST flow returned"); }));
+    CHECK(StartedOptions() == std::vector<uint16_t>{2});
+    CHECK(sim::FindVariable(u"BootNext", EFI_GLOBAL_VARIABLE) == nullptr);
+    CHECK(sim::FindVariable(u"BootFlow", BootFlowVendor)->data == std::vector<uint8_t>{0, 0, 0, 0});
+}

@@ -6,6 +6,12 @@
 
 namespace net_test {
 
+sim::NetworkInterface& TheInterface()
+{
+    static sim::NetworkInterface& nic = sim::AddNetworkInterface();
+    return nic;
+}
+
 NetworkClientInterfaces& Client()
 {
     static bool installed = false;

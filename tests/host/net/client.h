@@ -10,6 +10,9 @@
 
 namespace net_test {
 
+// The one network interface of a test, made at the first call.
+sim::NetworkInterface& TheInterface();
+
 // Installs the five interfaces once for the test.
 NetworkClientInterfaces& Client();
 

@@ -40,6 +40,15 @@ TEST_CASE("a DHCP server that stays silent ends the lease in ten seconds, and th
     REQUIRE(cable.Start(&cable, controller, &road.lease) == EFI_SUCCESS);
     CHECK(road.lease.ClientAddress == road.nic->leaseAddress);
     CHECK(cable.Start(&cable, nullptr, &road.lease) == EFI_INVALID_PARAMETER);
+    FreePoolAndNull(road.lease.RouteTable);
+
+    // An interface that another driver has bound gives its lease at once.
+    road.nic->alreadyBound = true;
+    road.nic->dhcpAnswers = false;
+    const Elapsed bound;
+    REQUIRE(cable.Start(&cable, controller, &road.lease) == EFI_SUCCESS);
+    CHECK(sim::Microseconds() - bound.start < 1000);
+    CHECK(road.lease.RouteTable[0].GatewayAddress == road.nic->leaseRouter);
     CHECK(cable.Stop(&cable) == EFI_SUCCESS);
     CheckAllClosed(events);
 }
@@ -90,6 +99,11 @@ TEST_CASE("DNS answers that do not fit the query give 1, a silent server a time-
         CHECK((NetClientAddresses.RemoteAddress == UpdateServer) == (each.expected == EFI_SUCCESS));
     }
     CHECK(road.Resolve("a..b") == EFI_INVALID_PARAMETER);
+    DNS_DATA* unconnected = nullptr;
+    REQUIRE(Client().dns.DNSInit(&Client().dns, &unconnected, &road.lease.SubnetMask) == EFI_SUCCESS);
+    CHECK(Client().dns.GetIPbyName(&Client().dns, unconnected, UpdateHost) == EFI_NOT_STARTED);
+    CHECK(Client().dns.DNSConnect(&Client().dns, nullptr, nullptr, unconnected) == EFI_ABORTED);
+    DNS_Free(unconnected);
     DNS_Free(std::exchange(road.dns, nullptr));
     CheckAllClosed(events);
 }

@@ -43,7 +43,7 @@ TEST_CASE("a DNS answer gives the address of its first A record, and a reply tha
 {
     const auto query = Query("update.example.invalid");
     const EFI_IPv4_ADDRESS address{{192, 0, 2, 7}};
-    CHECK(CheckDnsAnswer(Span(query), Span(DnsReply(query, address))) == address);
+    CHECK(DNS_Check_Answer(Span(query), Span(DnsReply(query, address))) == address);
 
     // A CNAME first, its name spelt out in labels, then the A record behind a pointer.
     auto aliased = query;
@@ -54,7 +54,7 @@ TEST_CASE("a DNS answer gives the address of its first A record, and a reply tha
     aliased.insert(aliased.end(), std::begin(a), std::end(a));
     aliased[2] = 0x81;
     aliased[3] = 0x80;
-    CHECK(CheckDnsAnswer(Span(query), Span(aliased)) == address);
+    CHECK(DNS_Check_Answer(Span(query), Span(aliased)) == address);
 
     struct Spoilt {
         const char* what;
@@ -71,10 +71,10 @@ TEST_CASE("a DNS answer gives the address of its first A record, and a reply tha
         CAPTURE(spoilt.what);
         auto reply = good;
         reply[spoilt.offset] = spoilt.value;
-        CHECK(!CheckDnsAnswer(Span(query), Span(reply)));
+        CHECK(!DNS_Check_Answer(Span(query), Span(reply)));
     }
     for (size_t length = 0; length < good.size(); ++length)
-        CHECK(!CheckDnsAnswer(Span(query), Span(good).first(length)));
+        CHECK(!DNS_Check_Answer(Span(query), Span(good).first(length)));
 }
 
 TEST_CASE("the GET request names the host, asks for no coding and refuses what could change the request")

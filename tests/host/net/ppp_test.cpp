@@ -16,7 +16,7 @@ constexpr uint16_t Lcp = 0xC021, Ipcp = 0x8021, Pap = 0xC023, Chap = 0xC223;
 
 struct Link {
     PPPOE_CONFIG config{};
-    PppLink link;
+    PPP_LINK link;
     std::vector<Packet> sent; // from the protocol field on
 
     explicit Link(const char* name = "user", const char* password = "secret")
@@ -27,7 +27,7 @@ struct Link {
         config.PasswordLength = static_cast<uint8_t>(std::strlen(config.Login_Password));
         config.Mru = PppMru;
         config.MruRequest = 1;
-        link.Initialize(config, OwnMagic);
+        link.PPP_Environment_Init(config, OwnMagic);
         link.SetPeer({{2, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2}, EtherTypeSession, PppoeCode::Session, 0x1234});
         link.SetSink(
             [](void* context, ::Bytes frame) {
@@ -48,7 +48,7 @@ struct Link {
             static_cast<uint8_t>(protocol >> 8),          static_cast<uint8_t>(protocol),       code, identifier,
             static_cast<uint8_t>((data.size() + 4) >> 8), static_cast<uint8_t>(data.size() + 4)};
         payload.insert(payload.end(), data.begin(), data.end());
-        link.Interpret({payload.data(), payload.size()});
+        link.PPP_Interpret({payload.data(), payload.size()});
     }
 
     Packet Take()
@@ -72,7 +72,7 @@ struct Link {
     // LCP opened on the usual road, the peer asking for the given authentication.
     void OpenLcp(const Packet& authentication)
     {
-        REQUIRE(link.CheckOutput() == EFI_SUCCESS);
+        REQUIRE(link.PPP_Check_Output() == EFI_SUCCESS);
         const Packet request = Take();
         Packet options{1, 4, 0x05, 0xD4};
         options.insert(options.end(), authentication.begin(), authentication.end());
@@ -88,7 +88,7 @@ struct Link {
 TEST_CASE("LCP asks for its MRU and magic number, acks a good request and opens only on the answer to its request")
 {
     Link peer;
-    REQUIRE(peer.link.CheckOutput() == EFI_SUCCESS);
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
     const Packet request = peer.Take();
     CHECK(request == Link::Expected(Lcp, 1, 1, {1, 4, 0x05, 0xD4, 5, 6, 0x11, 0x22, 0x33, 0x44}));
 
@@ -158,7 +158,7 @@ TEST_CASE("LCP naks what it cannot use, rejects what it does not know, and drops
 TEST_CASE("a Nak or Reject of the own request brings a new request with the peer's MRU or without the option")
 {
     Link peer;
-    REQUIRE(peer.link.CheckOutput() == EFI_SUCCESS);
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
     Packet request = peer.Take();
     peer.Receive(Lcp, 3, 0x55, {1, 4, 0x05, 0x78});
     CHECK(peer.sent.empty());
@@ -182,7 +182,7 @@ TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP onl
     Link peer;
     Packet unknown{0x00, 0x57, 0x60, 0, 0, 0};
     unknown.resize(SessionPayloadLimit, 0xAB);
-    peer.link.Interpret({unknown.data(), unknown.size()});
+    peer.link.PPP_Interpret({unknown.data(), unknown.size()});
     const Packet reject = peer.Take();
     CHECK(Packet(reject.begin(), reject.begin() + 3) == Packet{0xC0, 0x21, 8});
     CHECK(Packet(reject.begin() + 6, reject.begin() + 10) == Packet{0x00, 0x57, 0x60, 0});
@@ -190,15 +190,15 @@ TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP onl
     CHECK(((reject[4] << 8 | reject[5]) == PppMru));
 
     const uint8_t ip[] = {0x21, 0x45, 0, 0, 20};
-    peer.link.Interpret(ip);
+    peer.link.PPP_Interpret(ip);
     CHECK(peer.sent.empty());
     CHECK(peer.link.currentProtocol == 0x0021);
 
     // A length beyond the payload, and one under 4, are dropped.
     const uint8_t overlong[] = {0xC0, 0x21, 1, 1, 0, 40, 1, 4, 5, 0xD4};
     const uint8_t short_[] = {0xC0, 0x21, 1, 1, 0, 3};
-    peer.link.Interpret(overlong);
-    peer.link.Interpret(short_);
+    peer.link.PPP_Interpret(overlong);
+    peer.link.PPP_Interpret(short_);
     CHECK(peer.sent.empty());
 }
 
@@ -209,7 +209,7 @@ TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticat
         peer.OpenLcp({3, 4, 0xC0, 0x23});
         CHECK(peer.link.PppAuthChoice == PppAuthentication::Pap);
         peer.link.phase = PppPhase::Pap;
-        REQUIRE(peer.link.CheckOutput() == EFI_SUCCESS);
+        REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
         const Packet request = peer.Take();
         Packet data{7, 'u', 's', 'e', 'r', '1', '2', '3', 9, 's', 'e', 'c', 'r', 'e', 't', '1', '2', '3'};
         CHECK(request == Link::Expected(Pap, 1, request[3], data));
@@ -237,7 +237,7 @@ TEST_CASE("CHAP answers a challenge with the MD5 of identifier, secret and chall
 
     peer.OpenLcp({3, 5, 0xC2, 0x23, 5});
     peer.link.phase = PppPhase::Chap;
-    CHECK(peer.link.CheckOutput() == EFI_SUCCESS);
+    CHECK(peer.link.PPP_Check_Output() == EFI_SUCCESS);
     peer.Receive(Chap, 1, 7, challenge);
     Packet hashed{7};
     hashed.insert(hashed.end(), {'w', 'o', 'r', 'd', 'p', 'a', 's', 's'});
@@ -262,7 +262,7 @@ TEST_CASE("IPCP asks for its addresses, takes the peer's Nak, drops rejected DNS
     peer.OpenLcp({});
     peer.link.ipcp.IPCPCurrentState = PppState::ReqSent;
     peer.link.phase = PppPhase::Network;
-    REQUIRE(peer.link.CheckOutput() == EFI_SUCCESS);
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
     Packet request = peer.Take();
     CHECK(request == Link::Expected(Ipcp, 1, request[3], {3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
 
@@ -285,10 +285,24 @@ TEST_CASE("IPCP asks for its addresses, takes the peer's Nak, drops rejected DNS
     CHECK(peer.link.ipcp.address == EFI_IPv4_ADDRESS{{10, 0, 0, 2}});
     CHECK(peer.link.ipcp.primaryDns == EFI_IPv4_ADDRESS{{10, 0, 0, 53}});
 
-    // Without the address option IP cannot run, and the link goes down.
-    peer.Receive(Ipcp, 4, request[3], {3, 6, 10, 0, 0, 2});
-    CHECK(peer.Take()[2] == 5);
-    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopping);
+    // A repeated Ack of a request that is answered already changes nothing.
+    peer.Receive(Ipcp, 2, request[3], {request.begin() + 6, request.end()});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
+}
+
+TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
+{
+    Link peer;
+    peer.OpenLcp({});
+    peer.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    peer.link.phase = PppPhase::Network;
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
+    const Packet request = peer.Take();
+    peer.Receive(Ipcp, 4, request[3], {3, 6, 0, 0, 0, 0});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopped);
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::Stopped);
 }
 
 TEST_CASE("MD5 gives the digests of its reference")

@@ -1,5 +1,7 @@
 #include "tests/host/net/servers.h"
 
+#include "tests/host/net/client.h"
+
 #include <cstring>
 
 namespace net_test {
@@ -72,7 +74,7 @@ void HttpServer::Attach(sim::NetworkInterface& nic)
 
 sim::NetworkInterface& UpdateNetwork(HttpServer& http)
 {
-    static sim::NetworkInterface& nic = sim::AddNetworkInterface();
+    sim::NetworkInterface& nic = TheInterface();
     nic.udpServer = [](const sim::Datagram& query, const auto& reply) {
         if (query.destination == DnsServer && query.destinationPort == 53)
             reply(DnsReply(query.data, UpdateServer), 5);

@@ -1,4 +1,5 @@
 // The road of an update over the cable: a lease, the server's name, its index and a release, as the utility walks it.
+#include "common/services.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/events.h"
 #include "tests/host/net/client.h"
@@ -55,9 +56,35 @@ TEST_CASE("the index and a release arrive over the cable, and the unpacked image
             CHECK(ViewOf(newest.Name) == u"Y123.zip");
             CHECK(ViewOf(newest.ROMPath) == u"/pub/x");
 
+            // The utility follows the download from a timer.
+            struct Progress {
+                uint64_t total = 0;
+                uint64_t received = 0;
+                bool ordered = true;
+            } progress;
+            EFI_EVENT timer = nullptr;
+            REQUIRE(BootServices->CreateEvent(
+                        EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                        [](EFI_EVENT, void* context) {
+                            auto& seen = *static_cast<Progress*>(context);
+                            uint64_t total = 0, received = 0;
+                            Client().download.GetProgress(&Client().download, &total, &received);
+                            seen.ordered =
+                                seen.ordered && received <= total && (received == 0 || received >= seen.received);
+                            seen.total = std::max(seen.total, total);
+                            seen.received = std::max(seen.received, received);
+                        },
+                        &progress, &timer) == EFI_SUCCESS);
+            BootServices->SetTimer(timer, TimerPeriodic, 10'000);
             void* unpacked = nullptr;
             size_t size = 0;
             REQUIRE(road.Download("/pub/x/Y123 new.zip", &unpacked, &size) == EFI_SUCCESS);
+            BootServices->CloseEvent(timer);
+            CHECK(progress.ordered);
+            if (server.chunk != 0) {
+                CHECK(progress.total == road.http.files["/pub/x/Y123 new.zip"].size());
+                CHECK(progress.received > 0);
+            }
             REQUIRE(size == image.size());
             CHECK(std::memcmp(unpacked, image.data(), size) == 0);
             CHECK(ViewOf(Client().download.FileName) == u"Y123.ROM");

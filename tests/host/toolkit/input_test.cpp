@@ -4,8 +4,10 @@
 #include "tests/host/support/test.h"
 #include "tests/host/toolkit/scene.h"
 #include "toolkit/compositor.h"
+#include "toolkit/drag_tracker.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/pointer_dispatcher.h"
+#include "toolkit/screen_buffer.h"
 
 namespace {
 
@@ -269,4 +271,32 @@ TEST_CASE("a dialog runs the loop modally until it closes, and a timer that open
     CHECK(timer.runs == 1 + 10);
     application->RunTimers();
     CHECK(timer.runs == 11);
+}
+
+TEST_CASE("cancelling the pointer capture ends presses and drags without a click, and the screen is saved whole")
+{
+    MakeScene();
+    auto* item = new Probe(PageLayer(), 0, 0, 200, 200);
+    CDragTracker tracker;
+    tracker.target = item->widget;
+    Press(50, 50);
+    tracker.OnPress();
+    REQUIRE(tracker.listenerIndex > 0);
+    CApplication::GetInstance()->CancelPointerCapture();
+    CHECK(CPointerDispatcher::GetInstance()->pressed == nullptr);
+    CHECK(item->releases == 1);
+    CHECK(item->clicks == 0);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(tracker.listenerIndex)) == nullptr);
+    tracker.OnRelease(); // its slot is already empty, and stays so for whoever takes it next
+
+    CScreenBuffer* screen = CScreenBuffer::GetInstance();
+    item->widget->SetBackgroundColor(0xFF445566);
+    RunRounds(2);
+    screen->Capture();
+    REQUIRE(screen->HasSavedScreen());
+    item->widget->SetBackgroundColor(0xFFFFFFFF);
+    RunRounds(2);
+    CHECK(ScreenAt(100, 100) == 0xFFFFFFFF);
+    screen->Restore();
+    CHECK(ScreenAt(100, 100) == 0xFF445566);
 }
