@@ -85,7 +85,7 @@ uint32_t BootModeOfHobList()
 {
     // Without a HOB list the boot mode counts as an ordinary one.
     const EFI_HOB_HANDOFF_INFO_TABLE* handoff = FindHobList();
-    return handoff ? handoff->BootMode : 0;
+    return handoff ? static_cast<uint32_t>(handoff->BootMode) : 0;
 }
 
 } // namespace
