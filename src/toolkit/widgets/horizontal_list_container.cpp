@@ -151,10 +151,7 @@ void CHorizontalListContainer::OnWidgetEvent(uint32_t code)
         OnKeyAction(CONTROL_ACTION::Right);
         return;
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
-        frame->ActivateDefaultFocus();
+        TakeFocusIn(true);
         return;
     default:
         frame->SendEventUp(code);

@@ -264,10 +264,7 @@ void CReorderPanel::OnWidgetEvent(uint32_t code)
     case WIDGET_EVENT_END:
         return forAxis(true, End);
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
-        frame->ActivateDefaultFocus();
+        TakeFocusIn(true);
         return;
     case WIDGET_EVENT_FOCUS_OUT:
         return;

@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
 #include "toolkit/focus_manager.h"
+#include "toolkit/layout_manager.h"
 #include "toolkit/pointer_dispatcher.h"
 #include "toolkit/widgets/theme.h"
 
@@ -121,6 +122,57 @@ void CSetupItemWidget::DeliverUp(uint32_t code)
 {
     if (CWidget* frame = GetWidget())
         frame->SendEventUp(code);
+}
+
+void CSetupItemWidget::TakeFocusIn(bool activate)
+{
+    CWidget* frame = GetWidget();
+    if (!frame)
+        return;
+    frame->SetDefaultFocus(FocusChainWidget);
+    FocusChainWidget = frame;
+    frame->SendEventUp(WIDGET_EVENT_FOCUS_IN);
+    if (activate)
+        frame->ActivateDefaultFocus();
+}
+
+bool CSetupItemWidget::WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap)
+{
+    CWidget* frame = GetWidget();
+    if (!frame || !items)
+        return false;
+    size_t children = 0;
+    for (const CWidget* child = items->GetFirstChild(); child; child = child->GetNextSibling())
+        ++children;
+    CWidget* const end = backward ? items->GetLastChild() : items->GetFirstChild();
+    CWidget* sibling =
+        start && start->GetParent() == items ? (backward ? start->GetPrevSibling() : start->GetNextSibling()) : end;
+    for (size_t visited = 0; visited < children; ++visited) {
+        if (!sibling) {
+            if (!wrap)
+                return false;
+            sibling = end;
+        }
+        if (sibling->GetVisible()) {
+            if (CWidget* found = backward ? frame->FindPreviousFocusable(sibling) : frame->FindNextFocusable(sibling)) {
+                CApplication::GetInstance()->SetFocus(found);
+                return true;
+            }
+        }
+        sibling = backward ? sibling->GetPrevSibling() : sibling->GetNextSibling();
+    }
+    return false;
+}
+
+bool CSetupItemWidget::ReorderParent()
+{
+    CWidget* frame = GetWidget();
+    CWidget* parent = frame ? frame->GetParent() : nullptr;
+    CLayoutManager* manager = parent ? parent->GetLayoutManager() : nullptr;
+    if (!manager)
+        return false;
+    manager->ApplyOrder(parent);
+    return true;
 }
 
 void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)

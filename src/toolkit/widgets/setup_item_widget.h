@@ -147,6 +147,16 @@ protected:
     VisualState CurrentVisualState() const;
     // Delivers a code to the nearest ancestor of the frame that has an owner.
     void DeliverUp(uint32_t code);
+    // The focus entering a container: it remembers where the focus came from as its default focus, becomes the
+    // focus chain's widget, tells its ancestors and, when asked, gives the focus to that default.
+    void TakeFocusIn(bool activate);
+    // The sibling walk of the containers: from the one after (before, going backward) the start, each visible child
+    // of `items` is searched for the next (previous) focusable widget, and the first found takes the focus. Without
+    // a start among the children the walk begins at the first child (the last, going backward); with `wrap` it goes
+    // round, at most once.
+    bool WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap);
+    // Lets the layout manager of the frame's parent reorder its children; false when the parent has none.
+    bool ReorderParent();
     // The frame shows a state image, by file or by package.
     void ShowImage(CWidget* widget, const ItemImage& image);
     void SetStateImage(VisualState state, ByteSpan bytes, uint16_t imageId);

@@ -160,9 +160,7 @@ void CSlidingBar::OnWidgetEvent(uint32_t code)
         OnKeyAction(CONTROL_ACTION::Down);
         return;
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
+        TakeFocusIn(false);
         return;
     default:
         frame->SendEventUp(code);

@@ -252,8 +252,6 @@ void CTreeMapItem::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows: the old one goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     const int32_t height = frame->GetHeight();
     if (style == 1 || style == 2) {

@@ -158,8 +158,6 @@ void CTreeNodeContainer::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows: the old one goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     label->SetText(text.CStr());
 }
@@ -499,11 +497,9 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     ItemKeepAlive keep{this};
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
-        if (CWidget* parent = frame->GetParent()) {
-            if (CLayoutManager* manager = parent->GetLayoutManager())
-                manager->ApplyOrder(parent);
+        ReorderParent();
+        if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
-        }
         return;
     case WIDGET_EVENT_UP:
         OnKeyAction(CONTROL_ACTION::Up);
@@ -532,9 +528,7 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
         return;
     }
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
+        TakeFocusIn(false);
         return;
     default:
         return;

@@ -209,11 +209,9 @@ void CVerticalListContainer::OnWidgetEvent(uint32_t code)
     ItemKeepAlive keep{this};
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
-        if (CWidget* parent = frame->GetParent()) {
-            if (CLayoutManager* manager = parent->GetLayoutManager())
-                manager->ApplyOrder(parent);
+        ReorderParent();
+        if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
-        }
         frame->Invalidate();
         return;
     case WIDGET_EVENT_UP:
@@ -238,10 +236,7 @@ void CVerticalListContainer::OnWidgetEvent(uint32_t code)
         ShowFocused();
         return;
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
-        frame->ActivateDefaultFocus();
+        TakeFocusIn(true);
         return;
     case WIDGET_EVENT_FOCUS_OUT:
         return;

@@ -283,8 +283,14 @@ TEST_CASE("the image cache decodes each picture once and gives the fallback pict
     const gfx::Bitmap* made = cache->GetByMemory(pixels, sizeof(pixels), 2, 2, key);
     REQUIRE(made);
     CHECK(made->At(0, 0) == 0xFFFF0000); // raw pixels count as opaque
-    const gfx::Bitmap* again = cache->GetByMemory(pixels, sizeof(pixels), 2, 2, key);
-    CHECK(again != nullptr);
+    // A second picture under the key leaves the first pointer valid (a widget may still show it) and shows the
+    // new pixels and size through it.
+    const uint32_t wider[6] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0, 0, 0};
+    const gfx::Bitmap* again = cache->GetByMemory(wider, sizeof(wider), 3, 2, key);
+    REQUIRE(again != nullptr);
+    CHECK(made->Width() == 3);
+    CHECK(made->At(0, 0) == 0xFF0000FF);
+    CHECK(again->At(2, 0) == 0xFFFF0000);
     CHECK(cache->GetByMemory(nullptr, 0, 2, 2, key) == cache->Fallback());
 }
 
