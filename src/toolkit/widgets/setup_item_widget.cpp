@@ -175,6 +175,26 @@ bool CSetupItemWidget::ReorderParent()
     return true;
 }
 
+bool CSetupItemWidget::ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node)
+{
+    switch (static_cast<uint32_t>(node.code)) {
+    case 312:
+        labelWidget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 328:
+        labelWidget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 332:
+        labelWidget->SetAutoSize(node.Flag());
+        return true;
+    case 333:
+        labelWidget->SetX(node.Number());
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)
 {
     if (!widget)

@@ -157,6 +157,9 @@ protected:
     bool WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap);
     // Lets the layout manager of the frame's parent reorder its children; false when the parent has none.
     bool ReorderParent();
+    // The placement of a label's widget inside its row: alignments (312, 328), self-sizing (332) and x (333).
+    // False for any other attribute.
+    static bool ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node);
     // The frame shows a state image, by file or by package.
     void ShowImage(CWidget* widget, const ItemImage& image);
     void SetStateImage(VisualState state, ByteSpan bytes, uint16_t imageId);

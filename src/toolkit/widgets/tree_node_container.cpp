@@ -93,19 +93,9 @@ void CTreeNodeContainer::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget || !rows)
         return;
     for (const auto& node : AttributeNodes{list}) {
+        if (ApplyLabelPlacement(widget, node))
+            continue;
         switch (static_cast<uint32_t>(node.code)) {
-        case 312:
-            widget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 328:
-            widget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 332:
-            widget->SetAutoSize(node.Flag());
-            break;
-        case 333:
-            widget->SetX(node.Number());
-            break;
         case 348:
             expandable = node.Flag();
             break;
