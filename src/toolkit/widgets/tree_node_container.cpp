@@ -485,17 +485,14 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Up, Down}))
+        return;
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         ReorderParent();
         if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
-        return;
-    case WIDGET_EVENT_UP:
-        OnKeyAction(CONTROL_ACTION::Up);
-        return;
-    case WIDGET_EVENT_DOWN:
-        OnKeyAction(CONTROL_ACTION::Down);
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:
     case WIDGET_EVENT_TAB:
