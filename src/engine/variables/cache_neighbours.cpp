@@ -76,14 +76,3 @@ void ReselectLegacyGroup(std::optional<uint16_t> option)
         SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(count), &count);
     }
 }
-
-// Without the boot lists there are no legacy options, so no groups to pair or merge.
-Bytes OrderDefaultLegacyGroups(ByteSpan)
-{
-    return {};
-}
-
-EFI_STATUS MergeDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY&, const VARIABLE_CACHE_ENTRY&)
-{
-    return EFI_NOT_FOUND;
-}
