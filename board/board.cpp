@@ -3,10 +3,14 @@
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
+#include "board/platform/boot_options.h"
+#include "board/platform/console_control.h"
+#include "board/platform/key_code_input.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
 #include "common/services.h"
+#include "protocols/post_manager.h"
 
 namespace board {
 
@@ -23,6 +27,7 @@ void StartPlatform(EFI_HANDLE image)
 void StartDrivers()
 {
     StartSetupForms();
+    InstallConsoleControl();
     InstallImageResources();
     InstallPointerService();
 }
@@ -32,7 +37,19 @@ EFI_STATUS RunBootManager()
     for (EFI_HANDLE handle : LocateAllHandles())
         BootServices->ConnectController(handle, nullptr, nullptr, true);
     PrintDebugMessage("Board: devices connected\n");
-    return EFI_SUCCESS;
+    InstallKeyCodeInput();
+    PrepareBootOptions();
+
+    // The setup driver takes over from here: POST keys, setup, and the boot of an option.
+    auto* postManager = LocateProtocol<POST_MANAGER_PROTOCOL>();
+    if (!postManager) {
+        PrintDebugMessage("Board: no POST manager\n");
+        return EFI_NOT_FOUND;
+    }
+    PrintDebugMessage("Board: running the POST flow\n");
+    const EFI_STATUS status = postManager->RunPostFlow();
+    PrintDebugMessage("Board: the POST flow returned %r\n", status);
+    return status;
 }
 
 } // namespace board

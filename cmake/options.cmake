@@ -18,8 +18,9 @@ target_include_directories(own_code INTERFACE src . ${PROJECT_BINARY_DIR})
 target_compile_options(own_code INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers -fno-strict-aliasing)
 
 if(FIRMWARE)
-    # The compiler's Windows habits that UEFI does not share: bit-field layout, DLL imports, unwind tables.
-    add_compile_options(-mno-ms-bitfields -fno-asynchronous-unwind-tables -ffunction-sections)
+    # The compiler's Windows habits that UEFI does not share: bit-field layout, DLL imports, unwind tables, and stack
+    # probes, which find no guard page to touch.
+    add_compile_options(-mno-ms-bitfields -fno-asynchronous-unwind-tables -ffunction-sections -mno-stack-arg-probe)
     add_compile_definitions(_CRTIMP= __USE_MINGW_ANSI_STDIO=0)
     target_compile_options(own_code INTERFACE -Os $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
 else()

@@ -51,8 +51,8 @@ import hii
 from source_text import InputError, guid_bytes, read_lines, run, write_if_changed
 
 PLATFORM_SETUP_CLASS = guid_bytes('93039971-8545-4B04-B45E-32EB8326040E')
-# The board's own extension ops, which carry the form set's class and subclass.
-BOARD_EXTENSION_GUID = guid_bytes('5D2E0C8A-41F7-4B9E-A3C6-0E8F1B27D954')
+# The extension ops that carry the form set's class and subclass.
+BOARD_EXTENSION_GUID = guid_bytes('0F0B1735-87A0-4193-B266-538C38AF48CE')
 # A check box with this GUID op in its scope is shown as a switch.
 SWITCH_GUID = guid_bytes('7FDE1BF0-D936-4E50-AEF6-56A16D461CB6')
 EXTENSION_CLASS, EXTENSION_SUBCLASS = 3, 4

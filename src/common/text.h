@@ -110,6 +110,11 @@ using AsciiString = BasicString<char>;
 WideString WidenString(std::string_view text);
 AsciiString NarrowString(WideView text);
 
+inline WideString DuplicateString(WideView text)
+{
+    return WideString::Copy(text);
+}
+
 inline AsciiString DuplicateAsciiString(std::string_view text)
 {
     return AsciiString::Copy(text);

@@ -2,9 +2,18 @@
 
 #include "common/debug.h"
 #include "common/services.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/form_set_parser.h"
+#include "engine/forms/hii_access.h"
+#include "engine/forms/refresh_events.h"
 #include "engine/hooks.h"
+#include "engine/post/console_setup.h"
+#include "engine/post/post_flow.h"
+#include "engine/post/post_manager.h"
+#include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/text/strings.h"
+#include "engine/text/text_screen.h"
 #include "engine/variables/variable_cache.h"
 #include "generated/string_ids.h"
 #include "uefi/hii_database.h"
@@ -41,18 +50,33 @@ EFI_STATUS LoadStaticData()
 EFI_STATUS StartEngine()
 {
     RegisterProgramStrings();
+    if (const EFI_STATUS status = LocateHiiProtocols(); EFI_ERROR(status))
+        return status;
+    // Every drawing writes through the screen image, so the engine cannot start without it.
+    if (const EFI_STATUS status = AllocTextScreenBuffers(); EFI_ERROR(status))
+        return status;
     if (const EFI_STATUS status = LoadStaticData(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
     if (const EFI_STATUS status = LoadVariableCache(); EFI_ERROR(status))
         return TearDownSetupEngine(status);
-    RunHook(HOOK_DRIVER_START);
-    return EFI_SUCCESS;
+    RunHook(HOOK_DRIVER_START, DriverStartDefault);
+    POST_STATUS = PostPhase::Loaded;
+    // Without the POST manager the platform cannot call the flow, but the rest of the driver still serves.
+    if (const EFI_STATUS status = InstallEngineProtocols(); EFI_ERROR(status))
+        PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
+    else
+        PrintDebugMessage("Setup: POST manager installed\n");
+    // The POST screen is drawn from these notifications once the consoles are there.
+    return RegisterConsoleNotifications();
 }
 
 // The firmware unloads the image next, so nothing may point into it any more.
 void UndoStartUp()
 {
+    CloseConsoleNotifications();
+    UninstallEngineProtocols();
     SetupData = {};
+    FreeTextScreenBuffers();
     RemoveProgramStrings();
 }
 
@@ -77,7 +101,12 @@ EFI_STATUS InitializeSetupEngine(EFI_HANDLE image, EFI_SYSTEM_TABLE* system)
 
 EFI_STATUS TearDownSetupEngine(EFI_STATUS status)
 {
+    CloseRefreshEvents();
+    if (Model.built)
+        InvokeAllCallbacks(RequestFormClose);
     FreeVariableCache();
+    FreeSetupModel();
+    FreeGlyphWidthCache();
     if (auto* console = SystemTable->ConOut) {
         console->Reset(console, false);
         console->ClearScreen(console);

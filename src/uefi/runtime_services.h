@@ -17,8 +17,8 @@ struct EFI_RUNTIME_SERVICES {
     EFI_TABLE_HEADER Hdr;
     EFI_STATUS (*GetTime)(EFI_TIME* time, void* capabilities);
     EFI_STATUS (*SetTime)(const EFI_TIME* time);
-    void* GetWakeupTime;
-    void* SetWakeupTime;
+    EFI_STATUS (*GetWakeupTime)(bool* enabled, bool* pending, EFI_TIME* time);
+    EFI_STATUS (*SetWakeupTime)(bool enable, const EFI_TIME* time);
     void* SetVirtualAddressMap;
     void* ConvertPointer;
     EFI_STATUS (*GetVariable)(const char16_t* name, const EFI_GUID*, uint32_t* attributes, size_t* size, void* data);

@@ -1,7 +1,7 @@
-// USB I/O: one interface of a USB device, its descriptors and its transfers.
+// USB I/O: one interface of a USB device, its descriptors and its transfers, and the USB device path nodes.
 #pragma once
 
-#include "uefi/base.h"
+#include "uefi/device_path.h"
 
 struct [[gnu::packed]] EFI_USB_DEVICE_REQUEST {
     uint8_t RequestType;
@@ -27,6 +27,8 @@ struct [[gnu::packed]] EFI_USB_DEVICE_DESCRIPTOR {
     uint8_t StrSerialNumber;
     uint8_t NumConfigurations;
 };
+
+static_assert(sizeof(EFI_USB_DEVICE_DESCRIPTOR) == 18);
 
 struct [[gnu::packed]] EFI_USB_CONFIG_DESCRIPTOR {
     uint8_t Length;
@@ -84,7 +86,30 @@ struct EFI_USB_IO_PROTOCOL {
     EFI_STATUS (*UsbGetConfigDescriptor)(Self, EFI_USB_CONFIG_DESCRIPTOR* descriptor);
     EFI_STATUS (*UsbGetInterfaceDescriptor)(Self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
     EFI_STATUS (*UsbGetEndpointDescriptor)(Self, uint8_t index, EFI_USB_ENDPOINT_DESCRIPTOR* descriptor);
-    void* UsbGetStringDescriptor;
-    void* UsbGetSupportedLanguages;
+    EFI_STATUS (*UsbGetStringDescriptor)(Self, uint16_t language, uint8_t id, char16_t** text);
+    EFI_STATUS (*UsbGetSupportedLanguages)(Self, uint16_t** table, uint16_t* size);
     void* UsbPortReset;
+};
+
+struct [[gnu::packed]] USB_CLASS_DEVICE_PATH {
+    static constexpr uint8_t Type = 3;
+    static constexpr uint8_t SubType = 15;
+
+    EFI_DEVICE_PATH_PROTOCOL Header;
+    uint16_t VendorId;
+    uint16_t ProductId;
+    uint8_t DeviceClass;
+    uint8_t DeviceSubClass;
+    uint8_t DeviceProtocol;
+};
+
+// The serial number follows as UCS-2 text to the end of the node.
+struct [[gnu::packed]] USB_WWID_DEVICE_PATH {
+    static constexpr uint8_t Type = 3;
+    static constexpr uint8_t SubType = 16;
+
+    EFI_DEVICE_PATH_PROTOCOL Header;
+    uint16_t InterfaceNumber;
+    uint16_t VendorId;
+    uint16_t ProductId;
 };

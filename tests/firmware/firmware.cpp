@@ -1,11 +1,13 @@
 #include "tests/firmware/firmware.h"
 
 #include "common/services.h"
+#include "tests/firmware/acpi_tables.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/events.h"
 #include "tests/firmware/handles.h"
 #include "tests/firmware/hii_database.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
@@ -44,9 +46,13 @@ void InstallFirmware()
     InstallVariableServices();
     InstallResetService();
     InstallHiiDatabase();
+    InstallUnicodeCollation();
+    InstallDevicePathToText();
     InstallKeyboard();
     InstallTextConsole();
     InstallDisplay();
+    InstallImageServices();
+    InstallAcpiTables();
 }
 
 EFI_SYSTEM_TABLE& System()

@@ -13,6 +13,10 @@ void InstallFirmware();
 
 EFI_SYSTEM_TABLE& System();
 
+// Beside the HII database.
+void InstallUnicodeCollation();
+void InstallDevicePathToText();
+
 // For a call that real firmware would answer with a hang or a crash.
 [[noreturn]] void Fatal(const std::string& reason);
 

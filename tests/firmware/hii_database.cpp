@@ -3,6 +3,7 @@
 #include "common/byte_reader.h"
 #include "common/services.h"
 #include "tests/firmware/firmware.h"
+#include "tests/firmware/hii_font.h"
 #include "tests/firmware/memory.h"
 #include "uefi/hii_database.h"
 #include "uefi/hii_image.h"
@@ -182,6 +183,8 @@ void InstallHiiDatabase()
     InstallProtocol(handle, EFI_HII_DATABASE_PROTOCOL::Guid, &Database);
     InstallProtocol(handle, EFI_HII_IMAGE_PROTOCOL::Guid, &Images);
     InstallHiiStrings(handle);
+    InstallHiiFont(handle);
+    InstallHiiConfigRouting(handle);
 }
 
 std::vector<PackageList*> PackageLists()

@@ -34,6 +34,8 @@ PackageList* FindPackageList(EFI_HII_HANDLE handle);
 
 // For the database.
 void InstallHiiStrings(EFI_HANDLE handle);
+void InstallHiiFont(EFI_HANDLE handle);
+void InstallHiiConfigRouting(EFI_HANDLE handle);
 void AddStringPackage(PackageList& list, const std::vector<uint8_t>& package);
 
 } // namespace sim

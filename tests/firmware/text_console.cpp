@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "tests/firmware/firmware.h"
+#include "tests/firmware/hii_font.h"
 #include "uefi/hii_font.h"
 
 namespace sim {
@@ -71,7 +72,7 @@ EFI_STATUS OutputString(Self, const char16_t* text)
             State().wide = character == WIDE_CHAR;
         } else {
             PutCell(character);
-            if (State().wide)
+            if (State().wide || GlyphCells(character) == 2)
                 PutCell(0); // the right half
         }
     }

@@ -1,4 +1,5 @@
 """The images are what a firmware expects, and its own dispatcher starts the driver."""
+import re
 import shutil
 import subprocess
 
@@ -20,3 +21,19 @@ class Startup(MachineTest):
 
     def test_the_dispatcher_starts_the_driver(self):
         self.machine.start().wait_for_log(r'Setup: started with [1-9]\d* static pages')
+
+    def test_the_board_hands_the_machine_to_the_post_flow(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for_log(r'Board: key-code input installed')
+        self.machine.wait_for_log(r'Board: running the POST flow')
+        # Nothing on the machine boots, so the flow goes to setup.
+        self.machine.wait_for_log(r'Setup: entering setup with POST status 4')
+
+    def test_f8_at_post_asks_for_the_boot_menu(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Board: devices connected')
+        entered = self.machine.wait_for(
+            lambda: self.machine.press('f8') or re.search(r'entering setup with POST status (\d)', self.machine.log()),
+            'setup to be entered')
+        self.assertEqual(entered.group(1), '6')

@@ -1,34 +1,51 @@
-// The POST flow, the option lists and the configuration routing are the business of the boot manager and of the
-// forms layer; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
+// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
 // without it: orders are cached as stored, and variables of form sets cannot be reached.
 #include "engine/variables/cache_neighbours.h"
 
+#include "engine/boot/boot_options.h"
+#include "engine/boot/boot_order_edit.h"
+#include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
+
+namespace {
+
+bool ListsBuilt(uint32_t id)
+{
+    return id == DriverOrderVariable ? !DriverOptions.empty() : !BootOptions.empty();
+}
+
+} // namespace
+
 bool PastSetupEntry()
 {
-    return false;
+    return POST_STATUS >= PostPhase::GraphicalSetup;
 }
 
-std::optional<uint16_t> DisabledOrderMarker(uint32_t)
+std::optional<uint16_t> DisabledOrderMarker(uint32_t id)
 {
-    return std::nullopt;
+    if ((id != BootOrderVariable && id != LegacyDevOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
+        return std::nullopt;
+    return id == DriverOrderVariable ? DriverDisabledMarker : BootDisabledMarker;
 }
 
-bool IsInactiveListedOption(uint32_t, uint16_t)
+bool IsInactiveListedOption(uint32_t id, uint16_t number)
 {
-    return false;
+    const BOOT_OPTION* option = id == DriverOrderVariable ? FindDriverOption(number) : FindBootOption(number);
+    return option && !option->IsActive() && !option->IsHidden();
 }
 
-EFI_STATUS EditCachedOrder(uint32_t, uint16_t, uint32_t, Bytes&)
+EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& order)
 {
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS ReadFormSetVariable(const SETUP_VARIABLE_RECORD&, uint32_t, uint32_t, Bytes&)
-{
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS WriteFormSetVariable(const SETUP_VARIABLE_RECORD&, ByteSpan)
-{
-    return EFI_UNSUPPORTED;
+    if (!ListsBuilt(id))
+        return EFI_UNSUPPORTED;
+    switch (id) {
+    case BootOrderVariable:
+        return EditBootOrderValue(value, offset, order);
+    case DriverOrderVariable:
+        return EditDriverOrderValue(value, offset, order);
+    case LegacyDevOrderVariable:
+        return EditLegacyDevOrderValue(value, offset, order);
+    default:
+        return EFI_UNSUPPORTED;
+    }
 }

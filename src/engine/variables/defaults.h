@@ -39,6 +39,8 @@ EFI_STATUS LoadDefaultVariables();
 EFI_STATUS LoadDefaultsFromImages();
 // Lays the image's value of the variable over the table entry.
 void ReadImageDefault(uint32_t id, const NVAR_STORE& image, VARIABLE_CACHE_ENTRY& entry);
+// Lays the defaults image that the variable of this name holds over every entry of the table.
+void ReadDefaultsImage(const char16_t* name, VARIABLE_CACHE& table);
 // The default "LegacyDevOrder" with its groups in the order of the stored one; empty when they cannot be paired.
 Bytes OrderDefaultLegacyGroups(ByteSpan defaultOrder);
 // The defaults of a page added to the model later; variables above `idLimit` take them as working values too.

@@ -1,6 +1,7 @@
 #include "engine/hooks.h"
 #include "engine/setup_data.h"
 #include "engine/startup.h"
+#include "engine/text/text_screen.h"
 #include "tests/firmware/events.h"
 #include "tests/firmware/firmware.h"
 #include "tests/firmware/handles.h"
@@ -82,4 +83,20 @@ TEST_CASE("a hook runs its chain in order and its default only without a row")
     for (const auto handler : chain.value())
         handler();
     CHECK(Calls == 5);
+}
+
+TEST_CASE("start-up fails with the status of a failed screen allocation and keeps no screen")
+{
+    EFI_HANDLE image = LoadDriver();
+    for (size_t failing = 0; failing < 64; ++failing) {
+        sim::FailAllocations(failing);
+        const EFI_STATUS status = StartOrLeaveNothing(image);
+        sim::StopFailingAllocations();
+        if (!EFI_ERROR(status))
+            break;
+        CHECK(!TextScreen.drawn);
+        CHECK(!TextScreen.shown);
+    }
+    CHECK(TextScreen.drawn);
+    CHECK(TextScreen.drawn->Tag == LiveScreenTag);
 }

@@ -1,0 +1,19 @@
+// The calls that the forms layer makes into the graphical front end, which fills this table when it starts. A call
+// whose slot is empty does nothing: there is no front end to tell.
+#pragma once
+
+#include "engine/setup_records.h"
+
+struct FormsFrontEnd {
+    // The form pages of the advanced frame follow the new page and control records.
+    void (*RefreshDynamicFormItems)() = nullptr;
+    // Marks the front end's page object of an engine page for deletion, when it shows that form.
+    void (*DropFormPage)(uint16_t pageIndex, EFI_HII_HANDLE handle, EFI_FORM_ID form) = nullptr;
+    void (*BuildFormPageNodes)(size_t first, size_t end) = nullptr;
+    void (*SelectFormPage)(size_t pageIndex) = nullptr;
+    EFI_STATUS (*HandleBrowserActionRequest)(uint64_t request) = nullptr;
+    // The engine's message box (title string id of the program, text, box type).
+    EFI_STATUS (*ShowMessageBox)(EFI_STRING_ID title, const char16_t* text, uint8_t type) = nullptr;
+};
+
+extern FormsFrontEnd FrontEnd;

@@ -1,0 +1,29 @@
+// The commit of every change to NVRAM, and keeping the variable cache in step with form sets that arrive.
+#pragma once
+
+#include "engine/setup_records.h"
+
+constexpr EFI_GUID SIGNAL_BEFORE_SAVE = "F7AE935C-E0CF-42C6-A634-E92D73AEB107"_guid;
+constexpr EFI_GUID SIGNAL_AFTER_SAVE = "D84BEFF0-159A-4B60-9AB9-AC5C474BD3B1"_guid;
+
+// Loads the variables from `oldCount` on, and lets the front end build the pages of the form set.
+void GrowVariableCache(EFI_HII_HANDLE handle, uint32_t oldCount);
+
+// Writes every setup variable, the boot and driver orders with their options, and the legacy order. Refused
+// (EFI_ACCESS_DENIED, nothing written) while a no-submit check holds; otherwise the first failed write of a
+// variable that was changed.
+EFI_STATUS SaveAllVariables();
+
+// The boot manager's option lists as the commit needs them; empty while they are not built.
+struct CommitOptionList {
+    size_t (*count)() = nullptr;
+    uint16_t (*number)(size_t index) = nullptr;
+    uint32_t* (*attributes)(size_t index) = nullptr; // the option's load-option attributes
+    uint16_t (*disabledMarker)() = nullptr;
+};
+struct CommitNeighbours {
+    CommitOptionList boot;
+    CommitOptionList drivers;
+    EFI_STATUS (*saveLegacyDevOrder)(ByteSpan order) = nullptr;
+};
+extern CommitNeighbours OptionLists;

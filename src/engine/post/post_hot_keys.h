@@ -1,0 +1,25 @@
+// The engine's POST hot keys, its reading of a click as a control action, and its colour set.
+#pragma once
+
+#include "engine/control_action.h"
+
+#include <cstdint>
+
+// What a pointer event says to a control; the kind follows the record's first eight bytes.
+struct PointerEventRecord {
+    uint8_t reserved[8];
+    uint32_t kind;
+};
+
+// The engine's colours, asked for by position; a control names the positions that it wants.
+struct ControlColors {
+    uint8_t* colors[15];
+};
+
+// Default of HOOK_CHECK_POST_KEY: reads the keys typed since the last round, and acts on the first.
+void ReadPostHotKeys();
+CONTROL_ACTION MapClickToActionDefault(const PointerEventRecord& event);
+void GetControlColorsDefault(ControlColors& colors);
+
+// The boot-menu message is printed once per boot.
+extern bool BootMenuMessageShown;

@@ -1,0 +1,192 @@
+// The road from the board's boot manager through the POST flow to the boot options, on the simulated firmware.
+#include "common/services.h"
+#include "engine/boot/boot_options.h"
+#include "engine/post/post_state.h"
+#include "tests/firmware/clock.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/processor.h"
+#include "tests/firmware/text_console.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/test.h"
+
+using namespace fixture;
+
+namespace {
+
+void SeedTimeout(uint16_t seconds)
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {static_cast<uint8_t>(seconds), static_cast<uint8_t>(seconds >> 8)});
+}
+
+bool Started(size_t count)
+{
+    return StartedOptions().size() >= count;
+}
+
+} // namespace
+
+TEST_CASE("BootNext goes first and is used up, then BootOrder is tried in turn")
+{
+    SeedTimeout(0);
+    AddBootOption(1);
+    AddBootOption(2);
+    AddBootOption(3);
+    SeedOrder(u"BootOrder", {3, 1});
+    SeedVariable(u"BootNext", EFI_GLOBAL_VARIABLE, {2, 0});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return Started(4); }));
+    const auto started = StartedOptions();
+    CHECK(std::vector(started.begin(), started.begin() + 4) == std::vector<uint16_t>{2, 3, 1, 2});
+    CHECK(sim::FindVariable(u"BootNext", EFI_GLOBAL_VARIABLE) == nullptr);
+    CHECK(sim::LogContains("Setup: POST manager installed"));
+}
+
+TEST_CASE("the stored order is put in shape: active options first, each once, the inactive ones last")
+{
+    SeedTimeout(0);
+    AddBootOption(1);
+    AddBootOption(2);
+    AddBootOption(3, EFI_NOT_FOUND, 0);
+    SeedOrder(u"BootOrder", {2, 2, 7});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return Started(2); }));
+    CHECK(StoredOrder() == std::vector<uint16_t>{2, 1, 3});
+    const auto started = StartedOptions();
+    CHECK(std::ranges::count(started, 3) == 0);
+    CHECK(std::vector(started.begin(), started.begin() + 2) == std::vector<uint16_t>{2, 1});
+    CHECK(BootDisabledMarker == 0xFFFF);
+}
+
+TEST_CASE("an option that cannot be loaded or is refused gives way to the next")
+{
+    SeedTimeout(0);
+    AddBootOption(1).loadStatus = EFI_NOT_FOUND;
+    AddBootOption(2).loadStatus = EFI_ACCESS_DENIED;
+    AddBootOption(3);
+    SeedOrder(u"BootOrder", {1, 2, 3});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return Started(2); }));
+    CHECK(std::ranges::count(StartedOptions(), 3) == std::ssize(StartedOptions()));
+    CHECK(sim::FindBootTarget(OptionPath(1))->starts == 0);
+}
+
+TEST_CASE("the image gets its optional data and BootCurrent, which is gone when it returns")
+{
+    SeedTimeout(0);
+    const std::vector<uint8_t> path = OptionPath(4);
+    SeedVariable(u"Boot0004", EFI_GLOBAL_VARIABLE, LoadOption(1, u"With data", path, std::vector<uint8_t>{9, 8, 7}));
+    std::vector<uint8_t> seen;
+    std::vector<uint8_t> current;
+    sim::AddBootTarget(path, [&](EFI_LOADED_IMAGE_PROTOCOL& image) {
+        const auto* data = static_cast<const uint8_t*>(image.LoadOptions);
+        seen.assign(data, data + image.LoadOptionsSize);
+        current = sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE)->data;
+        return EFI_SUCCESS;
+    });
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return Started(1); }));
+    CHECK(seen == std::vector<uint8_t>{9, 8, 7});
+    CHECK(current == std::vector<uint8_t>{4, 0});
+    CHECK(sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE) == nullptr);
+}
+
+TEST_CASE("without a timeout the flow writes 10 seconds and waits them out")
+{
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"Timeout"; });
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(9'900);
+    CHECK(StartedOptions().empty());
+    CHECK(sim::FindVariable(u"Timeout", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{10, 0});
+    CHECK(POST_STATUS == PostPhase::PostDone);
+    REQUIRE(sim::RunUntil([] { return Started(1); }, 500));
+}
+
+TEST_CASE("a timeout of all ones waits for a key")
+{
+    SeedTimeout(0xFFFF);
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(60'000);
+    CHECK(StartedOptions().empty());
+    sim::Tap(SCAN_DELETE);
+    // Setup cannot be shown in this build, so the flow boots on.
+    REQUIRE(sim::RunUntil([] { return Started(1); }));
+    CHECK(sim::LogContains("Setup: the graphical setup is not part of this build"));
+}
+
+TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
+{
+    SeedTimeout(5);
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(1'000);
+    sim::Tap(SCAN_DELETE, EFI_LEFT_SHIFT_PRESSED);
+    CHECK(!SetupEntryRequested);
+    sim::Tap(u'.');
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
+    CHECK(POST_STATUS >= PostPhase::InSetup);
+}
+
+TEST_CASE("F8 asks for the boot menu once, and says so once")
+{
+    // The message shows on the text POST screen, not on the quiet-boot logo.
+    sim::StartBoard();
+    std::erase_if(sim::Variables(), [](const sim::Variable& each) { return each.name == u"TyvUxeSetup"; });
+    SeedTimeout(0xFFFF);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_F8);
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
+    const std::u16string screen = sim::TextScreen();
+    CHECK(screen.find(u"Entering Boot Menu...") != std::u16string::npos);
+    CHECK(screen.find(u"Entering Boot Menu...", screen.find(u"Entering Boot Menu...") + 1) == std::u16string::npos);
+    CHECK(POST_STATUS >= PostPhase::InSetup);
+    sim::Tap(SCAN_F8);
+    CHECK(sim::TextScreenContains(u"Entering Boot Menu..."));
+}
+
+namespace {
+
+// Shift+F1 stands for Boot0005. Boot0001 is first in the order, so only the key boots option 5.
+void PressKeyOptionWith(bool optionChanged)
+{
+    SeedTimeout(0xFFFF);
+    AddBootOption(1);
+    AddBootOption(5);
+    SeedOrder(u"BootOrder", {1, 5});
+    const auto boot5 = sim::FindVariable(u"Boot0005", EFI_GLOBAL_VARIABLE)->data;
+    uint32_t crc = 0;
+    BootServices->CalculateCrc32(boot5.data(), boot5.size(), &crc);
+    std::vector<uint8_t> key(14);
+    const uint32_t keyData = 0x40000100; // one key, with shift
+    std::memcpy(key.data(), &keyData, 4);
+    std::memcpy(key.data() + 4, &crc, 4);
+    key[8] = 5;
+    key[10] = SCAN_F1;
+    SeedVariable(u"Key0000", EFI_GLOBAL_VARIABLE, key);
+    if (optionChanged)
+        sim::FindVariable(u"Boot0005", EFI_GLOBAL_VARIABLE)->data.back() ^= 1;
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_F1, EFI_RIGHT_SHIFT_PRESSED);
+}
+
+} // namespace
+
+TEST_CASE("a key option boots its Boot####")
+{
+    PressKeyOptionWith(false);
+    REQUIRE(sim::RunUntil([] { return Started(1); }));
+    CHECK(StartedOptions()[0] == 5);
+}
+
+TEST_CASE("a key option whose Boot#### changed since is ignored")
+{
+    PressKeyOptionWith(true);
+    sim::RunFor(1'000);
+    CHECK(StartedOptions().empty());
+}

@@ -1,0 +1,116 @@
+#include "tests/host/forms/forms_fixture.h"
+
+#include "engine/forms/conditions.h"
+#include "engine/forms/front_end_calls.h"
+#include "engine/forms/variable_commit.h"
+#include "engine/variables/variable_cache.h"
+#include "tests/firmware/nvram.h"
+
+using namespace forms_test;
+using ifr::Builder;
+
+namespace {
+
+// Question `id` inside the conditions: each pair (opcode, holds) opens one around the next.
+Builder Nested(EFI_QUESTION_ID id, std::initializer_list<std::pair<uint8_t, bool>> conditions)
+{
+    Builder forms;
+    for (const auto& [opcode, holds] : conditions)
+        forms.Op(opcode, {}, true).Op(holds ? EFI_IFR_TRUE_OP : EFI_IFR_FALSE_OP);
+    forms.CheckBox({.prompt = 3, .id = id, .varStore = 1, .offset = 8}).End();
+    for (size_t i = 0; i < conditions.size(); ++i)
+        forms.End();
+    return forms;
+}
+
+int MessageBoxes;
+
+EFI_STATUS CountMessageBox(EFI_STRING_ID, const char16_t*, uint8_t)
+{
+    ++MessageBoxes;
+    return EFI_SUCCESS;
+}
+
+} // namespace
+
+TEST_CASE("the conditions around a question combine from the innermost outward")
+{
+    struct Case {
+        EFI_QUESTION_ID id;
+        std::initializer_list<std::pair<uint8_t, bool>> conditions;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {0x40, {{EFI_IFR_SUPPRESS_IF_OP, false}, {EFI_IFR_GRAY_OUT_IF_OP, true}}, ControlGrayedOut},
+        {0x41, {{EFI_IFR_SUPPRESS_IF_OP, true}, {EFI_IFR_GRAY_OUT_IF_OP, true}}, ControlSuppressed},
+        {0x42, {{EFI_IFR_GRAY_OUT_IF_OP, true}, {EFI_IFR_SUPPRESS_IF_OP, true}}, ControlSuppressed},
+        {0x43, {{EFI_IFR_GRAY_OUT_IF_OP, false}, {EFI_IFR_DISABLE_IF_OP, false}}, ControlActive},
+        {0x44, {{EFI_IFR_GRAY_OUT_IF_OP, true}}, ControlGrayedOut},
+    };
+    Builder forms;
+    for (const auto& each : cases)
+        forms.Append(Nested(each.id, each.conditions));
+    // A sibling's condition closes before the question and leaves it alone.
+    forms.SuppressIf().Op(EFI_IFR_TRUE_OP).Text(3).End().CheckBox({.prompt = 3, .id = 0x45, .varStore = 1}).End();
+    // A question under a subtitle is inside the subtitle's scope.
+    forms.GrayOutIf().Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_SUBTITLE_OP, ifr::Body{}.U16(3).U16(0).U8(0), true);
+    forms.CheckBox({.prompt = 3, .id = 0x46, .varStore = 1}).End().End().End();
+    Fixture fixture{StandardForms(forms)};
+    for (const auto& each : cases) {
+        CAPTURE(each.id);
+        REQUIRE(fixture.Control(each.id));
+        CHECK(EvaluateControlCondition(*fixture.Control(each.id)) == each.expected);
+    }
+    CHECK(EvaluateControlCondition(*fixture.Control(0x45)) == ControlActive);
+    CHECK(EvaluateControlCondition(*fixture.Control(0x46)) == ControlGrayedOut);
+}
+
+TEST_CASE("a condition on a question's value follows the value, and the access rule replaces the result")
+{
+    Builder forms;
+    forms.SuppressIf().QuestionRef(ChoiceA).Uint8(1).Op(EFI_IFR_ADD_OP).Uint8(3).Op(EFI_IFR_EQUAL_OP);
+    forms.QuestionRef(NumberB).Uint8(0).Op(EFI_IFR_EQUAL_OP).Op(EFI_IFR_NOT_OP).Op(EFI_IFR_AND_OP);
+    forms.CheckBox({.prompt = 3, .id = 0x50, .varStore = 1, .offset = 8}).End().End();
+    Fixture fixture{StandardForms(forms)};
+    auto& control = *fixture.Control(0x50);
+    const auto set = [&](EFI_QUESTION_ID question, uint16_t value) {
+        const auto& holder = *fixture.Control(question);
+        SetControlValue(holder.variableId, question == ChoiceA ? 0 : 2, question == ChoiceA ? 1 : 2, &value);
+    };
+    set(ChoiceA, 2);
+    set(NumberB, 1);
+    CHECK(EvaluateControlCondition(control) == ControlSuppressed);
+    set(ChoiceA, 1);
+    CHECK(EvaluateControlCondition(control) == ControlActive);
+
+    set(ChoiceA, 2);
+    control.flags |= ControlHiddenForUser;
+    AccessLevel = 1;
+    CHECK(EvaluateControlCondition(control) == ControlSuppressed);
+    AccessLevel = 2;
+    CHECK(EvaluateControlCondition(control) == ControlActive);
+    control.flags = (control.flags & ~ControlAccessMask) | 0x02;
+    AccessLevel = 1;
+    CHECK(EvaluateControlCondition(control) == ControlActive);
+}
+
+TEST_CASE("a holding no-submit check refuses the save: a message, no write, no signal")
+{
+    Builder forms;
+    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8}).NoSubmitIf(11).EqIdVal(ChoiceA, 1).End().End();
+    Fixture fixture{StandardForms(forms)};
+    FrontEnd.ShowMessageBox = CountMessageBox;
+    const uint8_t one = 1;
+    SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &one);
+    sim::VariableWrites().clear();
+    fixture.driver.routed.clear();
+    CHECK(SaveAllVariables() == EFI_ACCESS_DENIED);
+    CHECK(MessageBoxes == 1);
+    CHECK(sim::VariableWrites().empty());
+    CHECK(fixture.driver.routed.empty());
+
+    const uint8_t zero = 0;
+    SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &zero);
+    CHECK(SaveAllVariables() == EFI_SUCCESS);
+    CHECK(MessageBoxes == 1);
+}
