@@ -2,8 +2,8 @@
 
 #include "frontend/control_binding.h"
 #include "frontend/style_list.h"
-#include "toolkit/component.h"
 #include "toolkit/widget.h"
+#include "toolkit/widgets/setup_item_widget.h"
 
 PAGE_NODE* FirstChild(const PAGE_NODE* node)
 {
@@ -124,6 +124,7 @@ void FreePageTree(PAGE_NODE* root)
     if (!shared)
         FreeNodeItem(root->item);
     root->widget = nullptr;
+    root->plain = nullptr;
 }
 
 void FreeItemTree(PAGE_NODE* root)

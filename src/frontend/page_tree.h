@@ -11,7 +11,8 @@
 #include <span>
 
 struct LAYOUT_ATTRIBUTE;
-class CComponent;
+class CSetupItemWidget;
+class CWidget;
 struct ItemOptions;
 
 enum class ItemOrigin : uint32_t {
@@ -150,7 +151,8 @@ struct PAGE_NODE {
     ItemValueKind valueKind;
     LayoutKind layoutKind;
     uint32_t widgetType;
-    CComponent* widget; // the factory's component; for type 1007 a plain widget, cast
+    CSetupItemWidget* widget; // the factory's item; null for type 1007, whose plain widget is `plain`
+    CWidget* plain;
     LAYOUT_ATTRIBUTE* styleList;
     uint8_t dirty;
     uint8_t actionFlag;
