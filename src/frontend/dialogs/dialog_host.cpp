@@ -1,0 +1,102 @@
+#include "frontend/dialogs/dialog_host.h"
+
+#include "frontend/page_display.h"
+#include "frontend/widget_events.h"
+#include "toolkit/application.h"
+
+DialogHost DialogScreen;
+
+void ShowDialogPage(PAGE_NODE* page)
+{
+    if (DialogScreen.showPage)
+        DialogScreen.showPage(page, nullptr);
+    else
+        ShowPageTree(page, nullptr);
+    // A press that started on the page below must not end on the dialog as a click.
+    if (CApplication* application = CApplication::GetInstance())
+        application->primaryHeld = false;
+}
+
+void RunDialogLoop()
+{
+    if (DialogScreen.runModal) {
+        DialogScreen.runModal();
+        return;
+    }
+    if (CApplication* application = CApplication::GetInstance())
+        application->RunModal();
+}
+
+void EndDialogLoop()
+{
+    if (DialogScreen.endModal) {
+        DialogScreen.endModal();
+        return;
+    }
+    if (CApplication* application = CApplication::GetInstance())
+        application->modalExit = true;
+}
+
+void ReturnToPage(ReturnFocus focus)
+{
+    if (DialogScreen.showReturnPage) {
+        DialogScreen.showReturnPage(focus);
+        return;
+    }
+    // The advanced frame keeps no tab item of its own yet; its page is shown with no focus then.
+    ShowPageTree(CurrentPageRoot, focus == ReturnFocus::CurrentItem ? CurrentItem : nullptr);
+}
+
+void PrepareDialogPage(PAGE_NODE* page)
+{
+    if (page && DialogScreen.preparePage)
+        DialogScreen.preparePage(page);
+}
+
+void ReleaseDialogPage(PAGE_NODE* page)
+{
+    if (!page)
+        return;
+    if (DialogScreen.releasePage)
+        DialogScreen.releasePage(page);
+    else
+        DetachPageWidgets(page);
+}
+
+PAGE_NODE* FindNodeByOwnId(PAGE_NODE* root, uint32_t ownId)
+{
+    if (!root)
+        return nullptr;
+    if (root->ownId == ownId)
+        return root;
+    PAGE_NODE* found = nullptr;
+    ForEachNode(root, [&](PAGE_NODE* node) {
+        if (!found && node->ownId == ownId)
+            found = node;
+    });
+    return found;
+}
+
+void SetNodeClass(PAGE_NODE* root, uint32_t ownId, ItemClass classCode)
+{
+    PAGE_NODE* node = FindNodeByOwnId(root, ownId);
+    if (node && node->HasItem())
+        node->item->classCode = classCode;
+}
+
+void SetNodeText(PAGE_NODE* root, uint32_t ownId, EFI_STRING_ID id)
+{
+    PAGE_NODE* node = FindNodeByOwnId(root, ownId);
+    if (!node || !node->HasItem())
+        return;
+    if (LAYOUT_ITEM_PAYLOAD* payload = node->item->Layout())
+        payload->stringId = id;
+    node->Raise(DirtyText);
+}
+
+void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action)
+{
+    PAGE_NODE* node = FindNodeByOwnId(root, ownId);
+    if (node && node->HasItem() && node->item->Layout())
+        node->item->Layout()->value = action;
+}

@@ -1,0 +1,49 @@
+// What the dialogs need of the page display around them: a way to put a page on screen, to make and let go of its
+// widgets, and to go back to the page that was shown before. An empty slot means the page display and the
+// application's modal loop; a test puts a scripted screen in their place.
+#pragma once
+
+#include "frontend/page_tree.h"
+
+// Where the focus goes when a dialog hands the screen back.
+enum class ReturnFocus : uint8_t {
+    CurrentItem, // the item that had it before the dialog
+    None,
+    LastTab, // the tab last selected, when the advanced frame is the page; else none
+};
+
+struct DialogHost {
+    void (*showPage)(PAGE_NODE* page, PAGE_ITEM* focus) = nullptr;
+    // Makes and binds the widgets of a page that was just built; the display does it on the first show.
+    void (*preparePage)(PAGE_NODE* page) = nullptr;
+    // Takes a page's widgets off the screen before its nodes are freed or rebuilt.
+    void (*releasePage)(PAGE_NODE* page) = nullptr;
+    void (*showReturnPage)(ReturnFocus focus) = nullptr;
+    void (*runModal)() = nullptr;
+    void (*endModal)() = nullptr;
+    // The pointer cursor and the pointer service's option member, which the progress box turns off and on.
+    void (*setPointerVisible)(bool visible) = nullptr;
+    void (*setPointerOption)(uint32_t option) = nullptr;
+    // Handed the confirmation codes of the message box that are not the dialogs' own.
+    void (*confirmAction)(PAGE_ITEM* item, uint32_t code, bool cancel) = nullptr;
+    // Gives a text field the confirm action, as Enter would: it hands its text over and runs its callback.
+    void (*confirmField)(PAGE_NODE* field) = nullptr;
+};
+
+extern DialogHost DialogScreen;
+
+// The pieces every dialog uses.
+void ShowDialogPage(PAGE_NODE* page);
+void RunDialogLoop();
+void EndDialogLoop();
+void ReturnToPage(ReturnFocus focus);
+void PrepareDialogPage(PAGE_NODE* page);
+void ReleaseDialogPage(PAGE_NODE* page);
+
+// Sets the item class of the nodes with these own ids.
+void SetNodeClass(PAGE_NODE* root, uint32_t ownId, ItemClass classCode);
+PAGE_NODE* FindNodeByOwnId(PAGE_NODE* root, uint32_t ownId);
+// Gives the layout item of a node a new string id and marks its text for a refresh.
+void SetNodeText(PAGE_NODE* root, uint32_t ownId, EFI_STRING_ID id);
+// The callback that the display calls with the item and no data for items of the text-with-value class.
+void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action);
