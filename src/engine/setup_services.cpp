@@ -9,6 +9,9 @@
 
 SetupServicesFrontEnd ServicesFrontEnd;
 
+// The loading of a default table lives with the default tables; an image without them has none to load.
+[[gnu::weak]] void LoadDefaults(VARIABLE_CACHE* table, const EXIT_CONFIRM_MESSAGE* confirmation);
+
 namespace {
 
 POST_MANAGER_PROTOCOL* PostManager = nullptr;
@@ -97,7 +100,8 @@ EFI_STATUS LaunchOcProfile(void* handler)
 
 void LoadStandardDefaults()
 {
-    LoadDefaults(StandardDefaults.get(), nullptr);
+    if (&LoadDefaults && StandardDefaults)
+        LoadDefaults(StandardDefaults.get(), nullptr);
 }
 
 EFI_STATUS FindCached(const char16_t* name, const EFI_GUID* guid, void** buffer, size_t* size)
@@ -110,16 +114,11 @@ EFI_STATUS FindCached(const char16_t* name, const EFI_GUID* guid, void** buffer,
 } // namespace
 
 const SETUP_SERVICES_PROTOCOL SetupServices{
-    GetVariableCache,
-    WriteById,
-    ReadById,
-    ShowHiiMessageBox,
-    FindCached,
-    GetTextInputFlags,
-    Reserved,
-    ShowServiceMessageBox,
-    LaunchOcProfile,
-    LoadStandardDefaults,
+    GetVariableCache, WriteById,
+    ReadById,         ShowHiiMessageBox,
+    FindCached,       GetTextInputFlags,
+    Reserved,         ShowServiceMessageBox,
+    LaunchOcProfile,  LoadStandardDefaults,
 };
 
 void InstallSetupServices()
