@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/devices/board_devices.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
@@ -28,6 +29,7 @@ void StartDrivers()
 {
     StartSetupForms();
     InstallConsoleControl();
+    InstallBoardDevices();
     InstallImageResources();
     InstallPointerService();
 }
