@@ -100,3 +100,25 @@ void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action)
     if (node && node->HasItem() && node->item->Layout())
         node->item->Layout()->value = action;
 }
+
+void RefreshDialogPage(PAGE_NODE* page)
+{
+    if (!page)
+        return;
+    if (DialogScreen.refreshPage) {
+        DialogScreen.refreshPage(page);
+        return;
+    }
+    MarkPageForRefresh(page);
+    SyncPageWidgets(page);
+}
+
+void RefreshShownDialogs()
+{
+    if (DialogScreen.refreshPage) {
+        DialogScreen.refreshPage(nullptr);
+        return;
+    }
+    RefreshShownPages();
+    SyncPageWidgets(CurrentPageRoot);
+}

@@ -26,6 +26,8 @@ struct DialogHost {
     void (*setPointerOption)(uint32_t option) = nullptr;
     // Handed the confirmation codes of the message box that are not the dialogs' own.
     void (*confirmAction)(PAGE_ITEM* item, uint32_t code, bool cancel) = nullptr;
+    // Marks a page's values for a refresh and syncs its widgets; with no page, every shown page and the current one.
+    void (*refreshPage)(PAGE_NODE* page) = nullptr;
     // Gives a text field the confirm action, as Enter would: it hands its text over and runs its callback.
     void (*confirmField)(PAGE_NODE* field) = nullptr;
 };
@@ -38,6 +40,9 @@ void RunDialogLoop();
 void EndDialogLoop();
 void ReturnToPage(ReturnFocus focus);
 void PrepareDialogPage(PAGE_NODE* page);
+void RefreshDialogPage(PAGE_NODE* page);
+// After a change that every page shows, such as the language.
+void RefreshShownDialogs();
 void ReleaseDialogPage(PAGE_NODE* page);
 
 // Sets the item class of the nodes with these own ids.

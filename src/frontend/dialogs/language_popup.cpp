@@ -108,10 +108,7 @@ void Choose(uint16_t index)
         CurrentLanguageCode[n] = 0;
     }
     ReturnToPage(ReturnFocus::LastTab);
-    if (DialogScreen.showReturnPage)
-        return;
-    RefreshShownPages();
-    SyncPageWidgets(CurrentPageRoot);
+    RefreshShownDialogs();
 }
 
 } // namespace

@@ -22,6 +22,7 @@ DialogFixture::DialogFixture()
             current->steps[step]();
     };
     DialogScreen.endModal = [] {};
+    DialogScreen.refreshPage = [](PAGE_NODE* page) { current->refreshed.push_back(page); };
     DialogScreen.setPointerVisible = [](bool visible) { current->pointerVisible = visible; };
 }
 

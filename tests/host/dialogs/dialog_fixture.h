@@ -13,6 +13,7 @@ struct DialogFixture {
     // What the user does inside each modal loop, in turn; a loop without a step ends as Esc would.
     std::vector<std::function<void()>> steps;
     std::vector<PAGE_NODE*> shown;
+    std::vector<PAGE_NODE*> refreshed;
     int returns = 0;
     int loops = 0;
     bool pointerVisible = true;
