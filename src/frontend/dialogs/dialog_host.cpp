@@ -6,12 +6,12 @@
 
 DialogHost DialogScreen;
 
-void ShowDialogPage(PAGE_NODE* page)
+void ShowDialogPage(PAGE_NODE* page, PAGE_ITEM* focus)
 {
     if (DialogScreen.showPage)
-        DialogScreen.showPage(page, nullptr);
+        DialogScreen.showPage(page, focus);
     else
-        ShowPageTree(page, nullptr);
+        ShowPageTree(page, focus);
     // A press that started on the page below must not end on the dialog as a click.
     if (CApplication* application = CApplication::GetInstance())
         application->primaryHeld = false;
@@ -121,4 +121,12 @@ void RefreshShownDialogs()
     }
     RefreshShownPages();
     SyncPageWidgets(CurrentPageRoot);
+}
+
+void FreeListEntries(LIST_ITEM_PAYLOAD& list)
+{
+    for (uint16_t i = 0; list.texts && i < list.count; ++i)
+        FreePoolBuffer(list.texts[i]);
+    FreePoolAndNull(list.texts);
+    list.count = 0;
 }

@@ -12,6 +12,17 @@ enum class ReturnFocus : uint8_t {
     LastTab, // the tab last selected, when the advanced frame is the page; else none
 };
 
+// The payload of a list item whose entries the dialog makes: the layout payload, then the entry texts, their
+// count and the entry selected.
+struct LIST_ITEM_PAYLOAD {
+    LAYOUT_ITEM_PAYLOAD layout;
+    char16_t** texts;
+    uint16_t count;
+    uint16_t selected;
+};
+// Frees the entry texts and their array.
+void FreeListEntries(LIST_ITEM_PAYLOAD& list);
+
 struct DialogHost {
     void (*showPage)(PAGE_NODE* page, PAGE_ITEM* focus) = nullptr;
     // Makes and binds the widgets of a page that was just built; the display does it on the first show.
@@ -35,7 +46,7 @@ struct DialogHost {
 extern DialogHost DialogScreen;
 
 // The pieces every dialog uses.
-void ShowDialogPage(PAGE_NODE* page);
+void ShowDialogPage(PAGE_NODE* page, PAGE_ITEM* focus = nullptr);
 void RunDialogLoop();
 void EndDialogLoop();
 void ReturnToPage(ReturnFocus focus);

@@ -48,19 +48,11 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(0),
 };
 
-void FreeTexts(LANGUAGE_LIST_PAYLOAD& list)
-{
-    for (uint16_t i = 0; list.texts && i < list.count; ++i)
-        FreePoolBuffer(list.texts[i]);
-    FreePoolAndNull(list.texts);
-    list.count = 0;
-}
-
-LANGUAGE_LIST_PAYLOAD* ListOf(PAGE_ITEM* item)
+LIST_ITEM_PAYLOAD* ListOf(PAGE_ITEM* item)
 {
     if (!HasItem(item) || item->classCode != ItemClass::IndexList || !item->payload)
         return nullptr;
-    return static_cast<LANGUAGE_LIST_PAYLOAD*>(item->payload);
+    return static_cast<LIST_ITEM_PAYLOAD*>(item->payload);
 }
 
 uint16_t SelectedLanguage()
@@ -76,9 +68,9 @@ uint16_t SelectedLanguage()
     return 0;
 }
 
-void FillEntries(LANGUAGE_LIST_PAYLOAD& list)
+void FillEntries(LIST_ITEM_PAYLOAD& list)
 {
-    FreeTexts(list);
+    FreeListEntries(list);
     const size_t count = LanguageTable.size() < 0xFFFF ? LanguageTable.size() : 0xFFFF;
     list.texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
     if (!list.texts)
@@ -122,7 +114,7 @@ EFI_STATUS BuildLanguagePopup()
     LanguagePopupRoot = builtPage.Root();
     LanguagePopupRoot->ownId = 0;
     PAGE_NODE* list = FindNodeByOwnId(LanguagePopupRoot, 1);
-    auto* payload = static_cast<LANGUAGE_LIST_PAYLOAD*>(AllocZeroedPool(sizeof(LANGUAGE_LIST_PAYLOAD)));
+    auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
     if (!list || !payload) {
         FreePoolBuffer(payload);
         FreeLanguagePopup();
@@ -149,8 +141,8 @@ void FreeLanguagePopup()
     }
     ReleaseDialogPage(LanguagePopupRoot);
     if (PAGE_NODE* node = FindNodeByOwnId(LanguagePopupRoot, 1))
-        if (LANGUAGE_LIST_PAYLOAD* list = ListOf(node->item))
-            FreeTexts(*list);
+        if (LIST_ITEM_PAYLOAD* list = ListOf(node->item))
+            FreeListEntries(*list);
     FreeBuiltPage(builtPage);
     LanguagePopupRoot = nullptr;
 }
@@ -164,7 +156,7 @@ int ShowLanguagePopup()
 
 int OnLanguageChosen(PAGE_ITEM* item, void* data)
 {
-    LANGUAGE_LIST_PAYLOAD* list = ListOf(item);
+    LIST_ITEM_PAYLOAD* list = ListOf(item);
     if (!list || !data)
         return 0;
     int32_t request = 0;

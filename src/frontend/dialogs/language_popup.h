@@ -2,15 +2,7 @@
 // A choice sets the setup language at once and the shown pages are redrawn in it.
 #pragma once
 
-#include "frontend/page_tree.h"
-
-// The payload of the list item: what the option list shows, the entry texts, their count and the selected one.
-struct LANGUAGE_LIST_PAYLOAD {
-    LAYOUT_ITEM_PAYLOAD layout;
-    char16_t** texts;
-    uint16_t count;
-    uint16_t selected;
-};
+#include "frontend/dialogs/dialog_host.h"
 
 // The value of the language variable that the frame shows; a choice copies the new value here.
 extern uint8_t CurrentLanguageValue[20];

@@ -39,7 +39,7 @@ struct Languages : DialogFixture {
 };
 
 // Opens the popup and lets its list ask for the entries.
-LANGUAGE_LIST_PAYLOAD& Open()
+LIST_ITEM_PAYLOAD& Open()
 {
     ShowLanguagePopup();
     REQUIRE(LanguagePopupRoot);
@@ -47,7 +47,7 @@ LANGUAGE_LIST_PAYLOAD& Open()
     REQUIRE(list);
     int32_t request = -1;
     OnLanguageChosen(list->item, &request);
-    return *static_cast<LANGUAGE_LIST_PAYLOAD*>(list->item->payload);
+    return *static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload);
 }
 
 void Choose(int32_t index)
@@ -61,7 +61,7 @@ void Choose(int32_t index)
 TEST_CASE("choosing a language writes it at once and the popup opens on it again")
 {
     Languages screen{"en-US;fr-FR;de-DE", "en-US"};
-    LANGUAGE_LIST_PAYLOAD& list = Open();
+    LIST_ITEM_PAYLOAD& list = Open();
     REQUIRE(list.count == 3);
     CHECK(list.selected == 0);
     CHECK(std::u16string_view{list.texts[0]} == u"English");
@@ -77,7 +77,7 @@ TEST_CASE("one language gives one selected entry, and an unknown current one sel
 {
     {
         Languages screen{"en-US", "en-US"};
-        LANGUAGE_LIST_PAYLOAD& list = Open();
+        LIST_ITEM_PAYLOAD& list = Open();
         CHECK(list.count == 1);
         CHECK(list.selected == 0);
     }
