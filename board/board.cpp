@@ -1,12 +1,14 @@
 #include "board/board.h"
 
 #include "board/devices/board_devices.h"
+#include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
+#include "board/platform/single_boot.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
 #include "common/debug.h"
@@ -32,6 +34,8 @@ void StartDrivers()
     InstallBoardDevices();
     InstallImageResources();
     InstallPointerService();
+    InstallSingleBootLaunch();
+    WatchDisplayModes();
 }
 
 EFI_STATUS RunBootManager()

@@ -4,12 +4,13 @@
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
+#include "engine/post/post_logo_screen.h"
 #include "engine/setup_services.h"
 
 namespace {
 
 constexpr HookRow Rows[] = {
-    Chain<>(HOOK_DRAW_POST_SCREEN),
+    Chain<DrawPostLogoScreen, DrawLogoForLargeScreen, DrawLargeScreenPicture>(HOOK_DRAW_POST_SCREEN),
     Chain<>(HOOK_CHECK_POST_PASSWORD),
     Chain<>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
@@ -36,7 +37,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_CHANGES_DISCARDED),
     Chain<>(HOOK_VALUE_CHANGED),
     Chain<ShowBootPopupMenu>(HOOK_BOOT_POPUP_MENU),
-    Chain<>(HOOK_BOOT_SELECTED_ENTRY),
+    Chain<BootSelectedEntry>(HOOK_BOOT_SELECTED_ENTRY),
     Chain<>(HOOK_LOAD_DEFAULTS),
     Chain<>(HOOK_BEFORE_SETUP_RESET),
     Chain<MapClickToActionDefault>(HOOK_MAP_CLICK_TO_ACTION),

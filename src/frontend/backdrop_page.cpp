@@ -11,11 +11,11 @@ namespace {
 constexpr uint32_t BackdropLookup = 0x1100;
 
 constexpr STYLE_TABLE_ROW BackdropStyles[] = {
-    StyleRow(BackdropLookup, LayoutAttr::X, 0),
-    StyleRow(BackdropLookup, LayoutAttr::Y, 0),
-    StyleRow(BackdropLookup, LayoutAttr::Width, Theme::ScreenWidth),
-    StyleRow(BackdropLookup, LayoutAttr::Height, Theme::BackdropHeight),
-    StyleRow(BackdropLookup, LayoutAttr::BackgroundColor, Theme::Black),
+    StyleRow(BackdropLookup, LayoutAttr::LAYOUT_ATTR_X, 0),
+    StyleRow(BackdropLookup, LayoutAttr::LAYOUT_ATTR_Y, 0),
+    StyleRow(BackdropLookup, LayoutAttr::LAYOUT_ATTR_WIDTH, Theme::DesignWidth),
+    StyleRow(BackdropLookup, LayoutAttr::LAYOUT_ATTR_HEIGHT, Theme::BackdropHeight),
+    StyleRow(BackdropLookup, LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Black),
     StyleEnd(BackdropLookup),
     StyleEnd(0),
 };

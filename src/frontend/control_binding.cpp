@@ -99,7 +99,7 @@ void* NewOptionArray(const ItemOptions& options)
         }
         for (size_t i = 0; i < count; ++i) {
             entries[i].kind = LayoutKind::OptionEntry;
-            entries[i].textKind = ItemValueKind::Text;
+            entries[i].textKind = ItemValueKind::ITEM_VALUE_TEXT;
             entries[i].text = i < options.texts.size() && options.texts[i] ? options.texts[i].CStr() : nullptr;
         }
         array->entries = entries;
@@ -121,7 +121,8 @@ uint64_t ReadStoredNumber(const SETUP_CONTROL_RECORD& control, uint16_t width)
 bool OneOfIndex(PAGE_ITEM* item, uint64_t* index)
 {
     const SETUP_CONTROL_RECORD& control = *item->Control();
-    if (!BuildOptionList(item))
+    // The list that the widget's option array points into stays; it is built anew with the layout data.
+    if (!item->options && !BuildOptionList(item))
         return false;
     const OptionList& list = item->options->list;
     const uint16_t width = GetQuestionStorageWidth(control.questionOp);
@@ -244,24 +245,24 @@ ControlMapping MapControl(const SETUP_CONTROL_RECORD& control)
     case ControlType::Submenu:
     case ControlType::StaticLink:
     case ControlType::Action:
-        return {K::Text, L::TextLimits, WidgetStaticText, LookupLink, 1};
+        return {K::ITEM_VALUE_TEXT, L::TextLimits, WidgetStaticText, LookupLink, 1};
     case ControlType::Memo:
-        return {K::Text, L::TextLimits, WidgetStaticText, LookupPlainText, 0};
+        return {K::ITEM_VALUE_TEXT, L::TextLimits, WidgetStaticText, LookupPlainText, 0};
     case ControlType::Text:
-        return {K::Text, L::None, WidgetStaticText, LookupTextValue, 0};
+        return {K::ITEM_VALUE_TEXT, L::None, WidgetStaticText, LookupTextValue, 0};
     case ControlType::Date:
-        return {K::Date, L::TextLimits, WidgetDateEditor, LookupDateValue, 0};
+        return {K::ITEM_VALUE_DATE, L::TextLimits, WidgetDateEditor, LookupDateValue, 0};
     case ControlType::Time:
-        return {K::Time, L::TextLimits, WidgetTimeEditor, LookupTimeValue, 0};
+        return {K::ITEM_VALUE_TIME, L::TextLimits, WidgetTimeEditor, LookupTimeValue, 0};
     case ControlType::OneOf:
-        return {K::Option, L::OptionArray, WidgetOptionSelector, LookupOneOfValue, 1};
+        return {K::ITEM_VALUE_OPTION, L::OptionArray, WidgetOptionSelector, LookupOneOfValue, 1};
     case ControlType::CheckBox:
     case ControlType::Switch: // a check box in all but its look
-        return {K::Boolean, L::None, WidgetToggleSwitch, LookupCheckBoxValue, 1};
+        return {K::ITEM_VALUE_BOOLEAN, L::None, WidgetToggleSwitch, LookupCheckBoxValue, 1};
     case ControlType::Password:
-        return {K::Password, L::TextLimits, WidgetTextEdit, LookupPasswordValue, 1};
+        return {K::ITEM_VALUE_PASSWORD, L::TextLimits, WidgetTextEdit, LookupPasswordValue, 1};
     case ControlType::String:
-        return {K::Text, L::TextLimits, WidgetTextEdit, LookupEditValue, 1};
+        return {K::ITEM_VALUE_TEXT, L::TextLimits, WidgetTextEdit, LookupEditValue, 1};
     case ControlType::Numeric: {
         const IfrOp* op = control.questionOp;
         if (!op)
@@ -285,7 +286,7 @@ ControlMapping MapControl(const SETUP_CONTROL_RECORD& control)
             step = 3;
             break;
         default:
-            return {K::None, L::None, WidgetTextEdit, LookupEditValue, 1};
+            return {K::ITEM_VALUE_NONE, L::None, WidgetTextEdit, LookupEditValue, 1};
         }
         const auto kind = static_cast<K>((isSigned ? 110 : 101) + step);
         const auto layout = static_cast<L>((isSigned ? 204 : 208) + step);
@@ -337,7 +338,7 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
     PAGE_NODE* prompt = NewNode(ItemOrigin::EngineControl, ItemClass::ControlPrompt, control);
     if (!prompt)
         return false;
-    prompt->valueKind = ItemValueKind::Text;
+    prompt->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
     prompt->layoutKind = LayoutKind::TextLimits;
     prompt->widgetType = WidgetStaticText;
     const bool isSubtitle = control->questionOp && control->questionOp->OpCode == EFI_IFR_SUBTITLE_OP;
@@ -486,7 +487,10 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NeverFocused:
         return nullptr;
     default:
-        // Plain texts, buttons and every other layout item: the string of the row.
+        // Plain texts, buttons and every other layout item: the string of the row, or the text that its builder
+        // made at run time (a tab's form title, a page's path).
+        if (payload && payload->stringId == 0 && item->text)
+            return NewText(ViewOf(item->text), length);
         return payload ? NewString(OwnPackageList(), payload->stringId, length) : nullptr;
     }
 }

@@ -74,7 +74,7 @@ inline constexpr EFI_GUID EngineFormSetGuid = "7B59104A-C00D-4158-87FF-F04D6396A
 
 // What the value node of a control shows and how.
 struct ControlMapping {
-    ItemValueKind valueKind = ItemValueKind::None;
+    ItemValueKind valueKind = ItemValueKind::ITEM_VALUE_NONE;
     LayoutKind layoutKind = LayoutKind::None;
     uint32_t widgetType = WidgetNone;
     uint32_t lookupId = 0;

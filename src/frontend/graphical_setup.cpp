@@ -17,6 +17,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
 #include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
 #include "protocols/image_resource.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
@@ -29,7 +30,7 @@ uint32_t ScreenWidth;
 uint32_t ScreenHeight;
 POINTER_SERVICE_PROTOCOL* PointerService;
 bool AdvancedModeReady;
-void (*OpenAdvancedMode)();
+bool ResetAtExit;
 
 namespace {
 
@@ -76,15 +77,15 @@ void ResetPlatform()
     RunHook(HOOK_BEFORE_SETUP_RESET);
     if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
         hardware::WritePort8(ResetControlPort, ResetControlFull);
-    else
-        RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+    // A reset control register that did not reset leaves it to the firmware.
+    RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
 
 uint32_t BootModeOfHobList()
 {
     // Without a HOB list the boot mode counts as an ordinary one.
     const EFI_HOB_HANDOFF_INFO_TABLE* handoff = FindHobList();
-    return handoff ? handoff->BootMode : 0;
+    return handoff ? static_cast<uint32_t>(handoff->BootMode) : 0;
 }
 
 } // namespace
@@ -244,6 +245,12 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     PointerService->SetOption(PointerService, PointerOptionScreen);
 
     CApplication* application = CApplication::GetInstance();
+    // The consoles may have come after the application was first made.
+    if (application && !application->keyCodeInput && !application->textInputEx && SystemTable->ConsoleInHandle) {
+        application->keyCodeInput = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
+        if (!application->keyCodeInput)
+            application->textInputEx = HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
+    }
     if (!PointerSourceObject) {
         void* block = AllocZeroedPool(sizeof(CPointerServiceSource));
         PointerSourceObject = block ? ::new (block) CPointerServiceSource(PointerService) : nullptr;
@@ -262,11 +269,14 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();
+    // The teardown starts the next run afresh; whether this one asked for a reset is kept.
+    const bool reset = ResetRequired || ResetAtExit;
+    ResetAtExit = false;
     if (AdvancedModeReady) {
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
     }
-    if (ResetRequired)
+    if (reset)
         ResetPlatform();
     return EFI_SUCCESS;
 }
@@ -307,8 +317,8 @@ void RunGraphicalSession()
     }
     POST_STATUS = PostPhase::GraphicalSetup;
     const uint32_t bootMode = BootModeOfHobList();
-    if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE && OpenAdvancedMode)
-        OpenAdvancedMode();
+    if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
+        EnterAdvancedMode();
     CApplication* application = CApplication::GetInstance();
     application->quit = false;
     application->Run();

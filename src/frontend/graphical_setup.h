@@ -14,11 +14,11 @@ extern uint32_t ScreenHeight;
 // The pointer service of this run; null when there is none.
 extern POINTER_SERVICE_PROTOCOL* PointerService;
 
+// Set by an exit that saved: the platform resets when the session ends.
+extern bool ResetAtExit;
+
 // Whatever a front-end page set up in the engine for this run; the session tears it down at the end.
 extern bool AdvancedModeReady;
-
-// What the session opens after the boot menu: the advanced mode, set by the frame that provides it.
-extern void (*OpenAdvancedMode)();
 
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE image, EFI_SYSTEM_TABLE* system);
 void RunGraphicalSession();

@@ -300,7 +300,7 @@ void SyncNodeValue(PAGE_NODE* node)
 
 void SyncNodePrompt(PAGE_NODE* node)
 {
-    if (node->valueKind == ItemValueKind::None || !node->HasItem())
+    if (node->valueKind == ItemValueKind::ITEM_VALUE_NONE || !node->HasItem())
         return;
     uint32_t length = 0;
     char16_t* text = GetNodeTexts(node->item, &length);
@@ -456,7 +456,7 @@ void MarkPageForRefresh(PAGE_NODE* node)
             child->Raise(DirtyValue);
         if (child->widgetType == WidgetSetupPageContainer && child->dirty == DirtyNone)
             child->Raise(DirtyEnabled);
-        if (child->valueKind != ItemValueKind::None && child->HasItem()) {
+        if (child->valueKind != ItemValueKind::ITEM_VALUE_NONE && child->HasItem()) {
             uint32_t length = 0;
             char16_t* text = GetNodeTexts(child->item, &length);
             if (text && length != 0) {

@@ -16,8 +16,8 @@ constexpr uint32_t Black = 0xFF000000;
 constexpr uint32_t Transparent = 0x00000000;
 
 // The design screen.
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
+constexpr int32_t DesignWidth = 1024;
+constexpr int32_t DesignHeight = 768;
 // The backdrop reaches past the design height, so that no row of the screen stays unpainted after scaling.
 constexpr int32_t BackdropHeight = 786;
 

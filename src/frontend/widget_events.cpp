@@ -260,6 +260,7 @@ void DismissItem(PAGE_ITEM* item)
     CApplication* application = CApplication::GetInstance();
     switch (item->classCode) {
     case ItemClass::FormPageItem:
+    case ItemClass::PageFrame:
         if (Pages.leaveFormPage)
             Pages.leaveFormPage();
         return;
@@ -310,11 +311,14 @@ void MoveToNext(PAGE_ITEM* item)
         CApplication::GetInstance()->SetFocus(next);
 }
 
-void PassKey()
+void PassKey(PAGE_ITEM* item, void* data)
 {
     const uint16_t scan = CApplication::GetInstance()->lastKey.Key.ScanCode;
     if ((ModalDialogActive != 1 || scan == PrintScreenScan) && Pages.hotKey)
         Pages.hotKey();
+    // A page container asks with a result byte; once answered, the key goes to no further page.
+    if (item && data && (item->classCode == ItemClass::PageFrame || item->classCode == ItemClass::FormPageItem))
+        *static_cast<uint8_t*>(data) = 1;
 }
 
 } // namespace
@@ -465,7 +469,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
                 item->Layout()->value(item, nullptr);
             return;
         }
-        PassKey();
+        PassKey(item, data);
         return;
     }
 }

@@ -42,3 +42,12 @@ struct BOARD_INFO_PROTOCOL {
     EFI_STATUS (*GetItem)(uint32_t item, void** data, size_t* size);
 };
 static_assert(offsetof(BOARD_INFO_PROTOCOL, GetItem) == 24);
+
+// Further pictures for the quiet-boot logo screen, such as badges. Each call hands one more, with its placement,
+// until it fails; the protocol keeps the pictures.
+struct BOARD_LOGO_PROTOCOL {
+    static constexpr EFI_GUID Guid = "170E13C0-BF1B-4218-871D-2ABDC6F887BC"_guid;
+
+    EFI_STATUS(*NextPicture)
+    (BOARD_LOGO_PROTOCOL*, const void** image, size_t* size, uint32_t* placement, int64_t* x, int64_t* y);
+};

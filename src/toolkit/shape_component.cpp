@@ -33,13 +33,7 @@ void CShapeComponent::Paint(gfx::Canvas& canvas)
         gradient = {float(w / 2), float(h / 2), float(w / 2), color, 0x00000000};
     if (kind != SHAPE_BAR && gradient.radius > 0)
         paint.SetGradient(gradient);
-    if (horizontal) {
-        paint.strokeWidth = float(h);
-        paint.style = gfx::PaintStyle::Stroke;
-        canvas.DrawRect(gfx::Rect{0, 0, float(w), float(h)},
-                        {.color = paint.color, .hasGradient = paint.hasGradient, .gradient = paint.gradient});
-    } else {
-        canvas.DrawRect(gfx::Rect{0, 0, float(w), float(h)},
-                        {.color = paint.color, .hasGradient = paint.hasGradient, .gradient = paint.gradient});
-    }
+    // A stroke as wide as the widget along its middle line covers exactly the widget, either way.
+    paint.style = gfx::PaintStyle::Fill;
+    canvas.DrawRect(gfx::Rect{0, 0, float(w), float(h)}, paint);
 }

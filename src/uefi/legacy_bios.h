@@ -28,9 +28,10 @@ struct EFI_LEGACY_BIOS_PROTOCOL {
     void* FarCall86;
     void* CheckPciRom;
     void* InstallPciRom;
-    EFI_STATUS (*LegacyBoot)(EFI_LEGACY_BIOS_PROTOCOL*, const EFI_DEVICE_PATH_PROTOCOL* bootOption,
-                             uint32_t loadOptionsSize, void* loadOptions);
+    EFI_STATUS(*LegacyBoot)
+    (EFI_LEGACY_BIOS_PROTOCOL*, const EFI_DEVICE_PATH_PROTOCOL* bootOption, uint32_t loadOptionsSize,
+     void* loadOptions);
     void* UpdateKeyboardLedStatus;
-    EFI_STATUS (*GetBbsInfo)(EFI_LEGACY_BIOS_PROTOCOL*, uint16_t* hddCount, void** hddInfo, uint16_t* bbsCount,
-                             BBS_TABLE** bbsTable);
+    EFI_STATUS(*GetBbsInfo)
+    (EFI_LEGACY_BIOS_PROTOCOL*, uint16_t* hddCount, void** hddInfo, uint16_t* bbsCount, BBS_TABLE** bbsTable);
 };

@@ -1,4 +1,4 @@
-// USB I/O: one interface of a USB device, its descriptors and its transfers, and the USB device path nodes.
+// USB I/O: one interface of a USB device, its descriptors and its transfers.
 #pragma once
 
 #include "uefi/device_path.h"
@@ -27,8 +27,6 @@ struct [[gnu::packed]] EFI_USB_DEVICE_DESCRIPTOR {
     uint8_t StrSerialNumber;
     uint8_t NumConfigurations;
 };
-
-static_assert(sizeof(EFI_USB_DEVICE_DESCRIPTOR) == 18);
 
 struct [[gnu::packed]] EFI_USB_CONFIG_DESCRIPTOR {
     uint8_t Length;
@@ -91,9 +89,10 @@ struct EFI_USB_IO_PROTOCOL {
     void* UsbPortReset;
 };
 
+// A device named by its identity: 0xFFFF ids and 0xFF codes stand for any.
 struct [[gnu::packed]] USB_CLASS_DEVICE_PATH {
-    static constexpr uint8_t Type = 3;
-    static constexpr uint8_t SubType = 15;
+    static constexpr uint8_t Type = MESSAGING_DEVICE_PATH;
+    static constexpr uint8_t SubType = MSG_USB_CLASS_DP;
 
     EFI_DEVICE_PATH_PROTOCOL Header;
     uint16_t VendorId;
@@ -105,8 +104,8 @@ struct [[gnu::packed]] USB_CLASS_DEVICE_PATH {
 
 // The serial number follows as UCS-2 text to the end of the node.
 struct [[gnu::packed]] USB_WWID_DEVICE_PATH {
-    static constexpr uint8_t Type = 3;
-    static constexpr uint8_t SubType = 16;
+    static constexpr uint8_t Type = MESSAGING_DEVICE_PATH;
+    static constexpr uint8_t SubType = MSG_USB_WWID_DP;
 
     EFI_DEVICE_PATH_PROTOCOL Header;
     uint16_t InterfaceNumber;

@@ -1,8 +1,8 @@
 // Unicode collation for English, as the stock firmware's: case rules of the Latin letters, and '*', '?' and '[...]'
 // in patterns.
+#include "uefi/unicode_collation.h"
 #include "common/services.h"
 #include "common/text.h"
-#include "uefi/unicode_collation.h"
 
 namespace sim {
 namespace {

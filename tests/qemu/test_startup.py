@@ -31,8 +31,9 @@ class Startup(MachineTest):
         self.machine.wait_for_log(r'Setup: entering setup with POST status 4')
 
     def test_f8_at_post_asks_for_the_boot_menu(self):
+        # The POST key timer reads keys from the moment the consoles are there, before the flow starts.
         self.machine.start()
-        self.machine.wait_for_log(r'Board: devices connected')
+        self.machine.wait_for_log(r'Setup: POST manager installed')
         entered = self.machine.wait_for(
             lambda: self.machine.press('f8') or re.search(r'entering setup with POST status (\d)', self.machine.log()),
             'setup to be entered')

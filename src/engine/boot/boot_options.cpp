@@ -8,6 +8,7 @@
 #include "engine/boot/legacy_groups.h"
 #include "engine/boot/setup_variables.h"
 #include "engine/boot/variable_names.h"
+#include "engine/forms/variable_commit.h"
 #include "engine/post/post_state.h"
 #include "uefi/block_io.h"
 
@@ -171,14 +172,30 @@ void NormalizeDriverOrder()
     WriteCount(u"DriverManager", DriverManagerVendor, static_cast<uint16_t>(DriverOptions.size()));
 }
 
+void LoadBootOptionByNumber(uint16_t number)
+{
+    if (const WideString name = OptionVariableName(u"Boot", number))
+        LoadOption(BootOptions, number, name.CStr(), true);
+}
+
+// A single boot takes the first option of the order, and the one that BootNext names, which it boots first.
 void LoadSingleBootOption()
 {
-    Vector<uint16_t> order = CachedOrder(VariableBootOrder);
-    if (order.empty())
-        return;
-    const WideString name = OptionVariableName(u"Boot", order[0]);
-    if (name)
-        LoadOption(BootOptions, order[0], name.CStr(), true);
+    const Vector<uint16_t> order = CachedOrder(VariableBootOrder);
+    if (!order.empty())
+        LoadBootOptionByNumber(order[0]);
+    if (const auto bootNext = ReadVariable<uint16_t>(u"BootNext", EFI_GLOBAL_VARIABLE))
+        LoadBootOptionByNumber(*bootNext);
+}
+
+// What the commit of the changes needs of the lists.
+void PublishListsForCommit()
+{
+    OptionLists.boot = {[] { return BootOptions.size(); }, [](size_t index) { return BootOptions[index].number; },
+                        [](size_t index) { return &BootOptions[index].attributes; }, [] { return BootDisabledMarker; }};
+    OptionLists.drivers = {
+        [] { return DriverOptions.size(); }, [](size_t index) { return DriverOptions[index].number; },
+        [](size_t index) { return &DriverOptions[index].attributes; }, [] { return DriverDisabledMarker; }};
 }
 
 } // namespace
@@ -246,6 +263,7 @@ EFI_STATUS BuildBootOptionList()
         NormalizeBootOrder();
         NormalizeDriverOrder();
     }
+    PublishListsForCommit();
     return EFI_SUCCESS;
 }
 

@@ -44,8 +44,7 @@ EFI_STATUS StoreCount(uint16_t id, size_t count)
     return SetSetupVariable(id, BytesOf(value));
 }
 
-EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t marker, uint16_t number,
-                        bool isDriver)
+EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t marker, uint16_t number, bool isDriver)
 {
     if (!LocateProtocol<POST_MANAGER_PROTOCOL>())
         return EFI_NOT_FOUND;

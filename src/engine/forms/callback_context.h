@@ -37,9 +37,7 @@ bool SetCallbackContext(EFI_HII_HANDLE handle, uint32_t variableId = 0);
 // Pushes for its life.
 class CallbackContextScope {
 public:
-    CallbackContextScope(EFI_HII_HANDLE handle, uint32_t variableId) : pushed{SetCallbackContext(handle, variableId)}
-    {
-    }
+    CallbackContextScope(EFI_HII_HANDLE handle, uint32_t variableId) : pushed{SetCallbackContext(handle, variableId)} {}
     CallbackContextScope(const CallbackContextScope&) = delete;
     CallbackContextScope& operator=(const CallbackContextScope&) = delete;
     ~CallbackContextScope()

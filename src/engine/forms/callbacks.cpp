@@ -13,8 +13,6 @@
 #include "engine/variables/variable_cache.h"
 #include "uefi/hii_config_access.h"
 
-FormsFrontEnd FrontEnd;
-
 namespace {
 
 constexpr uint64_t NeverCalls = ~uint64_t{0};
@@ -140,8 +138,11 @@ EFI_STATUS BuildValue(const SETUP_CONTROL_RECORD& control, uint32_t request, Cal
         SetControlValue(control.variableId, offset, static_cast<uint32_t>(Saved.oldValue.size()),
                         Saved.oldValue.data());
     if (value.type == EFI_IFR_TYPE_STRING) {
-        const WideString text = ReadWideString(std::span{value.bytes}.first(width));
-        value.sentText = AddStringInAllLanguages(control.handle, text);
+        WideString text = ReadWideString(std::span{value.bytes}.first(width));
+        // A password goes into the package list without a copy on the way, and is blanked after the call.
+        value.sentText = IsOp(op, EFI_IFR_PASSWORD_OP) ? SetStringInAllLanguages(control.handle, 0, text.CStr())
+                                                       : AddStringInAllLanguages(control.handle, text);
+        text.Wipe();
         WipeMemory(value.bytes.data(), value.bytes.size());
         if (value.sentText == NoString)
             return EFI_OUT_OF_RESOURCES;
@@ -232,8 +233,7 @@ EFI_STATUS InvokeQuestionCallback(const SETUP_CONTROL_RECORD& control, EFI_QUEST
     // A driver that does not handle the change leaves the user's value as it is.
     const bool notHandled = status == EFI_UNSUPPORTED && request == RequestChanging;
     if (control.type != ControlType::Submenu) {
-        if ((!EFI_ERROR(status) || status == EFI_NOT_FOUND || notHandled) && valued && !DiscardMark &&
-            !opensOrCloses)
+        if ((!EFI_ERROR(status) || status == EFI_NOT_FOUND || notHandled) && valued && !DiscardMark && !opensOrCloses)
             WriteBack(control, value);
         if (request == RequestChanging && (!EFI_ERROR(status) || notHandled) && op && IsValueQuestion(op->OpCode)) {
             const CallbackContextScope context{control.handle, control.variableId};
@@ -252,8 +252,7 @@ EFI_STATUS InvokeActionCallback(const SETUP_CONTROL_RECORD& control, EFI_QUESTIO
     EFI_IFR_TYPE_VALUE value{};
     value.string = GetPromptToken(control.questionOp);
     const CallbackContextScope context{control.handle, control.variableId};
-    return CallConfigAccessCallback(control.handle, question, EFI_IFR_TYPE_OTHER, &value,
-                                    EFI_BROWSER_ACTION_CHANGING);
+    return CallConfigAccessCallback(control.handle, question, EFI_IFR_TYPE_OTHER, &value, EFI_BROWSER_ACTION_CHANGING);
 }
 
 void SaveValueForCallback(const SETUP_CONTROL_RECORD* control)

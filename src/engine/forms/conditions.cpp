@@ -99,7 +99,7 @@ uint8_t WalkConditions(const SETUP_CONTROL_RECORD& control)
     Vector<OpenScope> open;
     IfrCursor cursor{control.conditionOp};
     for (const IfrOp* op; (op = cursor.Op()) != nullptr && op != question;) {
-        const uint8_t kind = IsConditionOp(op->OpCode) ? KindOf(op->OpCode) : ControlActive;
+        const uint8_t kind = IsConditionOp(op->OpCode) ? KindOf(op->OpCode) : uint8_t{ControlActive};
         if (op->OpCode == EFI_IFR_END_OP) {
             if (open.empty())
                 break; // the conditions around the question have all closed
@@ -427,8 +427,8 @@ uint8_t EvaluateControlCondition(const SETUP_CONTROL_RECORD& control)
 
 bool CheckInconsistentIf(const SETUP_PAGE_RECORD& page)
 {
-    return IsLivePage(&page) && CheckPage(page, ControlType::InconsistentIf, ControlInconsistent,
-                                          InconsistencyErrorTitle);
+    return IsLivePage(&page) &&
+           CheckPage(page, ControlType::InconsistentIf, ControlInconsistent, InconsistencyErrorTitle);
 }
 
 bool CheckNoSubmitIf()

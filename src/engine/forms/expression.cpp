@@ -2,11 +2,11 @@
 
 #include "common/format.h"
 #include "common/services.h"
-#include "engine/text/strings.h"
-#include "engine/variables/variable_cache.h"
 #include "engine/forms/hii_access.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
+#include "engine/text/strings.h"
+#include "engine/variables/variable_cache.h"
 #include "uefi/unicode_collation.h"
 
 namespace {
@@ -189,7 +189,8 @@ EFI_STATUS Machine::Step(const EFI_IFR_OP_HEADER* op, bool& ended)
     case EFI_IFR_EQ_ID_VAL_LIST_OP: {
         if (EFI_ERROR(status = QuestionValue(OpField<uint16_t>(op, 2), page, a)))
             return status;
-        const size_t listed = std::min<size_t>(OpField<uint16_t>(op, 4), (OpLength(op) - std::min<size_t>(OpLength(op), 6)) / 2);
+        const size_t listed =
+            std::min<size_t>(OpField<uint16_t>(op, 4), (OpLength(op) - std::min<size_t>(OpLength(op), 6)) / 2);
         bool found = false;
         for (size_t i = 0; i < listed && !found; ++i)
             found = OpField<uint16_t>(op, 6 + 2 * i) == static_cast<uint16_t>(a.Number());
@@ -453,7 +454,8 @@ EFI_STATUS Machine::RuleRef(uint8_t ruleId)
     State.rules[State.ruleDepth++] = rule;
     uint64_t consumed = 0;
     IFR_STACK_VALUE value = IFR_STACK_VALUE::Undefined();
-    const EFI_STATUS status = Machine{*rule, State.values.size()}.Run(IfrBytesFrom(rule->conditionOp), 0, consumed, value);
+    const EFI_STATUS status =
+        Machine{*rule, State.values.size()}.Run(IfrBytesFrom(rule->conditionOp), 0, consumed, value);
     State.rules[--State.ruleDepth] = nullptr;
     return EFI_ERROR(status) ? status : Push(value);
 }
@@ -696,8 +698,8 @@ EFI_STATUS FindQuestionControl(EFI_QUESTION_ID question, size_t pageIndex, bool 
         ForEachPageControl(*page, [&](const SETUP_CONTROL_RECORD& each) {
             if (each.questionId != question)
                 return true;
-            const bool qualifies = IsCheckRecord(each) ? each.conditionOp == checkOp
-                                                       : !checkOp || each.conditionOp == checkOp;
+            const bool qualifies =
+                IsCheckRecord(each) ? each.conditionOp == checkOp : !checkOp || each.conditionOp == checkOp;
             if (qualifies)
                 found = {&each, pageIndex};
             return !qualifies;

@@ -1,6 +1,7 @@
 // The parse of one form set from its IFR: its pages, their controls with their default values, and the variables
 // behind its varstores.
 #include "common/services.h"
+#include "common/variables.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/ifr_fields.h"
@@ -9,7 +10,6 @@
 #include "engine/forms/package_notify.h"
 #include "engine/forms/refresh_events.h"
 #include "engine/text/strings.h"
-#include "common/variables.h"
 #include "engine/variables/variable_cache.h"
 
 namespace {
@@ -400,7 +400,7 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
                 page.title = OpField<EFI_STRING_ID>(form, at);
             }
         }
-        page.flags |= standard ? PageStandardFormMap : 0;
+        page.flags |= standard ? uint32_t{PageStandardFormMap} : 0u;
     }
     page.handle = entry.handle;
     const auto listIndex = FindOrAddFormSetListRecord(guid, entry.formSetClass, entry.subclass);
@@ -426,6 +426,13 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
     }
     if (page.flags & PageDynamic)
         page.parentPageId = DynamicParentPageId;
+    // Under SendForm the form sets that were asked for open without a link of their own.
+    if (!SendFormHandles.empty() && page.parentPageId == 0) {
+        const bool named = SendFormFormSet != EFI_GUID{};
+        const bool listed =
+            named ? guid == SendFormFormSet : guid != DriverHealthFormSetGuid && guid != UserCredentialFormSetGuid;
+        page.flags = listed ? page.flags & ~uint32_t{PageTopLevel} : page.flags | PageTopLevel;
+    }
 
     Vector<uint32_t> offsets;
     const EFI_STATUS status = ParseFormQuestions(cursor, page, offsets);
@@ -529,8 +536,8 @@ EFI_STATUS FormSetParse::ParseFormQuestions(IfrCursor& cursor, SETUP_PAGE_RECORD
     return EFI_SUCCESS;
 }
 
-EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const IfrOp* condition,
-                                    SETUP_PAGE_RECORD& page, Vector<uint32_t>& offsets, bool readOnly)
+EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const IfrOp* condition, SETUP_PAGE_RECORD& page,
+                                    Vector<uint32_t>& offsets, bool readOnly)
 {
     const bool isCheck = type == ControlType::InconsistentIf || type == ControlType::NoSubmitIf;
     QuestionData data;
@@ -550,16 +557,17 @@ EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const Ifr
         if (OpLength(op) > 16)
             record.destinationQuestionId = OpField<EFI_QUESTION_ID>(op, IfrOffset::RefQuestionId);
     }
-    record.flags = data.flags | ControlLoadable | (readOnly ? ControlReadOnly : 0);
+    record.flags = data.flags | ControlLoadable | (readOnly ? uint32_t{ControlReadOnly} : 0u);
     record.help = type == ControlType::Subtitle || isCheck || type == ControlType::Rule ? 0 : GetHelpToken(op);
-    record.prompt = type == ControlType::Subtitle || type == ControlType::Text ? OpField<EFI_STRING_ID>(op, 2)
-                                                                              : GetPromptToken(op);
+    record.prompt =
+        type == ControlType::Subtitle || type == ControlType::Text ? OpField<EFI_STRING_ID>(op, 2) : GetPromptToken(op);
     record.controlNumber = controlNumber;
     record.questionOp = isCheck ? nullptr : const_cast<IfrOp*>(op);
     record.conditionOp = const_cast<IfrOp*>(condition);
     if (type == ControlType::Rule) {
-        record.conditionOp = OpLength(op) < 3 || !op->Scope ? nullptr : reinterpret_cast<IfrOp*>(
-                                                                            const_cast<uint8_t*>(OpBytes(op)) + OpLength(op));
+        record.conditionOp = OpLength(op) < 3 || !op->Scope
+                                 ? nullptr
+                                 : reinterpret_cast<IfrOp*>(const_cast<uint8_t*>(OpBytes(op)) + OpLength(op));
         record.questionOp = nullptr;
     }
     record.valueSize = data.defaultSize;
@@ -604,8 +612,7 @@ EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const Ifr
             continue;
         const uint8_t marker[2] = {kind, 2};
         IfrCursor nested{op};
-        if (const EFI_STATUS status =
-                ParseFormQuestions(nested, page, offsets, reinterpret_cast<const IfrOp*>(marker));
+        if (const EFI_STATUS status = ParseFormQuestions(nested, page, offsets, reinterpret_cast<const IfrOp*>(marker));
             EFI_ERROR(status))
             return status;
     }
@@ -798,7 +805,8 @@ EFI_STATUS FormSetParse::AddVarStore(const IfrOp* op)
             (each.flags & VariableNameValue))
             continue;
         const auto id = static_cast<uint32_t>(i);
-        if (each.handle == entry.handle || IsDirectNvramVariable(id, each) || (!each.handle && each.size == record.size))
+        if (each.handle == entry.handle || IsDirectNvramVariable(id, each) ||
+            (!each.handle && each.size == record.size))
             match = id;
     }
     if (match) {

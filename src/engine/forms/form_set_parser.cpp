@@ -15,6 +15,7 @@
 
 uint64_t DynamicPageCount;
 Vector<EFI_HII_HANDLE> SendFormHandles;
+EFI_GUID SendFormFormSet;
 size_t RootLinkCount;
 bool ReparsingFormSet;
 
@@ -427,7 +428,8 @@ void ResolveStoredRef(SETUP_CONTROL_RECORD& control)
     size_t found = 0;
     if (ref.DevicePath != 0)
         destination = FindPageByDevicePath(control.handle, ref.DevicePath);
-    else if (ref.FormSetGuid != EFI_GUID{} && !EFI_ERROR(FindPageByFormSetGuidAndForm(ref.FormSetGuid, ref.FormId, &found)))
+    else if (ref.FormSetGuid != EFI_GUID{} &&
+             !EFI_ERROR(FindPageByFormSetGuidAndForm(ref.FormSetGuid, ref.FormId, &found)))
         destination = static_cast<uint16_t>(found);
     if (destination && PageHoldsQuestion(*destination, ref.QuestionId)) {
         control.destinationPageId = *destination;
@@ -473,6 +475,24 @@ void ResolveRefDestination(SETUP_PAGE_RECORD& page, SETUP_CONTROL_RECORD& contro
     const auto* record = page.formSetIndex < Model.formSetList.size() ? Model.formSetList[page.formSetIndex] : nullptr;
     if (record && form != 0 && !EFI_ERROR(FindPageByFormSetGuidAndForm(record->guid, form, &found)))
         control.destinationPageId = static_cast<uint16_t>(found);
+}
+
+// Each form set with its pages and controls, for the log.
+void LogModel()
+{
+    for (const FORMSET_ENTRY& entry : Model.formSets) {
+        size_t pages = 0, controls = 0;
+        for (const auto* page : Model.pages) {
+            if (IsLivePage(page) && page->handle == entry.handle && (&entry != &Model.formSets[Model.rootIndex])) {
+                ++pages;
+                controls += page->controlCount;
+            }
+        }
+        if (entry.package && &entry != &Model.formSets[Model.rootIndex])
+            PrintDebugMessage("Setup: form set %g: %d pages, %d controls\n", entry.FormSetGuid(), pages, controls);
+    }
+    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables, %d added\n", Model.formSets.size() - 1,
+                      Model.pages.size(), Model.variables.size(), DynamicPageCount);
 }
 
 } // namespace
@@ -584,8 +604,8 @@ uint8_t* GetFormsPackage(EFI_HII_HANDLE handle, uint64_t* exportSize)
     Bytes exported;
     EFI_STATUS status = Hii.database->ExportPackageLists(Hii.database, handle, &size, nullptr);
     if (status == EFI_BUFFER_TOO_SMALL && exported.Resize(size))
-        status = Hii.database->ExportPackageLists(
-            Hii.database, handle, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(exported.data()));
+        status = Hii.database->ExportPackageLists(Hii.database, handle, &size,
+                                                  reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(exported.data()));
     if (EFI_ERROR(status))
         return nullptr;
     if (exportSize)
@@ -602,7 +622,8 @@ uint8_t* GetFormsPackage(EFI_HII_HANDLE handle, uint64_t* exportSize)
         const ByteSpan package = packages.ReadBytes(header.Length);
         if (!packages.Ok() || header.Type != EFI_HII_PACKAGE_FORMS)
             continue;
-        const bool startsWithFormSet = package.size() > sizeof(header) + 1 && package[sizeof(header)] == EFI_IFR_FORM_SET_OP;
+        const bool startsWithFormSet =
+            package.size() > sizeof(header) + 1 && package[sizeof(header)] == EFI_IFR_FORM_SET_OP;
         if (!startsWithFormSet)
             return nullptr;
         auto* copy = static_cast<uint8_t*>(AllocCopiedPool(package.data(), package.size()));
@@ -639,12 +660,19 @@ void ReadFormSetClass(FORMSET_ENTRY& entry)
     });
 }
 
-// The cache keeps one entry per variable; a new one is loaded when first used.
+// The cache keeps one entry per variable; a new one is loaded when first used. The value of a question without a
+// varstore starts at zero.
 bool FitVariableCaches(size_t count)
 {
     for (auto* table : {VariableCache.get(), ManufacturingDefaults.get(), StandardDefaults.get()}) {
         if (table && table->entries.size() != count && !table->entries.Resize(count))
             return false;
+    }
+    for (size_t id = 0; VariableCache && id < count && id < Model.variables.size(); ++id) {
+        auto& entry = VariableCache->entries[id];
+        const auto& record = *Model.variables[id];
+        if ((record.flags & VariableCacheOnly) && record.handle && !entry.IsLoaded())
+            (void)entry.value.Resize(std::max<uint16_t>(record.size, 1));
     }
     return true;
 }
@@ -703,8 +731,7 @@ EFI_STATUS BuildSetupModel()
         return status;
     }
     CountDynamicPages();
-    PrintDebugMessage("Setup: model of %d form sets, %d pages, %d variables\n", Model.formSets.size(),
-                      Model.pages.size(), Model.variables.size());
+    LogModel();
     return EFI_SUCCESS;
 }
 

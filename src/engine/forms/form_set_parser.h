@@ -14,6 +14,8 @@ extern uint64_t DynamicPageCount;
 
 // The handles that SendForm was given; when there are any, only they are taken into the model.
 extern Vector<EFI_HII_HANDLE> SendFormHandles;
+// The form set that SendForm named; zero when it named none.
+extern EFI_GUID SendFormFormSet;
 
 EFI_STATUS BuildSetupModel();
 // Frees the model and makes the static tables current again. Always succeeds.

@@ -104,7 +104,8 @@ EFI_STRING_ID SetStringForLanguage(EFI_HII_HANDLE handle, EFI_STRING_ID id, cons
     if (id != 0)
         return EFI_ERROR(Hii.strings->SetString(Hii.strings, handle, id, best.CStr(), text, nullptr)) ? NoString : id;
     EFI_STRING_ID created = 0;
-    const EFI_STATUS status = Hii.strings->NewString(Hii.strings, handle, &created, best.CStr(), nullptr, text, nullptr);
+    const EFI_STATUS status =
+        Hii.strings->NewString(Hii.strings, handle, &created, best.CStr(), nullptr, text, nullptr);
     return EFI_ERROR(status) ? NoString : created;
 }
 
@@ -168,8 +169,7 @@ EFI_STATUS GetHiiHandleDevicePath(EFI_HII_HANDLE handle, const EFI_DEVICE_PATH_P
     if (const EFI_STATUS status = LocateHiiProtocols(); EFI_ERROR(status))
         return status;
     EFI_HANDLE driver = nullptr;
-    if (const EFI_STATUS status = Hii.database->GetPackageListHandle(Hii.database, handle, &driver);
-        EFI_ERROR(status))
+    if (const EFI_STATUS status = Hii.database->GetPackageListHandle(Hii.database, handle, &driver); EFI_ERROR(status))
         return status;
     const auto* found = HandleProtocol<EFI_DEVICE_PATH_PROTOCOL>(driver);
     if (!found)

@@ -10,7 +10,6 @@
 #include "engine/forms/variable_commit.h"
 
 bool PackageNotificationsQueued;
-bool PageObjectApplying;
 RemovedPage RemovedPageRecord;
 
 namespace {
@@ -62,9 +61,9 @@ void Normalise()
     for (size_t i = Queue.size(); i > 0; --i) {
         if (i - 1 < Queue.size() && Queue[i - 1].type != EFI_HII_DATABASE_NOTIFY_NEW_PACK) {
             const auto entry = Queue[i - 1];
-            i = DropWhere(i - 1, [&](const auto& other) {
-                    return other.handle == entry.handle && other.type == entry.type;
-                }) + 1;
+            i = DropWhere(i - 1,
+                          [&](const auto& other) { return other.handle == entry.handle && other.type == entry.type; }) +
+                1;
         }
     }
     for (size_t i = Queue.size(); i > 0;) {

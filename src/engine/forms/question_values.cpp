@@ -24,8 +24,8 @@ namespace {
 constexpr size_t ContextDepth = 10;
 constexpr size_t VisitedGrowth = 50;
 constexpr EFI_GUID NetworkDriverGuid = "A31ABB16-C627-475B-988E-7EE0776740F3"_guid;
-constexpr uint32_t DefaultAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS |
-                                       EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr uint32_t DefaultAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
 struct {
     CallbackContext entries[ContextDepth]{};
@@ -326,7 +326,7 @@ EFI_STATUS LoadControlValue(const SETUP_CONTROL_RECORD& control)
 EFI_STATUS GetDateTimeValue(const SETUP_CONTROL_RECORD& control, EFI_TIME& time)
 {
     const IfrOp* op = control.questionOp;
-    const uint8_t kind = op ? DateTimeStorageOf(op) : StoredInClock;
+    const uint8_t kind = op ? DateTimeStorageOf(op) : uint8_t{StoredInClock};
     switch (kind) {
     case StoredInVariable:
         if (control.type == ControlType::Date) {
@@ -361,7 +361,7 @@ EFI_STATUS GetDateTimeValue(const SETUP_CONTROL_RECORD& control, EFI_TIME& time)
 EFI_STATUS SetDateTimeValue(const SETUP_CONTROL_RECORD& control, const EFI_TIME& time)
 {
     const IfrOp* op = control.questionOp;
-    const uint8_t kind = op ? DateTimeStorageOf(op) : StoredInClock;
+    const uint8_t kind = op ? DateTimeStorageOf(op) : uint8_t{StoredInClock};
     if (kind == StoredInClock)
         return RuntimeServices->SetTime(&time);
     if (kind == StoredAsWakeup)
@@ -439,7 +439,8 @@ EFI_STATUS ApplyDefaultStore(const SETUP_CONTROL_RECORD& control, uint16_t defau
                 continue;
             uint64_t value = 0;
             std::memcpy(&value, entries + i * (d + 2) + 2, d);
-            status = SetControlValue(each.variableId, offset, std::min<uint16_t>(width, sizeof(value)), &value);
+            status =
+                SetControlValue(each.variableId, offset, std::min<uint16_t>(width, static_cast<uint16_t>(d)), &value);
         }
         if (each.flags & ControlExpressionDefault) {
             uint64_t value = 0;

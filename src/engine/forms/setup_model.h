@@ -35,7 +35,7 @@ struct SetupModel {
     Vector<EFI_HII_HANDLE> handles; // one per entry but the root one
     Vector<FORMSET_ENTRY> formSets; // the root entry is the last one at build time
     size_t rootIndex = 0;
-    Bytes controls;                 // the merged control table
+    Bytes controls; // the merged control table
     Vector<SETUP_PAGE_RECORD*> pages;
     Vector<SETUP_VARIABLE_RECORD*> variables;
     Vector<FORMSET_LIST_RECORD*> formSetList;

@@ -5,7 +5,6 @@
 #include "common/variables.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/front_end_calls.h"
-#include "engine/forms/ifr_fields.h"
 #include "engine/forms/package_notify.h"
 #include "engine/forms/setup_model.h"
 #include "engine/hooks.h"
@@ -109,23 +108,6 @@ void SeedPrivateVariable(uint32_t id)
         (void)entry->value.Resize(std::max<uint16_t>(record->size, 1));
 }
 
-// The defaults behind the page's controls, for the variables that are new.
-void CopyControlDefaults(const SETUP_PAGE_RECORD& page, uint32_t oldCount)
-{
-    for (uint32_t i = 0; i < page.controlCount; ++i) {
-        const auto& control = SetupData.ControlAt(page.controlOffsets[i]);
-        const uint16_t width = GetQuestionStorageWidth(control.questionOp);
-        if (control.variableId < oldCount || control.variableId == NoVariable || control.defaultSize != width ||
-            width == 0)
-            continue;
-        const uint16_t offset = GetQuestionVarOffset(control);
-        AccessCachedBytes(CacheAccess::Write, StandardDefaults.get(), control.variableId, offset, width,
-                          const_cast<uint8_t*>(control.StandardDefault().data()));
-        AccessCachedBytes(CacheAccess::Write, ManufacturingDefaults.get(), control.variableId, offset, width,
-                          const_cast<uint8_t*>(control.ManufacturingDefault().data()));
-    }
-}
-
 } // namespace
 
 void GrowVariableCache(EFI_HII_HANDLE handle, uint32_t oldCount)
@@ -156,7 +138,7 @@ void GrowVariableCache(EFI_HII_HANDLE handle, uint32_t oldCount)
             page.parentPageId = DynamicParentPageId;
         if (FrontEnd.BuildFormPageNodes)
             FrontEnd.BuildFormPageNodes(i, i + 1);
-        CopyControlDefaults(page, oldCount);
+        CopyPageDefaults(page, oldCount);
     }
     if (RemovedPageRecord.pending) {
         size_t replacement = DynamicParentPageId;

@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "engine/boot/boot_options.h"
+#include "engine/post/console_setup.h"
 #include "engine/post/post_display.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_state.h"
@@ -35,9 +36,11 @@ EFI_STATUS Forward(Own own, Arguments... arguments)
     return own(arguments...);
 }
 
+// The console set-up's graphics output, looked for again.
 EFI_GRAPHICS_OUTPUT_PROTOCOL* GraphicsOutput()
 {
-    return HandleProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>(SystemTable->ConsoleOutHandle);
+    RefreshGraphicsOutput();
+    return PostConsole.graphics;
 }
 
 struct TextScreenSize {

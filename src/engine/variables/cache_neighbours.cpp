@@ -1,10 +1,13 @@
-// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where one of them is absent, the cache behaves as on a firmware
-// without it: orders are cached as stored, and variables of form sets cannot be reached.
+// The POST flow, the option lists are the business of the boot manager; this file is where the cache meets them. Where
+// one of them is absent, the cache behaves as on a firmware without it: orders are cached as stored, and variables of
+// form sets cannot be reached.
 #include "engine/variables/cache_neighbours.h"
 
 #include "engine/boot/boot_options.h"
 #include "engine/boot/boot_order_edit.h"
+#include "engine/boot/exit_actions.h"
 #include "engine/post/post_state.h"
+#include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
 namespace {
@@ -23,7 +26,10 @@ bool PastSetupEntry()
 
 std::optional<uint16_t> DisabledOrderMarker(uint32_t id)
 {
-    if ((id != BootOrderVariable && id != LegacyDevOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
+    // The legacy order marks its devices whatever the boot lists hold.
+    if (id == LegacyDevOrderVariable)
+        return BootDisabledMarker;
+    if ((id != BootOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
         return std::nullopt;
     return id == DriverOrderVariable ? DriverDisabledMarker : BootDisabledMarker;
 }
@@ -47,5 +53,29 @@ EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& 
         return EditLegacyDevOrderValue(value, offset, order);
     default:
         return EFI_UNSUPPORTED;
+    }
+}
+
+EFI_STATUS FitDefaultOrder(uint32_t, Bytes&)
+{
+    return EFI_UNSUPPORTED;
+}
+
+bool ConfirmWithMessageBox(EFI_STRING_ID title, EFI_STRING_ID message)
+{
+    return AskConfirmation({0, title, 0, UINT64_MAX, message, 0, 0});
+}
+
+std::optional<uint16_t> CurrentLegacyGroupOption()
+{
+    return CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
+}
+
+void ReselectLegacyGroup(std::optional<uint16_t> option)
+{
+    CurrentLegacyGroup = option ? FindBootOption(*option) : nullptr;
+    if (CurrentLegacyGroup) {
+        const uint16_t count = CurrentLegacyGroup->deviceCount;
+        SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(count), &count);
     }
 }

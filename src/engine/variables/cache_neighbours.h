@@ -25,3 +25,15 @@ EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& 
 // The variable of a form set through HII configuration routing: `width` bytes from `offset`.
 EFI_STATUS ReadFormSetVariable(const SETUP_VARIABLE_RECORD& variable, uint32_t offset, uint32_t width, Bytes& value);
 EFI_STATUS WriteFormSetVariable(const SETUP_VARIABLE_RECORD& variable, ByteSpan data);
+
+// Loading defaults: the default order `id` (7 or 23) fitted to the options of today, one entry for each. Without the
+// option lists EFI_UNSUPPORTED, and the order stays as given.
+EFI_STATUS FitDefaultOrder(uint32_t id, Bytes& order);
+
+// The engine's yes/no message box with two texts of the program; false unless the user agrees.
+bool ConfirmWithMessageBox(EFI_STRING_ID title, EFI_STRING_ID message);
+
+// The boot option of the current legacy group, which loading defaults keeps current.
+std::optional<uint16_t> CurrentLegacyGroupOption();
+// Makes that option's group current again and stores its device count in variable 15; none clears it.
+void ReselectLegacyGroup(std::optional<uint16_t> option);

@@ -122,6 +122,10 @@ Bytes GetVariableCopy(uint32_t id);
 // that a later save commits. EFI_NOT_FOUND when no such variable is cached.
 EFI_STATUS FindCachedVariable(const char16_t* name, const EFI_GUID& vendor, void** buffer, size_t* size);
 
+// Before a boot without setup: gives an engine password variable of the older, 80-byte layout its last byte, taking
+// the model, the callbacks and the defaults along.
+EFI_STATUS ExtendPasswordVariable();
+
 // The variable whose varstore id marks a completed save, or null.
 SETUP_VARIABLE_RECORD* FindSaveMarkerVariable(uint32_t* id = nullptr);
 constexpr uint32_t SaveMarkerVarStoreId = 0xF017;

@@ -58,76 +58,83 @@ void OnStoredList(PAGE_ITEM* item, void* data)
 }
 
 constexpr PAGE_LAYOUT_ROW ChangeRows[] = {
-    {nullptr, 0, ItemValueKind::None, 2010, 0, 40960, 40970},
-    {nullptr, 0, ItemValueKind::None, 1005, 40960, 40961, 40971},
-    {nullptr, 0, ItemValueKind::None, 1005, 40960, 40962, 40972},
-    {nullptr, 0, ItemValueKind::None, 2004, 40960, 40963, 40973},
-    {nullptr, 43, ItemValueKind::Text, 1001, 40963, 40964, 40974},
-    {nullptr, 45, ItemValueKind::Text, 1001, 40963, 40966, 40976},
-    {nullptr, 0, ItemValueKind::None, 1018, 40963, 40965, 40975},
-    {nullptr, 0, ItemValueKind::Option, 1004, 40963, 40967, 40977},
-    {[](PAGE_ITEM*) { SaveAndExitFromLog(); }, 56, ItemValueKind::Text, 1002, 40960, 40968, 40978},
-    {[](PAGE_ITEM*) { RedisplayCurrentPage(); }, 57, ItemValueKind::Text, 1002, 40960, 40969, 40979},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2010, 0, 40960, 40970},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, 40960, 40961, 40971},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, 40960, 40962, 40972},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2004, 40960, 40963, 40973},
+    {nullptr, 43, ItemValueKind::ITEM_VALUE_TEXT, 1001, 40963, 40964, 40974},
+    {nullptr, 45, ItemValueKind::ITEM_VALUE_TEXT, 1001, 40963, 40966, 40976},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1018, 40963, 40965, 40975},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_OPTION, 1004, 40963, 40967, 40977},
+    {[](PAGE_ITEM*) { SaveAndExitFromLog(); }, 56, ItemValueKind::ITEM_VALUE_TEXT, 1002, 40960, 40968, 40978},
+    {[](PAGE_ITEM*) { RedisplayCurrentPage(); }, 57, ItemValueKind::ITEM_VALUE_TEXT, 1002, 40960, 40969, 40979},
 };
 
 constexpr PAGE_LAYOUT_ROW StoredRows[] = {
-    {nullptr, 0, ItemValueKind::None, 2010, 0, 40960, 40969},
-    {nullptr, 0, ItemValueKind::None, 1005, 40960, 40961, 40970},
-    {nullptr, 0, ItemValueKind::None, 1005, 40960, 40962, 40971},
-    {nullptr, 0, ItemValueKind::None, 2004, 40960, 40963, 40972},
-    {nullptr, 505, ItemValueKind::Text, 1001, 40963, 40964, 40973},
-    {nullptr, 506, ItemValueKind::Text, 1001, 40963, 40966, 40975},
-    {nullptr, 0, ItemValueKind::None, 1018, 40963, 40965, 40974},
-    {nullptr, 0, ItemValueKind::Option, 1004, 40963, 40967, 40976},
-    {[](PAGE_ITEM*) { RedisplayCurrentPage(); }, 57, ItemValueKind::Text, 1002, 40960, 40968, 40977},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2010, 0, 40960, 40969},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, 40960, 40961, 40970},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, 40960, 40962, 40971},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2004, 40960, 40963, 40972},
+    {nullptr, 505, ItemValueKind::ITEM_VALUE_TEXT, 1001, 40963, 40964, 40973},
+    {nullptr, 506, ItemValueKind::ITEM_VALUE_TEXT, 1001, 40963, 40966, 40975},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1018, 40963, 40965, 40974},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_OPTION, 1004, 40963, 40967, 40976},
+    {[](PAGE_ITEM*) { RedisplayCurrentPage(); }, 57, ItemValueKind::ITEM_VALUE_TEXT, 1002, 40960, 40968, 40977},
 };
 
 using enum LayoutAttr;
 
 // Both popups: a panel of 640 x 440 in the middle of the design, the list under the title and question.
 #define LOG_STYLES(FRAME, PANEL, BAR, GROUP, TITLE, SEPARATOR, TEXT, LIST)                                             \
-    StyleRow(FRAME, X, 0), StyleRow(FRAME, Y, 0), StyleRow(FRAME, Width, 1024), StyleRow(FRAME, Height, 768),          \
-        StyleRow(FRAME, BackgroundColor, 0xA0000000u), StyleRow(FRAME, Fill, 1), StyleEnd(FRAME),                      \
-        StyleRow(PANEL, X, 192), StyleRow(PANEL, Y, 164), StyleRow(PANEL, Width, 640), StyleRow(PANEL, Height, 440),   \
-        StyleRow(PANEL, BackgroundColor, Theme::Panel), StyleRow(PANEL, Fill, 1), StyleRow(PANEL, Border, 1),          \
-        StyleRow(PANEL, ForegroundColor, Theme::Line), StyleEnd(PANEL), StyleRow(BAR, X, 192), StyleRow(BAR, Y, 164),  \
-        StyleRow(BAR, Width, 640), StyleRow(BAR, Height, 44), StyleRow(BAR, BackgroundColor, Theme::Raised),           \
-        StyleRow(BAR, Fill, 1), StyleEnd(BAR), StyleRow(GROUP, X, 192), StyleRow(GROUP, Y, 164),                       \
-        StyleRow(GROUP, Width, 640), StyleRow(GROUP, Height, 380), StyleEnd(GROUP), StyleRow(TITLE, X, 24),            \
-        StyleRow(TITLE, Y, 0), StyleRow(TITLE, Width, 592), StyleRow(TITLE, Height, 44),                               \
-        StyleRow(TITLE, ForegroundColor, Theme::Text), StyleRow(TITLE, FontSize, Theme::TitleSize), StyleEnd(TITLE),   \
-        StyleRow(TEXT, X, 24), StyleRow(TEXT, Y, 52), StyleRow(TEXT, Width, 592), StyleRow(TEXT, Height, 28),          \
-        StyleRow(TEXT, ForegroundColor, Theme::Dim), StyleRow(TEXT, FontSize, Theme::TextSize), StyleEnd(TEXT),        \
-        StyleRow(SEPARATOR, X, 24), StyleRow(SEPARATOR, Y, 84), StyleRow(SEPARATOR, Width, 592),                       \
-        StyleRow(SEPARATOR, Height, 1), StyleRow(SEPARATOR, BackgroundColor, Theme::Line),                             \
-        StyleRow(SEPARATOR, Fill, 1), StyleEnd(SEPARATOR), StyleRow(LIST, X, 24), StyleRow(LIST, Y, 96),               \
-        StyleRow(LIST, Width, 592), StyleRow(LIST, Height, 272), StyleRow(LIST, FontSize, Theme::LabelSize),           \
-        StyleEnd(LIST)
+    StyleRow(FRAME, LAYOUT_ATTR_X, 0), StyleRow(FRAME, LAYOUT_ATTR_Y, 0), StyleRow(FRAME, LAYOUT_ATTR_WIDTH, 1024),    \
+        StyleRow(FRAME, LAYOUT_ATTR_HEIGHT, 768), StyleRow(FRAME, LAYOUT_ATTR_BACKGROUND_COLOR, 0xA0000000u),          \
+        StyleRow(FRAME, LAYOUT_ATTR_FILL, 1), StyleEnd(FRAME), StyleRow(PANEL, LAYOUT_ATTR_X, 192),                    \
+        StyleRow(PANEL, LAYOUT_ATTR_Y, 164), StyleRow(PANEL, LAYOUT_ATTR_WIDTH, 640),                                  \
+        StyleRow(PANEL, LAYOUT_ATTR_HEIGHT, 440), StyleRow(PANEL, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),         \
+        StyleRow(PANEL, LAYOUT_ATTR_FILL, 1), StyleRow(PANEL, LAYOUT_ATTR_BORDER, 1),                                  \
+        StyleRow(PANEL, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line), StyleEnd(PANEL),                                   \
+        StyleRow(BAR, LAYOUT_ATTR_X, 192), StyleRow(BAR, LAYOUT_ATTR_Y, 164), StyleRow(BAR, LAYOUT_ATTR_WIDTH, 640),   \
+        StyleRow(BAR, LAYOUT_ATTR_HEIGHT, 44), StyleRow(BAR, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),             \
+        StyleRow(BAR, LAYOUT_ATTR_FILL, 1), StyleEnd(BAR), StyleRow(GROUP, LAYOUT_ATTR_X, 192),                        \
+        StyleRow(GROUP, LAYOUT_ATTR_Y, 164), StyleRow(GROUP, LAYOUT_ATTR_WIDTH, 640),                                  \
+        StyleRow(GROUP, LAYOUT_ATTR_HEIGHT, 380), StyleEnd(GROUP), StyleRow(TITLE, LAYOUT_ATTR_X, 24),                 \
+        StyleRow(TITLE, LAYOUT_ATTR_Y, 0), StyleRow(TITLE, LAYOUT_ATTR_WIDTH, 592),                                    \
+        StyleRow(TITLE, LAYOUT_ATTR_HEIGHT, 44), StyleRow(TITLE, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),           \
+        StyleRow(TITLE, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize), StyleEnd(TITLE), StyleRow(TEXT, LAYOUT_ATTR_X, 24),  \
+        StyleRow(TEXT, LAYOUT_ATTR_Y, 52), StyleRow(TEXT, LAYOUT_ATTR_WIDTH, 592),                                     \
+        StyleRow(TEXT, LAYOUT_ATTR_HEIGHT, 28), StyleRow(TEXT, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),              \
+        StyleRow(TEXT, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize), StyleEnd(TEXT),                                        \
+        StyleRow(SEPARATOR, LAYOUT_ATTR_X, 24), StyleRow(SEPARATOR, LAYOUT_ATTR_Y, 84),                                \
+        StyleRow(SEPARATOR, LAYOUT_ATTR_WIDTH, 592), StyleRow(SEPARATOR, LAYOUT_ATTR_HEIGHT, 1),                       \
+        StyleRow(SEPARATOR, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Line), StyleRow(SEPARATOR, LAYOUT_ATTR_FILL, 1),      \
+        StyleEnd(SEPARATOR), StyleRow(LIST, LAYOUT_ATTR_X, 24), StyleRow(LIST, LAYOUT_ATTR_Y, 96),                     \
+        StyleRow(LIST, LAYOUT_ATTR_WIDTH, 592), StyleRow(LIST, LAYOUT_ATTR_HEIGHT, 272),                               \
+        StyleRow(LIST, LAYOUT_ATTR_FONT_SIZE, Theme::LabelSize), StyleEnd(LIST)
 
 constexpr STYLE_TABLE_ROW ChangeStyles[] = {
     LOG_STYLES(40970, 40971, 40972, 40973, 40974, 40975, 40976, 40977),
-    StyleRow(40978, X, 640),
-    StyleRow(40978, Y, 552),
-    StyleRow(40978, Width, 88),
-    StyleRow(40978, Height, 36),
-    StyleRow(40978, FontSize, Theme::TextSize),
+    StyleRow(40978, LAYOUT_ATTR_X, 640),
+    StyleRow(40978, LAYOUT_ATTR_Y, 552),
+    StyleRow(40978, LAYOUT_ATTR_WIDTH, 88),
+    StyleRow(40978, LAYOUT_ATTR_HEIGHT, 36),
+    StyleRow(40978, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     StyleEnd(40978),
-    StyleRow(40979, X, 736),
-    StyleRow(40979, Y, 552),
-    StyleRow(40979, Width, 88),
-    StyleRow(40979, Height, 36),
-    StyleRow(40979, FontSize, Theme::TextSize),
+    StyleRow(40979, LAYOUT_ATTR_X, 736),
+    StyleRow(40979, LAYOUT_ATTR_Y, 552),
+    StyleRow(40979, LAYOUT_ATTR_WIDTH, 88),
+    StyleRow(40979, LAYOUT_ATTR_HEIGHT, 36),
+    StyleRow(40979, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     StyleEnd(40979),
     StyleEnd(0),
 };
 
 constexpr STYLE_TABLE_ROW StoredStyles[] = {
     LOG_STYLES(40969, 40970, 40971, 40972, 40973, 40974, 40975, 40976),
-    StyleRow(40977, X, 736),
-    StyleRow(40977, Y, 552),
-    StyleRow(40977, Width, 88),
-    StyleRow(40977, Height, 36),
-    StyleRow(40977, FontSize, Theme::TextSize),
+    StyleRow(40977, LAYOUT_ATTR_X, 736),
+    StyleRow(40977, LAYOUT_ATTR_Y, 552),
+    StyleRow(40977, LAYOUT_ATTR_WIDTH, 88),
+    StyleRow(40977, LAYOUT_ATTR_HEIGHT, 36),
+    StyleRow(40977, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     StyleEnd(40977),
     StyleEnd(0),
 };

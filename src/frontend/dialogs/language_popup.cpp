@@ -24,26 +24,26 @@ void OnListEvent(PAGE_ITEM* item, void* data)
 }
 
 constexpr PAGE_LAYOUT_ROW Rows[] = {
-    {nullptr, 0, ItemValueKind::None, 2001, 0, 0xFFFF0000, 2},
-    {nullptr, 0, ItemValueKind::Option, 1004, 0xFFFF0000, 1, 3},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2001, 0, 0xFFFF0000, 2},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_OPTION, 1004, 0xFFFF0000, 1, 3},
 };
 
 using enum LayoutAttr;
 
 // The frame places the popup under its button; these are its size and colours.
 constexpr STYLE_TABLE_ROW Styles[] = {
-    StyleRow(2, Width, 200),
-    StyleRow(2, Height, 292),
-    StyleRow(2, BackgroundColor, Theme::Panel),
-    StyleRow(2, Fill, 1),
-    StyleRow(2, Border, 1),
-    StyleRow(2, ForegroundColor, Theme::Line),
+    StyleRow(2, LAYOUT_ATTR_WIDTH, 200),
+    StyleRow(2, LAYOUT_ATTR_HEIGHT, 292),
+    StyleRow(2, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),
+    StyleRow(2, LAYOUT_ATTR_FILL, 1),
+    StyleRow(2, LAYOUT_ATTR_BORDER, 1),
+    StyleRow(2, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
     StyleEnd(2),
-    StyleRow(3, X, 4),
-    StyleRow(3, Y, 4),
-    StyleRow(3, Width, 192),
-    StyleRow(3, Height, 284),
-    StyleRow(3, FontSize, Theme::TextSize),
+    StyleRow(3, LAYOUT_ATTR_X, 4),
+    StyleRow(3, LAYOUT_ATTR_Y, 4),
+    StyleRow(3, LAYOUT_ATTR_WIDTH, 192),
+    StyleRow(3, LAYOUT_ATTR_HEIGHT, 284),
+    StyleRow(3, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     StyleEnd(3),
     StyleEnd(0),
 };

@@ -127,8 +127,8 @@ bool CClock::ShowTime()
     EFI_TIME now{};
     if (!RuntimeServices || EFI_ERROR(RuntimeServices->GetTime(&now, nullptr)))
         return false;
-    Show(date, dateText, ItemValueToText(BytesOf(now), ItemValueKind::Date));
-    Show(time, timeText, ItemValueToText(BytesOf(now), ItemValueKind::TimeShort));
+    Show(date, dateText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_DATE));
+    Show(time, timeText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_TIME_SHORT));
     Show(weekday, weekdayText, WideString::Copy(WeekdayNames[Weekday(now.Year, now.Month, now.Day)]));
     return true;
 }

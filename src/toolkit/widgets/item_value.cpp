@@ -57,17 +57,17 @@ const char16_t* OPTION_ARRAY::OptionText(size_t index) const
 size_t NumericWidth(ItemValueKind kind)
 {
     switch (kind) {
-    case ItemValueKind::Uint8:
-    case ItemValueKind::Int8:
+    case ItemValueKind::ITEM_VALUE_UINT8:
+    case ItemValueKind::ITEM_VALUE_INT8:
         return 1;
-    case ItemValueKind::Uint16:
-    case ItemValueKind::Int16:
+    case ItemValueKind::ITEM_VALUE_UINT16:
+    case ItemValueKind::ITEM_VALUE_INT16:
         return 2;
-    case ItemValueKind::Uint32:
-    case ItemValueKind::Int32:
+    case ItemValueKind::ITEM_VALUE_UINT32:
+    case ItemValueKind::ITEM_VALUE_INT32:
         return 4;
-    case ItemValueKind::Uint64:
-    case ItemValueKind::Int64:
+    case ItemValueKind::ITEM_VALUE_UINT64:
+    case ItemValueKind::ITEM_VALUE_INT64:
         return 8;
     default:
         return 0;
@@ -154,24 +154,24 @@ WideString FormatItemTime(ByteSpan value, bool shortForm)
 WideString ItemValueToText(ByteSpan value, ItemValueKind kind, NumericFormat format)
 {
     switch (kind) {
-    case ItemValueKind::Text:
-    case ItemValueKind::Option:
-    case ItemValueKind::Password:
-    case ItemValueKind::DisplayText:
+    case ItemValueKind::ITEM_VALUE_TEXT:
+    case ItemValueKind::ITEM_VALUE_OPTION:
+    case ItemValueKind::ITEM_VALUE_PASSWORD:
+    case ItemValueKind::ITEM_VALUE_DISPLAY_TEXT:
         return CopyValueText(value);
-    case ItemValueKind::Boolean:
+    case ItemValueKind::ITEM_VALUE_BOOLEAN:
         if (value.empty())
             return {};
         return WideString::Copy(value[0] != 0 ? u"1" : u"0");
-    case ItemValueKind::Date: {
+    case ItemValueKind::ITEM_VALUE_DATE: {
         const auto time = ReadTime(value);
         if (!time)
             return {};
         return FormatBounded<DateTextSize>(u"%02d/%02d/%04d", time->Month, time->Day, time->Year);
     }
-    case ItemValueKind::Time:
+    case ItemValueKind::ITEM_VALUE_TIME:
         return FormatItemTime(value, false);
-    case ItemValueKind::TimeShort:
+    case ItemValueKind::ITEM_VALUE_TIME_SHORT:
         return FormatItemTime(value, true);
     default:
         return IsNumericKind(kind) ? FormatItemNumber(value, kind, format) : WideString{};
@@ -216,9 +216,9 @@ Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat
         return NumberValue(ParseDecimalValue(text));
     }
     switch (kind) {
-    case ItemValueKind::Text:
-    case ItemValueKind::Option:
-    case ItemValueKind::Password: {
+    case ItemValueKind::ITEM_VALUE_TEXT:
+    case ItemValueKind::ITEM_VALUE_OPTION:
+    case ItemValueKind::ITEM_VALUE_PASSWORD: {
         Vector<uint8_t> bytes;
         const char16_t terminator = 0;
         if (!bytes.AppendRange(BytesOfRange(text)) || !bytes.AppendRange(BytesOf(terminator)))

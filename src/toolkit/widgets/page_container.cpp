@@ -59,15 +59,15 @@ void CPageContainer::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::NavigationMode:
+        case LayoutAttr::LAYOUT_ATTR_NAVIGATION_MODE:
             navigationMode = static_cast<NavigationMode>(node.Number());
             break;
-        case LayoutAttr::PageTimer:
+        case LayoutAttr::LAYOUT_ATTR_PAGE_TIMER:
             // Applying the list again must not leave an earlier timer calling into this page.
             KillPageTimer(timerId);
             timerId = StartPageTimer(node);
             break;
-        case LayoutAttr::ClipChildren:
+        case LayoutAttr::LAYOUT_ATTR_CLIP_CHILDREN:
             frame->SetClipChildren(true);
             if (GetContent())
                 GetContent()->SetClipChildren(true);

@@ -31,6 +31,7 @@ void ShowCursor(CursorImage image)
 
 CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
 {
+    isItem = true;
     SetContentInsets(0, 0);
     SetFillColour(0);
     SetBorderColour(0);
@@ -43,8 +44,6 @@ CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
         content->SetY(0);
     }
     if (CWidget* frame = GetWidget()) {
-        // Marks the frame as an item's, since components carry no type of their own.
-        frame->SetUserPointer(this);
         frame->SetAcceptsPointer(true);
         frame->SetFill(false);
         frame->SetBorder(false);
@@ -84,10 +83,8 @@ CSetupItemWidget::~CSetupItemWidget()
 
 CSetupItemWidget* CSetupItemWidget::ItemOf(const CWidget* frame)
 {
-    if (!frame)
-        return nullptr;
-    auto* item = static_cast<CSetupItemWidget*>(frame->GetUserPointer());
-    return item && static_cast<CComponent*>(item) == frame->GetOwner() ? item : nullptr;
+    CFramedPanel* panel = PanelOf(frame);
+    return panel && panel->IsItem() ? static_cast<CSetupItemWidget*>(panel) : nullptr;
 }
 
 void CSetupItemWidget::AttachWidget(CWidget* newWidget)
@@ -183,115 +180,115 @@ void CSetupItemWidget::ApplyAttribute(const LAYOUT_ATTRIBUTE& node)
         }
     };
     switch (node.code) {
-    case LayoutAttr::X:
+    case LayoutAttr::LAYOUT_ATTR_X:
         frame->SetX(node.Number());
         return;
-    case LayoutAttr::Y:
+    case LayoutAttr::LAYOUT_ATTR_Y:
         frame->SetY(node.Number());
         return;
-    case LayoutAttr::Width:
+    case LayoutAttr::LAYOUT_ATTR_WIDTH:
         frame->SetWidth(node.Number());
         return;
-    case LayoutAttr::Height:
+    case LayoutAttr::LAYOUT_ATTR_HEIGHT:
         frame->SetHeight(node.Number());
         return;
-    case LayoutAttr::ForegroundColor:
+    case LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR:
         textColours[VisualState::Normal] = node.Colour();
         frame->SetForegroundColor(node.Colour());
         return;
-    case LayoutAttr::BackgroundColor:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR:
         backgroundColours[VisualState::Normal] = node.Colour();
         frame->SetBackgroundColor(node.Colour());
         return;
-    case LayoutAttr::Font:
+    case LayoutAttr::LAYOUT_ATTR_FONT:
         if (const auto guid = node.Guid()) {
             font = *guid;
             hasFont = true;
         }
         return;
-    case LayoutAttr::FontSize:
+    case LayoutAttr::LAYOUT_ATTR_FONT_SIZE:
         fontSize = static_cast<uint32_t>(node.Number());
         return;
-    case LayoutAttr::Alignment:
+    case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
         alignment = node.Number();
         return;
-    case LayoutAttr::Image:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE:
         setFileImage(VisualState::Normal);
         return;
-    case LayoutAttr::TextFocused:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED:
         textColours[VisualState::Focused] = node.Colour();
         return;
-    case LayoutAttr::TextDisabled:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_DISABLED:
         textColours[VisualState::Disabled] = node.Colour();
         return;
-    case LayoutAttr::TextHovered:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED:
         textColours[VisualState::Hovered] = node.Colour();
         return;
-    case LayoutAttr::TextHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED:
         textColours[VisualState::HoveredFocused] = node.Colour();
         return;
-    case LayoutAttr::OffsetX:
+    case LayoutAttr::LAYOUT_ATTR_OFFSET_X:
         frame->SetAlignOffsetX(node.Number());
         content->SetAlignOffsetX(node.Number());
         content->SetX(node.Number());
         return;
-    case LayoutAttr::OffsetY:
+    case LayoutAttr::LAYOUT_ATTR_OFFSET_Y:
         frame->SetAlignOffsetY(node.Number());
         content->SetAlignOffsetY(node.Number());
         content->SetY(node.Number());
         return;
-    case LayoutAttr::ImageFocused:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_FOCUSED:
         setFileImage(VisualState::Focused);
         return;
-    case LayoutAttr::ImageHovered:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_HOVERED:
         setFileImage(VisualState::Hovered);
         return;
-    case LayoutAttr::ImageHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_HOVERED_FOCUSED:
         setFileImage(VisualState::HoveredFocused);
         return;
-    case LayoutAttr::Alpha:
+    case LayoutAttr::LAYOUT_ATTR_ALPHA:
         frame->SetAlpha(node.Byte());
         return;
-    case LayoutAttr::AutoHeight:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT:
         frame->SetAutoHeight(node.Flag());
         return;
-    case LayoutAttr::AutoWidth:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_WIDTH:
         frame->SetAutoWidth(node.Flag());
         return;
-    case LayoutAttr::AutoSize:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_SIZE:
         frame->SetAutoSize(node.Flag());
         return;
-    case LayoutAttr::Enabled:
+    case LayoutAttr::LAYOUT_ATTR_ENABLED:
         frame->SetEnabled(node.Flag());
         return;
-    case LayoutAttr::BackgroundFocused:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_FOCUSED:
         backgroundColours[VisualState::Focused] = node.Colour();
         return;
-    case LayoutAttr::BackgroundHovered:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED:
         backgroundColours[VisualState::Hovered] = node.Colour();
         return;
-    case LayoutAttr::BackgroundHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED:
         backgroundColours[VisualState::HoveredFocused] = node.Colour();
         return;
-    case LayoutAttr::BackgroundDisabled:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_DISABLED:
         backgroundColours[VisualState::Disabled] = node.Colour();
         return;
-    case LayoutAttr::FocusScope:
+    case LayoutAttr::LAYOUT_ATTR_FOCUS_SCOPE:
         frame->SetFocusScope(node.Flag());
         return;
-    case LayoutAttr::Fill:
+    case LayoutAttr::LAYOUT_ATTR_FILL:
         frame->SetFill(node.Flag());
         return;
-    case LayoutAttr::Border:
+    case LayoutAttr::LAYOUT_ATTR_BORDER:
         frame->SetBorder(node.Flag());
         return;
-    case LayoutAttr::Shadow:
+    case LayoutAttr::LAYOUT_ATTR_SHADOW:
         frame->SetShadow(node.Flag());
         return;
-    case LayoutAttr::PassKeys:
+    case LayoutAttr::LAYOUT_ATTR_PASS_KEYS:
         frame->SetPassKeysToNext(node.Flag());
         return;
-    case LayoutAttr::TextSelected:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_SELECTED:
         selectedTextColour = node.Colour();
         return;
     default:
@@ -495,6 +492,12 @@ char16_t CSetupItemWidget::GetLastKeyChar() const
 uint16_t CSetupItemWidget::GetLastKeyScan() const
 {
     return CApplication::GetInstance()->lastKey.Key.ScanCode;
+}
+
+const KEY_CODE_DATA* CSetupItemWidget::GetLastKeyData(bool extended) const
+{
+    const CApplication* application = CApplication::GetInstance();
+    return extended && !application->keyCodeInput ? nullptr : &application->lastKey;
 }
 
 CFocusManager* CSetupItemWidget::FocusManager()

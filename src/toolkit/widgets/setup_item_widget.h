@@ -3,6 +3,7 @@
 // end hears of activations. Navigation keys become widget events that travel up to the containers.
 #pragma once
 
+#include "protocols/key_code.h"
 #include "toolkit/animation.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/image_cache.h"
@@ -88,6 +89,8 @@ public:
     // The last key the application read.
     char16_t GetLastKeyChar() const;
     uint16_t GetLastKeyScan() const;
+    // The whole record of the last key; with `extended`, null when the console gives no shift and toggle states.
+    const KEY_CODE_DATA* GetLastKeyData(bool extended) const;
 
     static CFocusManager* FocusManager();
     // Handed to the focus manager of the application.
@@ -170,7 +173,7 @@ private:
     Owned<CAnimation> moveAnimation;
 
     uint64_t userData = 0;
-    ItemValueKind valueKind = ItemValueKind::None;
+    ItemValueKind valueKind = ItemValueKind::ITEM_VALUE_NONE;
     LayoutKind layoutKind = LayoutKind::None;
     ItemCallback itemCallback = nullptr;
     uint8_t* value = nullptr;

@@ -64,15 +64,15 @@ void CStaticText::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             label->horizontalAlignment = node.Byte();
             widget->Invalidate();
             break;
-        case LayoutAttr::VerticalAlignment:
+        case LayoutAttr::LAYOUT_ATTR_VERTICAL_ALIGNMENT:
             label->verticalAlignment = node.Byte();
             widget->Invalidate();
             break;
-        case LayoutAttr::FixedHeight:
+        case LayoutAttr::LAYOUT_ATTR_FIXED_HEIGHT:
             fixedHeight = node.Word();
             break;
         default:

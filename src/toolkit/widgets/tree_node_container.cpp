@@ -10,8 +10,8 @@ const ClassTag CTreeNodeContainer::Tag[] = u"CTreeNodeContainer";
 
 namespace {
 
-constexpr uint32_t FocusedRowColour = 0x55FFFFFF;
-constexpr uint32_t HoveredRowColour = 0x33FFFFFF;
+constexpr uint32_t FocusedRowColour = Theme::Raised;
+constexpr uint32_t HoveredRowColour = Theme::Panel;
 
 // Runs the node's height change whenever its rows change.
 class CHeightChangedCall : public CDeferredCall {

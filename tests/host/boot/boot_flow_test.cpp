@@ -67,8 +67,9 @@ TEST_CASE("an option that cannot be loaded or is refused gives way to the next")
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
     sim::PowerOn();
-    REQUIRE(sim::RunUntil([] { return Started(2); }));
-    CHECK(std::ranges::count(StartedOptions(), 3) == std::ssize(StartedOptions()));
+    // With every option tried and none left to boot, the flow opens setup.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
+    CHECK(StartedOptions() == std::vector<uint16_t>{3});
     CHECK(sim::FindBootTarget(OptionPath(1))->starts == 0);
 }
 
@@ -113,9 +114,11 @@ TEST_CASE("a timeout of all ones waits for a key")
     sim::RunFor(60'000);
     CHECK(StartedOptions().empty());
     sim::Tap(SCAN_DELETE);
-    // Setup cannot be shown in this build, so the flow boots on.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
+    CHECK(StartedOptions().empty());
+    // Leaving setup without a change boots on.
+    sim::Tap(SCAN_ESC);
     REQUIRE(sim::RunUntil([] { return Started(1); }));
-    CHECK(sim::LogContains("Setup: the graphical setup is not part of this build"));
 }
 
 TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
@@ -127,11 +130,11 @@ TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
     sim::Tap(SCAN_DELETE, EFI_LEFT_SHIFT_PRESSED);
     CHECK(!SetupEntryRequested);
     sim::Tap(u'.');
-    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: entering setup with POST status 4"); }));
     CHECK(POST_STATUS >= PostPhase::InSetup);
 }
 
-TEST_CASE("F8 asks for the boot menu once, and says so once")
+TEST_CASE("F8 asks for the boot menu, which the graphical setup opens")
 {
     // The message shows on the text POST screen, not on the quiet-boot logo.
     sim::StartBoard();
@@ -140,13 +143,9 @@ TEST_CASE("F8 asks for the boot menu once, and says so once")
     sim::PowerOn();
     sim::RunFor(500);
     sim::Tap(SCAN_F8);
-    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
-    const std::u16string screen = sim::TextScreen();
-    CHECK(screen.find(u"Entering Boot Menu...") != std::u16string::npos);
-    CHECK(screen.find(u"Entering Boot Menu...", screen.find(u"Entering Boot Menu...") + 1) == std::u16string::npos);
+    // The graphical setup takes the screen over from the message and shows the boot menu.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: entering setup with POST status 6"); }));
     CHECK(POST_STATUS >= PostPhase::InSetup);
-    sim::Tap(SCAN_F8);
-    CHECK(sim::TextScreenContains(u"Entering Boot Menu..."));
 }
 
 namespace {
@@ -189,4 +188,61 @@ TEST_CASE("a key option whose Boot#### changed since is ignored")
     PressKeyOptionWith(true);
     sim::RunFor(1'000);
     CHECK(StartedOptions().empty());
+}
+
+TEST_CASE("with request 5 and nothing to boot the flow says so, and again after each key")
+{
+    SeedTimeout(0);
+    sim::StartBoard();
+    BootFlowValue = 0;
+    // "BootFlow" is volatile; the board's code leaves it before the flow runs.
+    SeedVariable(u"BootFlow", BootFlowVendor, {5, 0, 0, 0}, 2);
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::TextScreenContains(u"No option to boot to."); }));
+    sim::Tap(u'x');
+    CHECK(sim::TextScreenContains(u"No option to boot to."));
+    CHECK(StartedOptions().empty());
+}
+
+TEST_CASE("a short-form hard-drive option boots from the partition it names, and a whole disk boots its loader")
+{
+    SeedTimeout(0);
+    const PCI_DEVICE_PATH pci{{HARDWARE_DEVICE_PATH, HW_PCI_DP, sizeof(PCI_DEVICE_PATH)}, 0, 0x1F};
+    SATA_DEVICE_PATH sata{NodeHeader<SATA_DEVICE_PATH>(), 0, 0xFFFF, 0};
+    HARDDRIVE_DEVICE_PATH partition{NodeHeader<HARDDRIVE_DEVICE_PATH>(), 1, 2048, 4096, {}, 2, SIGNATURE_TYPE_GUID};
+    partition.Signature[0] = 0x5A;
+    sim::AddDisk(sim::MakePath({BytesOf(pci), BytesOf(sata)}), false, false);
+    const sim::Disk& volume =
+        sim::AddDisk(sim::MakePath({BytesOf(pci), BytesOf(sata), BytesOf(partition)}), true, true);
+    const auto loader = sim::JoinFile(volume.path, u"\\EFI\\velk\\loader.efi");
+    sim::AddBootTarget(loader, [](EFI_LOADED_IMAGE_PROTOCOL&) { return EFI_NOT_FOUND; });
+    const auto removable = sim::JoinFile(volume.path, u"\\EFI\\BOOT\\BOOTX64.EFI");
+    sim::AddBootTarget(removable, [](EFI_LOADED_IMAGE_PROTOCOL&) { return EFI_NOT_FOUND; });
+
+    const auto shortForm = sim::MakePath({BytesOf(partition), sim::FileNode(u"\\EFI\\velk\\loader.efi")});
+    SeedVariable(u"Boot0001", EFI_GLOBAL_VARIABLE, LoadOption(1, u"Short form", shortForm));
+    SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, u"Partition", volume.path));
+    SeedOrder(u"BootOrder", {1, 2});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::StartedImages().size() >= 2; }));
+    CHECK(sim::StartedImages()[0] == loader);
+    CHECK(sim::StartedImages()[1] == removable);
+    // The option names a SATA disk of 64 MB, which its description says.
+    CHECK(FindBootOption(2)->description == u"Partition (64MB) ");
+}
+
+TEST_CASE("a single boot boots BootNext and then ends the flow")
+{
+    SeedTimeout(0);
+    sim::StartBoard();
+    AddBootOption(1);
+    AddBootOption(2);
+    SeedOrder(u"BootOrder", {1, 2});
+    SeedVariable(u"BootNext", EFI_GLOBAL_VARIABLE, {2, 0});
+    SeedVariable(u"BootFlow", BootFlowVendor, {7, 0, 0, 0}, 2);
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Board: the POST flow returned"); }));
+    CHECK(StartedOptions() == std::vector<uint16_t>{2});
+    CHECK(sim::FindVariable(u"BootNext", EFI_GLOBAL_VARIABLE) == nullptr);
+    CHECK(sim::FindVariable(u"BootFlow", BootFlowVendor)->data == std::vector<uint8_t>{0, 0, 0, 0});
 }

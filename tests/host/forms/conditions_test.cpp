@@ -97,7 +97,11 @@ TEST_CASE("a condition on a question's value follows the value, and the access r
 TEST_CASE("a holding no-submit check refuses the save: a message, no write, no signal")
 {
     Builder forms;
-    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8}).NoSubmitIf(11).EqIdVal(ChoiceA, 1).End().End();
+    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8})
+        .NoSubmitIf(11)
+        .EqIdVal(ChoiceA, 1)
+        .End()
+        .End();
     Fixture fixture{StandardForms(forms)};
     FrontEnd.ShowMessageBox = CountMessageBox;
     const uint8_t one = 1;
@@ -113,4 +117,28 @@ TEST_CASE("a holding no-submit check refuses the save: a message, no write, no s
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &zero);
     CHECK(SaveAllVariables() == EFI_SUCCESS);
     CHECK(MessageBoxes == 1);
+}
+
+TEST_CASE("a control whose condition tests a listed variable stands for the entry it tests")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    REQUIRE(!SetupData.specialControls.empty());
+    const EFI_GUID listed = SetupData.specialControls[0]->guid;
+    Builder forms;
+    forms.VarStore(2, 4, "ListedStore", listed);
+    forms.OneOf({.prompt = 3, .id = 0xE0, .varStore = 2, .offset = 0}).Option(14, 0, 0, 0).End();
+    forms.SuppressIf().Op(EFI_IFR_NOT_OP).EqIdVal(0xE0, 3);
+    forms.CheckBox({.prompt = 3, .id = 0xE1, .varStore = 1, .offset = 8}).End().End();
+    // The outer condition tests an unlisted variable, the inner one the listed variable.
+    forms.SuppressIf().EqIdVal(ChoiceA, 1).SuppressIf().EqIdVal(0xE0, 4);
+    forms.CheckBox({.prompt = 3, .id = 0xE2, .varStore = 1, .offset = 9}).End().End().End();
+    Fixture fixture{StandardForms(forms)};
+
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    CHECK(GetConditionTestValue(*fixture.Control(0xE1), &special) == 3);
+    CHECK(special == SetupData.specialControls[0]);
+    special = nullptr;
+    CHECK(GetConditionTestValue(*fixture.Control(0xE2), &special) == 4);
+    CHECK(special == SetupData.specialControls[0]);
+    CHECK(GetConditionTestValue(*fixture.Control(ChoiceA), &special) == NotSpecialControl);
 }

@@ -41,9 +41,10 @@ TEST_CASE("numbers, comparisons and logic follow their rules")
         {"quotient", Binary(17, 5, EFI_IFR_DIVIDE_OP), IfrValueUint64, 3},
         {"division by zero has no value", Binary(17, uint64_t{1} << 32, EFI_IFR_DIVIDE_OP), IfrValueUndefined, 0},
         {"shift by the low 6 bits", Binary(1, 65, EFI_IFR_SHIFT_LEFT_OP), IfrValueUint64, 2},
-        {"conditional takes the value pushed last", Builder{}.Op(EFI_IFR_TRUE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP),
-         IfrValueUint8, 2},
-        {"conditional false", Builder{}.Op(EFI_IFR_FALSE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP), IfrValueUint8, 1},
+        {"conditional takes the value pushed last",
+         Builder{}.Op(EFI_IFR_TRUE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP), IfrValueUint8, 2},
+        {"conditional false", Builder{}.Op(EFI_IFR_FALSE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP),
+         IfrValueUint8, 1},
         {"question value", Builder{}.EqIdVal(ChoiceA, 2), IfrValueBoolean, 1},
         {"question list", Builder{}.EqIdList(ChoiceA, {5, 2}), IfrValueBoolean, 1},
         {"not and or", Builder{}.EqIdVal(ChoiceA, 1).Op(EFI_IFR_NOT_OP).Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_AND_OP),
@@ -57,10 +58,10 @@ TEST_CASE("numbers, comparisons and logic follow their rules")
         {"find", Builder{}.StringRef(Letters).StringRef(DashPair).Uint8(0).WithFormat(EFI_IFR_FIND_OP, 0),
          IfrValueUint64, AllOnes},
         {"version", Builder{}.Op(EFI_IFR_VERSION_OP), IfrValueUint16, 0x231},
-        {"match finds the collation itself",
-         Builder{}.StringRef(Pattern).StringRef(Hello).Op(EFI_IFR_MATCH_OP), IfrValueBoolean, 1},
-        {"span with an unpaired bound", Builder{}.StringRef(Letters).StringRef(Pattern).Uint8(0).WithFormat(EFI_IFR_SPAN_OP, 0),
-         IfrValueUint64, 6},
+        {"match finds the collation itself", Builder{}.StringRef(Pattern).StringRef(Hello).Op(EFI_IFR_MATCH_OP),
+         IfrValueBoolean, 1},
+        {"span with an unpaired bound",
+         Builder{}.StringRef(Letters).StringRef(Pattern).Uint8(0).WithFormat(EFI_IFR_SPAN_OP, 0), IfrValueUint64, 6},
     };
     for (const auto& each : cases) {
         CAPTURE(std::string{each.name});
@@ -110,7 +111,8 @@ TEST_CASE("a malformed expression fails without a result, and the length tells w
     CHECK(Evaluate(fixture, Builder{}.Uint8(1).Op(EFI_IFR_NOT_OP)).status == EFI_INVALID_PARAMETER);
     CHECK(Evaluate(fixture, Builder{}.Uint64(0x10000).Op(EFI_IFR_QUESTION_REF2_OP)).status == EFI_NOT_FOUND);
     // An op that no expression of ours holds ends it there.
-    const Evaluated cut = Evaluate(fixture, Builder{}.Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_GET_OP, ifr::Body{}.U16(1).U16(0).U8(0)));
+    const Evaluated cut =
+        Evaluate(fixture, Builder{}.Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_GET_OP, ifr::Body{}.U16(1).U16(0).U8(0)));
     CHECK(cut.status == EFI_SUCCESS);
     CHECK(cut.consumed == 4);
 

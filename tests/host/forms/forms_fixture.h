@@ -16,8 +16,8 @@ constexpr EFI_QUESTION_ID ChoiceA = 0x10; // one byte at offset 0
 constexpr EFI_QUESTION_ID NumberB = 0x11; // two bytes at offset 2
 
 inline const std::vector<std::u16string> Texts = {
-    u"Test Form Set", u"Test Form", u"Choice", u"abcdef", u"a--b--c", u"--", u"ab0x1F", u"31",
-    u"TRUE",          u"",          u"Hello",  u"H*",     u"Number",  u"Off", u"On",    u"Ranges",
+    u"Test Form Set", u"Test Form", u"Choice", u"abcdef", u"a--b--c", u"--",  u"ab0x1F", u"31",
+    u"TRUE",          u"",          u"Hello",  u"H*",     u"Number",  u"Off", u"On",     u"Ranges",
 };
 enum Text : EFI_STRING_ID {
     FormSetTitle = 1,
@@ -94,7 +94,8 @@ struct Evaluated {
 };
 
 // Runs ops as the expression of a suppress-if on the fixture's page.
-inline Evaluated Evaluate(const Fixture& fixture, const ifr::Builder& expression, uint8_t start = EFI_IFR_SUPPRESS_IF_OP)
+inline Evaluated Evaluate(const Fixture& fixture, const ifr::Builder& expression,
+                          uint8_t start = EFI_IFR_SUPPRESS_IF_OP)
 {
     static std::vector<std::vector<uint8_t>> kept;
     ifr::Builder condition;

@@ -105,7 +105,8 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     CHECK(numeric->ManufacturingDefault()[0] == 5);
     CHECK(numeric->StandardDefault()[0] == 0); // default id 1 fills only its default-store entry
     CHECK(numeric->defaultStoreCount == 2);
-    CHECK((numeric->flags & (ControlInteractive | ControlResetRequired)) == (ControlInteractive | ControlResetRequired));
+    CHECK((numeric->flags & (ControlInteractive | ControlResetRequired)) ==
+          (ControlInteractive | ControlResetRequired));
     const auto controls = ControlsOf(fixture.page);
     const auto at = std::ranges::find(controls, numeric);
     REQUIRE(at + 1 != controls.end());
@@ -121,6 +122,9 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     REQUIRE(own);
     CHECK(own->variableId != 0);
     CHECK((VariableRecord(own->variableId)->flags & VariableReadOnly) != 0);
+    uint8_t start = 0xFF;
+    CHECK(GetControlValue(own->variableId, 0, 1, &start) == EFI_SUCCESS);
+    CHECK(start == 0);
     const uint8_t five = 5;
     sim::VariableWrites().clear();
     CHECK(SetControlValue(own->variableId, 0, 1, &five) == EFI_SUCCESS);
@@ -180,4 +184,20 @@ TEST_CASE("broken IFR ends its form set and nothing else")
         }
         driver.Remove();
     }
+}
+
+TEST_CASE("under SendForm only the given package lists are taken, and the named form set opens without a link")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    sim::FormDriver driver;
+    driver.Publish(PackageListOf(StandardForms()));
+    REQUIRE(SendFormHandles.Append(driver.hii));
+    SendFormFormSet = TestFormSet;
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    const auto first = std::find_if(SetupData.pages.begin() + 1, SetupData.pages.end(),
+                                    [&](const auto* each) { return each->handle == driver.hii; });
+    REQUIRE(first != SetupData.pages.end());
+    CHECK(((*first)->flags & (PageTopLevel | PageDynamic)) == 0);
+    CHECK(std::count_if(SetupData.pages.begin() + 1, SetupData.pages.end(),
+                        [&](const auto* each) { return IsLivePage(each) && each->handle != driver.hii; }) == 0);
 }

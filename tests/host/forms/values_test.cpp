@@ -151,3 +151,20 @@ TEST_CASE("a date kept in a variable keeps the current value of a field out of r
     CHECK(read.Month == 6);
     CHECK(read.Day == 15);
 }
+
+TEST_CASE("a reset button gives every question of its page the default of its store")
+{
+    Builder forms;
+    forms.Numeric({.prompt = 3, .id = 0x81, .varStore = 1, .offset = 9}, 0, 99, 1)
+        .Default(1, EFI_IFR_TYPE_NUM_SIZE_8, 42)
+        .Default(0, EFI_IFR_TYPE_NUM_SIZE_8, 7)
+        .End();
+    Fixture fixture{StandardForms(forms)};
+    const auto& numeric = *fixture.Control(0x81);
+    const uint16_t wide = 0xFFFF;
+    SetControlValue(numeric.variableId, 9, 2, &wide);
+    CHECK(ApplyDefaultStore(numeric, 1) == EFI_SUCCESS);
+    uint16_t value = 0;
+    GetControlValue(numeric.variableId, 9, 2, &value);
+    CHECK(value == 0xFF2A); // one byte of default, the neighbour untouched
+}

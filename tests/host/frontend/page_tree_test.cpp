@@ -149,14 +149,14 @@ TEST_CASE("a page built from its rows hangs each node under its parent row and t
 {
     static constexpr auto Action = [](PAGE_ITEM*) {};
     const PAGE_LAYOUT_ROW rows[] = {
-        {nullptr, 0, ItemValueKind::None, 2001, 0, 1, 0x500},
-        {nullptr, 11, ItemValueKind::Text, 1001, 1, 2, 0x501},
-        {Action, 12, ItemValueKind::Text, 1002, 2, 3, 0x502},
-        {nullptr, 0, ItemValueKind::None, 0, 0, 0, 0},          // an empty row makes no node
-        {nullptr, 13, ItemValueKind::Text, 1001, 77, 4, 0x503}, // no such parent: under the root
+        {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2001, 0, 1, 0x500},
+        {nullptr, 11, ItemValueKind::ITEM_VALUE_TEXT, 1001, 1, 2, 0x501},
+        {Action, 12, ItemValueKind::ITEM_VALUE_TEXT, 1002, 2, 3, 0x502},
+        {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 0, 0, 0, 0},          // an empty row makes no node
+        {nullptr, 13, ItemValueKind::ITEM_VALUE_TEXT, 1001, 77, 4, 0x503}, // no such parent: under the root
     };
     const STYLE_TABLE_ROW styles[] = {
-        StyleRow(0x502, LayoutAttr::Width, 100),
+        StyleRow(0x502, LayoutAttr::LAYOUT_ATTR_WIDTH, 100),
         StyleEnd(0x502),
         StyleEnd(0),
     };

@@ -39,21 +39,21 @@ TEST_CASE("design lengths scale to the screen by their axis and truncate toward 
         CAPTURE(c.width);
         ScaleGuard scale{static_cast<float>(c.width) * (1.0f / 1024), static_cast<float>(c.height) / 768.0f};
         const STYLE_TABLE_ROW rows[] = {
-            StyleRow(Group, LayoutAttr::X, 100),
-            StyleRow(Group, LayoutAttr::Height, 100),
-            StyleRow(Group, LayoutAttr::OffsetX, -100),
-            StyleRow(Group, LayoutAttr::BackgroundColor, 0xFF112233u),
-            StyleRow(Group, LayoutAttr::Font, Theme::RegularFont),
+            StyleRow(Group, LayoutAttr::LAYOUT_ATTR_X, 100),
+            StyleRow(Group, LayoutAttr::LAYOUT_ATTR_HEIGHT, 100),
+            StyleRow(Group, LayoutAttr::LAYOUT_ATTR_OFFSET_X, -100),
+            StyleRow(Group, LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR, 0xFF112233u),
+            StyleRow(Group, LayoutAttr::LAYOUT_ATTR_FONT, Theme::RegularFont),
             StyleEnd(Group),
         };
         LAYOUT_ATTRIBUTE* list = nullptr;
         BuildStyleList(list, rows);
-        CHECK(Find(list, LayoutAttr::X)->Number() == c.x);
-        CHECK(Find(list, LayoutAttr::Height)->Number() == c.height100);
-        CHECK(Find(list, LayoutAttr::OffsetX)->Number() == -c.x);
+        CHECK(Find(list, LayoutAttr::LAYOUT_ATTR_X)->Number() == c.x);
+        CHECK(Find(list, LayoutAttr::LAYOUT_ATTR_HEIGHT)->Number() == c.height100);
+        CHECK(Find(list, LayoutAttr::LAYOUT_ATTR_OFFSET_X)->Number() == -c.x);
         // Colours and GUIDs are copied as they stand.
-        CHECK(Find(list, LayoutAttr::BackgroundColor)->Colour() == 0xFF112233u);
-        CHECK(Find(list, LayoutAttr::Font)->Guid() == Theme::RegularFont);
+        CHECK(Find(list, LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR)->Colour() == 0xFF112233u);
+        CHECK(Find(list, LayoutAttr::LAYOUT_ATTR_FONT)->Guid() == Theme::RegularFont);
         FreeStyleList(list);
         CHECK(list == nullptr);
     }
@@ -69,7 +69,7 @@ TEST_CASE("a list keeps the group's rows in order, by each code's width, and lea
         {Group, 396, StyleValue{0xFF0E141Bu}},
         {Group, 372, StyleValue{0x12345}},
         StyleEnd(Group),
-        StyleRow(Group + 1, LayoutAttr::X, 9),
+        StyleRow(Group + 1, LayoutAttr::LAYOUT_ATTR_X, 9),
     };
     LAYOUT_ATTRIBUTE* list = nullptr;
     BuildStyleList(list, rows);
@@ -85,10 +85,10 @@ TEST_CASE("applying a table gives each node its group, keeps a node without one 
 {
     const STYLE_TABLE_ROW table[] = {
         StyleEnd(Group), // a group that starts with the end row gives no list
-        StyleRow(Group + 1, LayoutAttr::Width, 40),
+        StyleRow(Group + 1, LayoutAttr::LAYOUT_ATTR_WIDTH, 40),
         StyleEnd(Group + 1),
         StyleEnd(0),
-        StyleRow(Group + 2, LayoutAttr::Width, 1), // past the table's end
+        StyleRow(Group + 2, LayoutAttr::LAYOUT_ATTR_WIDTH, 1), // past the table's end
     };
     PAGE_NODE root{}, empty{}, styled{}, beyond{};
     root.lookupId = 0x1234;

@@ -164,3 +164,18 @@ TEST_CASE("no text is added while there is no language table")
     LanguageTable.Reset();
     CHECK(AddStringInAllLanguages(OwnPackageList(), u"Text") == NoString);
 }
+
+TEST_CASE("a text added in all languages reads the same in each of them under one id")
+{
+    Start();
+    StoreText(u"PlatformLangCodes", "en-US;fr-FR;de-DE");
+    InitLanguageTable();
+    REQUIRE(LanguageTable.size() == 3);
+    for (const auto& row : LanguageTable)
+        CHECK(GetHiiString(OwnPackageList(), row.nameId, u"de-DE") == row.name.View());
+
+    const EFI_STRING_ID id = AddStringInAllLanguages(OwnPackageList(), u"Boot Option 1");
+    REQUIRE(id != NoString);
+    for (const char16_t* language : {u"en-US", u"fr-FR", u"de-DE"})
+        CHECK(GetHiiString(OwnPackageList(), id, language) == std::u16string_view{u"Boot Option 1"});
+}

@@ -122,8 +122,8 @@ FormDriver::FormDriver(uint8_t instance) : access{ExtractConfig, RouteConfig, Ca
         VENDOR_DEVICE_PATH vendor;
         EFI_DEVICE_PATH_PROTOCOL end;
     };
-    auto* path = new Path{{{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof(VENDOR_DEVICE_PATH)}, ifr::TestVendor},
-                          EndOfDevicePath};
+    auto* path =
+        new Path{{{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof(VENDOR_DEVICE_PATH)}, ifr::TestVendor}, EndOfDevicePath};
     path->vendor.Guid.Data4[7] = instance;
     InstallProtocol(handle, EFI_DEVICE_PATH_PROTOCOL::Guid, path);
     InstallProtocol(handle, EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, &access);
@@ -140,7 +140,8 @@ EFI_HII_HANDLE FormDriver::Publish(const std::vector<uint8_t>& packageList)
 void FormDriver::Update(const std::vector<uint8_t>& packageList)
 {
     const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
-    database->UpdatePackageList(database, hii, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(packageList.data()));
+    database->UpdatePackageList(database, hii,
+                                reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(packageList.data()));
 }
 
 void FormDriver::Remove()

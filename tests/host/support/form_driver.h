@@ -24,10 +24,10 @@ struct FormDriver {
     EFI_HII_CONFIG_ACCESS_PROTOCOL access; // first, so that a call finds its driver
     EFI_HANDLE handle = nullptr;
     EFI_HII_HANDLE hii = nullptr;
-    std::vector<uint8_t> buffer;                  // the buffer varstore
+    std::vector<uint8_t> buffer;                    // the buffer varstore
     std::map<std::u16string, std::u16string> named; // name/value pairs, the values as their hex digits
-    std::vector<std::u16string> extracted;        // requests, in order
-    std::vector<std::u16string> routed;           // configurations, in order
+    std::vector<std::u16string> extracted;          // requests, in order
+    std::vector<std::u16string> routed;             // configurations, in order
     std::vector<CallbackCall> calls;
     EFI_STATUS routeStatus = EFI_SUCCESS;
     // Answers a callback; by default success, leaving the value as it came.

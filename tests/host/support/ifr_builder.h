@@ -125,8 +125,14 @@ public:
         AppendNumber(body, type <= EFI_IFR_TYPE_NUM_SIZE_64 ? type : 0, value);
         return Op(EFI_IFR_ONE_OF_OPTION_OP, body);
     }
-    Builder& Ref(const QuestionHeader& q, EFI_FORM_ID form) { return Question(EFI_IFR_REF_OP, q, Body{}.U16(form), false); }
-    Builder& Subtitle(EFI_STRING_ID prompt) { return Op(EFI_IFR_SUBTITLE_OP, Body{}.U16(prompt).U16(0).U8(0), true).End(); }
+    Builder& Ref(const QuestionHeader& q, EFI_FORM_ID form)
+    {
+        return Question(EFI_IFR_REF_OP, q, Body{}.U16(form), false);
+    }
+    Builder& Subtitle(EFI_STRING_ID prompt)
+    {
+        return Op(EFI_IFR_SUBTITLE_OP, Body{}.U16(prompt).U16(0).U8(0), true).End();
+    }
     Builder& Text(EFI_STRING_ID prompt, EFI_STRING_ID help = 0)
     {
         return Op(EFI_IFR_TEXT_OP, Body{}.U16(prompt).U16(help).U16(0));

@@ -1,6 +1,12 @@
+#include "board/drivers/display_modes.h"
 #include "board/drivers/pointer_service.h"
+#include "board/platform/wrapped_service.h"
+#include "common/firmware_files.h"
 #include "common/services.h"
+#include "tests/firmware/display.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/support/test.h"
+#include "toolkit/graphics/typeface.h"
 
 TEST_CASE("the board's pointer service maps the tablet's range onto the pointer area")
 {
@@ -30,4 +36,39 @@ TEST_CASE("the board's pointer service maps the tablet's range onto the pointer 
     pointer->GetButtonCode(pointer, &buttons);
     CHECK(buttons == POINTER_BUTTON_THIRD); // a wheel step is reported once
     board::TakeTabletReport(ByteSpan{});    // too short: nothing changes
+}
+
+TEST_CASE("the board lists 1024 x 768 first and keeps the other modes in their order")
+{
+    sim::SetDisplayModes({{1024, 600}, {640, 480}, {1024, 768}, {800, 600}});
+    EFI_GRAPHICS_OUTPUT_PROTOCOL& output = sim::GraphicsOutput();
+    board::UnwrapServicesAtExitBoot(); // as the board's start does, so that wrapped services can be put back
+    REQUIRE(board::PutPreferredModeFirst(output));
+    CHECK(output.Mode->Mode == 1); // the firmware's current mode 0 now stands second
+    const sim::Resolution expected[] = {{1024, 768}, {1024, 600}, {640, 480}, {800, 600}};
+    for (uint32_t mode = 0; mode < 4; ++mode) {
+        size_t size = 0;
+        EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* information = nullptr;
+        REQUIRE(output.QueryMode(&output, mode, &size, &information) == EFI_SUCCESS);
+        CHECK(information->HorizontalResolution == expected[mode].width);
+        CHECK(information->VerticalResolution == expected[mode].height);
+        FreePoolBuffer(information);
+    }
+    REQUIRE(output.SetMode(&output, 0) == EFI_SUCCESS);
+    CHECK(output.Mode->Mode == 0);
+    CHECK(output.Mode->Info->VerticalResolution == 768);
+    CHECK(sim::Screen().height == 768);
+    CHECK(output.QueryMode(&output, 4, nullptr, nullptr) == EFI_INVALID_PARAMETER);
+    CHECK_FALSE(board::PutPreferredModeFirst(output)); // once per display
+}
+
+TEST_CASE("the board's volume carries the default font of the graphical setup")
+{
+    sim::StartBoard();
+    const Bytes font = ReadFvRawSection("10131007-9EDD-469F-A07A-6D875C1FF85F"_guid);
+    REQUIRE_FALSE(font.empty());
+    gfx::Typeface* face = gfx::Typeface::FromMemory(font.data(), font.size());
+    REQUIRE(face);
+    CHECK(face->HasGlyph(u'Ж'));
+    delete face;
 }

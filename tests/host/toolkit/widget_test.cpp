@@ -4,6 +4,7 @@
 #include "toolkit/compositor.h"
 #include "toolkit/layout_manager.h"
 #include "toolkit/ref.h"
+#include "toolkit/shape_component.h"
 
 #include <random>
 
@@ -399,4 +400,59 @@ TEST_CASE("component classes are known by their tag's address, and the order lis
     CHECK(list->OrderAt(199) == children[199]);
     CHECK(list->OrderAt(200) == children[200]);
     list->Release();
+}
+
+TEST_CASE("a widget drawn through its cached layer looks as when drawn directly; frosted glass blurs what is behind")
+{
+    MakeScene();
+    auto* group = Block(PageLayer(), 100, 100, 200, 100, 0xFF203040);
+    Block(group, 20, 20, 50, 50, 0xFFFF8000);
+    Block(group, 100, 10, 60, 80, 0x80FFFFFF);
+    RunRounds(3);
+    const sim::Picture direct = sim::Screen();
+    group->SetCacheEnabled(true);
+    CCompositor::GetInstance()->AddDirtyRect(gfx::Rect{0, 0, 1024, 768});
+    RunRounds(3);
+    CHECK((sim::Screen().pixels == direct.pixels));
+
+    auto* stripes = Block(PageLayer(), 400, 400, 100, 100, 0);
+    for (int i = 0; i < 10; ++i)
+        Block(stripes, i * 10, 0, 5, 100, 0xFFFFFFFF);
+    auto* glass = Block(PageLayer(), 400, 400, 100, 100, 0);
+    glass->SetFrostedGlass(true);
+    RunRounds(3);
+    const uint32_t blurred = ScreenAt(452, 450);
+    CHECK(blurred != 0xFFFFFFFF);
+    CHECK(blurred != 0xFF000000);
+}
+
+TEST_CASE("shapes: a hairline, a bar, and bars that fade out")
+{
+    MakeScene();
+    const auto shape = [](int32_t kind, int32_t x, int32_t y) {
+        auto* component = new CShapeComponent;
+        component->kind = kind;
+        auto* widget = new CWidget(PageLayer());
+        widget->SetOwner(component);
+        component->Release();
+        widget->SetX(x);
+        widget->SetY(y);
+        widget->SetWidth(100);
+        widget->SetHeight(20);
+        widget->SetForegroundColor(0xFFFFFFFF);
+        return widget;
+    };
+    shape(SHAPE_HAIRLINE, 0, 0);
+    shape(SHAPE_BAR, 0, 50);
+    shape(2, 0, 100);
+    shape(SHAPE_BAR_FADING_OUT, 0, 150);
+    RunRounds(3);
+    CHECK(ScreenAt(50, 19) == 0xFFFFFFFF);
+    CHECK(ScreenAt(50, 10) == 0xFF000000);
+    CHECK(ScreenAt(5, 55) == 0xFFFFFFFF);
+    CHECK(ScreenAt(50, 110) == 0xFF000000); // kind 2 paints nothing
+    const auto grey = [](uint32_t pixel) { return int(pixel & 0xFF); };
+    CHECK(grey(ScreenAt(50, 160)) > 240); // the gradient's centre
+    CHECK(grey(ScreenAt(75, 160)) < 160);
+    CHECK(grey(ScreenAt(98, 160)) < 20);
 }

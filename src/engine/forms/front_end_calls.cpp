@@ -1,0 +1,3 @@
+#include "engine/forms/front_end_calls.h"
+
+FormsFrontEnd FrontEnd;
