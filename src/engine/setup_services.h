@@ -7,7 +7,7 @@
 // without a graphical front end would.
 struct SetupServicesFrontEnd {
     uint64_t (*textInputFlags)() = nullptr;
-    EFI_STATUS (*showEditBox)
+    EFI_STATUS(*showEditBox)
     (EFI_HII_HANDLE handle, EFI_STRING_ID title, EFI_STRING_ID prompt, char16_t* buffer, uint64_t length) = nullptr;
     EFI_STATUS (*launchOcProfile)(void* profileHandler) = nullptr;
 };
