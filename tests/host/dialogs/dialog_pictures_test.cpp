@@ -1,5 +1,6 @@
 // The dialogs as they look over the advanced mode.
 #include "engine/post/post_state.h"
+#include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/graphical_setup.h"
