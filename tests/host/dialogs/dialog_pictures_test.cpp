@@ -26,7 +26,8 @@ void EnterSetup()
     sim::Tap(SCAN_DELETE);
     REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
     sim::RunFor(300);
-    REQUIRE(StartDialogs() == EFI_SUCCESS);
+    // The session made the dialogs' pages when it started.
+    REQUIRE(MessageBoxPage);
 }
 
 } // namespace
