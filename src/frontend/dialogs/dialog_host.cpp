@@ -1,5 +1,8 @@
 #include "frontend/dialogs/dialog_host.h"
 
+#include "engine/forms/hii_access.h"
+#include "engine/startup.h"
+#include "engine/text/languages.h"
 #include "frontend/page_display.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
@@ -129,4 +132,19 @@ void FreeListEntries(LIST_ITEM_PAYLOAD& list)
         FreePoolBuffer(list.texts[i]);
     FreePoolAndNull(list.texts);
     list.count = 0;
+}
+
+EFI_STRING_ID SetDialogString(EFI_STRING_ID id, const char16_t* text)
+{
+    if (!text)
+        text = u"";
+    if (LanguageTable.empty()) {
+        const char* current = GetCurrentPlatformLang(false);
+        char16_t language[40] = {};
+        for (size_t i = 0; current[i] && i + 1 < std::size(language); ++i)
+            language[i] = static_cast<char16_t>(current[i]);
+        return SetStringForLanguage(ProgramHiiHandle, id, language, text);
+    }
+    const EFI_STRING_ID made = SetStringInAllLanguages(ProgramHiiHandle, id, text);
+    return made == 0 ? 0xFFFF : made;
 }

@@ -56,6 +56,10 @@ void RefreshDialogPage(PAGE_NODE* page);
 void RefreshShownDialogs();
 void ReleaseDialogPage(PAGE_NODE* page);
 
+// A run-time text of the program's package under an id (0: a new one) in every language of the table, or in the
+// package's best language while the table is still empty; 0xFFFF on failure.
+EFI_STRING_ID SetDialogString(EFI_STRING_ID id, const char16_t* text);
+
 // Sets the item class of the nodes with these own ids.
 void SetNodeClass(PAGE_NODE* root, uint32_t ownId, ItemClass classCode);
 PAGE_NODE* FindNodeByOwnId(PAGE_NODE* root, uint32_t ownId);

@@ -107,7 +107,7 @@ void CopyOver(EFI_HII_HANDLE source, EFI_STRING_ID from, EFI_STRING_ID to)
 {
     WideString text = GetHiiString(source, from);
     if (text)
-        SetStringInAllLanguages(ProgramHiiHandle, to, text.View().data());
+        SetDialogString(to, text.View().data());
 }
 
 } // namespace

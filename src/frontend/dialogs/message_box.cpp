@@ -252,7 +252,7 @@ uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type)
 
 EFI_STATUS ShowMessageBoxByIdAndText(EFI_STRING_ID title, const char16_t* message, uint32_t type, uint8_t* answer)
 {
-    const EFI_STRING_ID id = SetStringInAllLanguages(ProgramHiiHandle, textRecord.message, message ? message : u"");
+    const EFI_STRING_ID id = SetDialogString(textRecord.message, message ? message : u"");
     if (id != 0xFFFF)
         textRecord.message = id;
     const MESSAGE_BOX_RECORD record{title, textRecord.message};
@@ -272,10 +272,10 @@ EFI_STATUS ShowMessageBoxByIds(EFI_STRING_ID title, EFI_STRING_ID message, uint3
 
 EFI_STATUS ShowMessageBoxByTexts(const char16_t* title, const char16_t* message, uint32_t type, uint8_t* answer)
 {
-    EFI_STRING_ID id = SetStringInAllLanguages(ProgramHiiHandle, textRecord.title, title ? title : u"");
+    EFI_STRING_ID id = SetDialogString(textRecord.title, title ? title : u"");
     if (id != 0xFFFF)
         textRecord.title = id;
-    id = SetStringInAllLanguages(ProgramHiiHandle, textRecord.message, message ? message : u"");
+    id = SetDialogString(textRecord.message, message ? message : u"");
     if (id != 0xFFFF)
         textRecord.message = id;
     const uint32_t result = ShowMessageBox(textRecord, type);

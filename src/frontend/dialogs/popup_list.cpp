@@ -145,7 +145,7 @@ EFI_STRING_ID CopyText(EFI_HII_HANDLE handle, EFI_STRING_ID id, EFI_STRING_ID& c
     if (id == NoString)
         return NoString;
     WideString text = GetHiiString(handle, id);
-    const EFI_STRING_ID made = SetStringInAllLanguages(ProgramHiiHandle, copy, text ? text.View().data() : u"");
+    const EFI_STRING_ID made = SetDialogString(copy, text ? text.View().data() : u"");
     if (made == NoString)
         return NoString;
     copy = made;

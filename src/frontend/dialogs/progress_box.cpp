@@ -82,8 +82,6 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(4102, LAYOUT_ATTR_Y, 418),
     StyleRow(4102, LAYOUT_ATTR_WIDTH, 452),
     StyleRow(4102, LAYOUT_ATTR_HEIGHT, 16),
-    StyleRow(4102, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Accent),
-    StyleRow(4102, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Background),
     StyleEnd(4102),
     StyleEnd(0),
 };
@@ -100,8 +98,8 @@ void MarkBars()
 
 void SetBoxTexts(const char16_t* title, const char16_t* message)
 {
-    SetStringInAllLanguages(ProgramHiiHandle, ProgressTitleString, title ? title : u"");
-    SetStringInAllLanguages(ProgramHiiHandle, ProgressMessageString, message ? message : u"");
+    SetDialogString(ProgressTitleString, title ? title : u"");
+    SetDialogString(ProgressMessageString, message ? message : u"");
     progressRecord = {ProgressTitleString, ProgressMessageString};
 }
 
@@ -199,7 +197,7 @@ EFI_STATUS ShowProgressBox(uint8_t state, const char16_t* title, const char16_t*
         if (percentage >= 100)
             ProgressDots = static_cast<uint8_t>((ProgressDots + 1) % 4);
         if (text) {
-            const EFI_STRING_ID id = SetStringInAllLanguages(ProgramHiiHandle, percentageString, text.View().data());
+            const EFI_STRING_ID id = SetDialogString(percentageString, text.View().data());
             if (id != 0xFFFF)
                 percentageString = id;
         }

@@ -3,6 +3,7 @@
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/progress_box.h"
 #include "frontend/graphical_setup.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -12,6 +13,7 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
+#include "toolkit/application.h"
 
 using namespace fixture;
 
@@ -39,4 +41,17 @@ TEST_CASE("the message box is a panel over the dimmed page with its title, text 
     ShowDialogPage(MessageBoxPage);
     sim::RunFor(300);
     CHECK(MatchesReference("dialogs/message_box"));
+}
+
+TEST_CASE("the progress box shows its title, message, percentage and bar")
+{
+    EnterSetup();
+    void* handle = nullptr;
+    // One pass of the loop per call, as the progress member runs it.
+    ModalExitByte = 1;
+    ShowProgressBox(ProgressOpen, u"Flash Update", u"Writing the new image", nullptr, 0, &handle);
+    ShowProgressBox(ProgressUpdate, u"Flash Update", u"Writing the new image", nullptr, 42, &handle);
+    ModalExitByte = 0;
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/progress_box"));
 }
