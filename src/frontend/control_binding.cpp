@@ -8,6 +8,7 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/progress_box.h"
 #include "toolkit/widgets/numeric_range.h"
 
@@ -435,6 +436,8 @@ void* FormatNodeValue(PAGE_NODE* node)
                                  static_cast<uint16_t>(GetQuestionMaximum(op)));
         return nullptr;
     }
+    if (void* list = NewDialogListArray(node))
+        return list;
     if (node->layoutKind == LayoutKind::NumericField) {
         auto* range = NewRecord<NUMERIC_RANGE_16>();
         if (range)

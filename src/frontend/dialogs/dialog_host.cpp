@@ -3,6 +3,9 @@
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
 #include "engine/text/languages.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/language_popup.h"
+#include "frontend/dialogs/popup_list.h"
 #include "frontend/page_display.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
@@ -147,4 +150,47 @@ EFI_STRING_ID SetDialogString(EFI_STRING_ID id, const char16_t* text)
     }
     const EFI_STRING_ID made = SetStringInAllLanguages(ProgramHiiHandle, id, text);
     return made == 0 ? 0xFFFF : made;
+}
+
+void* NewDialogListArray(PAGE_NODE* node)
+{
+    if (!node || !node->HasItem() || node->layoutKind != LayoutKind::OptionArray || !node->item->Layout())
+        return nullptr;
+    PAGE_NODE* root = node;
+    while (root->parent)
+        root = root->parent;
+    const char16_t* const* texts = nullptr;
+    size_t count = 0;
+    if (root == PopupListPage && node->ownId == PopupListOwnId && node->item->classCode == ItemClass::ListItem) {
+        texts = PopupListTexts;
+        count = PopupListEntries.count;
+    } else if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot) &&
+               (node->item->classCode == ItemClass::ListItem || node->item->classCode == ItemClass::IndexList)) {
+        // The list asks for its entries before it is laid out.
+        auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
+        if (list->layout.second) {
+            int32_t request = -1;
+            list->layout.second(node->item, &request);
+        }
+        texts = list->texts;
+        count = list->count;
+    } else {
+        return nullptr;
+    }
+    auto* array = static_cast<OPTION_ARRAY*>(AllocZeroedPool(sizeof(OPTION_ARRAY)));
+    if (!array)
+        return nullptr;
+    array->kind = LayoutKind::OptionArray;
+    if (count && texts) {
+        auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(count * sizeof(OPTION_ENTRY)));
+        if (!entries) {
+            FreePoolBuffer(array);
+            return nullptr;
+        }
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = {LayoutKind::OptionEntry, 0, ItemValueKind::ITEM_VALUE_TEXT, texts[i]};
+        array->entries = entries;
+        array->count = static_cast<uint32_t>(count);
+    }
+    return array;
 }

@@ -23,6 +23,10 @@ struct LIST_ITEM_PAYLOAD {
 // Frees the entry texts and their array.
 void FreeListEntries(LIST_ITEM_PAYLOAD& list);
 
+// The option array of a dialog's list node, for the binding of its widget; null for any other node. The texts stay
+// the dialog's.
+void* NewDialogListArray(PAGE_NODE* node);
+
 struct DialogHost {
     void (*showPage)(PAGE_NODE* page, PAGE_ITEM* focus) = nullptr;
     // Makes and binds the widgets of a page that was just built; the display does it on the first show.

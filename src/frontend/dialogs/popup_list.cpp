@@ -12,6 +12,7 @@
 #include <cstring>
 
 POPUP_LIST_ENTRIES PopupListEntries{0, nullptr, nullptr};
+char16_t** PopupListTexts = nullptr;
 PAGE_NODE* PopupListPage = nullptr;
 PAGE_ITEM* PopupListControl = nullptr;
 
@@ -130,6 +131,9 @@ constexpr STYLE_TABLE_ROW Styles[] = {
 
 void FreeEntries()
 {
+    for (uint16_t i = 0; PopupListTexts && i < PopupListEntries.count; ++i)
+        FreePoolBuffer(PopupListTexts[i]);
+    FreePoolAndNull(PopupListTexts);
     FreePoolAndNull(PopupListEntries.ids);
     PopupListEntries.count = 0;
 }
@@ -254,6 +258,9 @@ uint16_t RunPopupList(EFI_HII_HANDLE handle, POPUP_LIST& list)
     }
     PopupListEntries.count = shown;
     PopupListEntries.handle = handle;
+    PopupListTexts = static_cast<char16_t**>(AllocZeroedPool(shown * sizeof(char16_t*)));
+    for (uint16_t i = 0; PopupListTexts && i < shown; ++i)
+        PopupListTexts[i] = GetHiiString(handle ? handle : ProgramHiiHandle, PopupListEntries.ids[i]).Release();
     ModalDialogActive = 1;
     BuildPopupListPage();
     if (PopupListPage && PopupListControl)

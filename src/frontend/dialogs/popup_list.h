@@ -25,6 +25,8 @@ struct POPUP_LIST_ENTRIES {
     EFI_HII_HANDLE handle;
 };
 extern POPUP_LIST_ENTRIES PopupListEntries;
+// The entries' texts in the current language, one per entry id.
+extern char16_t** PopupListTexts;
 
 // Own ids of the popup list page.
 enum : uint32_t {

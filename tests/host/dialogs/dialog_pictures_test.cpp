@@ -1,5 +1,6 @@
 // The dialogs as they look over the advanced mode.
 #include "engine/post/post_state.h"
+#include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/dialogs/message_box.h"
@@ -54,4 +55,12 @@ TEST_CASE("the progress box shows its title, message, percentage and bar")
     ModalExitByte = 0;
     sim::RunFor(300);
     CHECK(MatchesReference("dialogs/progress_box"));
+}
+
+TEST_CASE("the save and reset popup lists the session's changes above Ok and Cancel")
+{
+    EnterSetup();
+    ShowChangeLogPopup();
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/change_log"));
 }
