@@ -45,11 +45,22 @@ constexpr uint32_t PageTimerId = 0x50A6E;
 int32_t pageTimer = -1;
 bool pageTimerUnavailable = false;
 
-// The row of a control group. Its children lie where their styles put them.
+// The row of a control group. Its children lie where their styles put them; when the focus enters one of them the
+// group's item hears that it was selected.
 class CControlGroupPanel final : public CSetupItemWidget {
 public:
     explicit CControlGroupPanel(CWidget* parent) : CSetupItemWidget{parent} {}
     CWidget* GetContentWidget() override { return GetWidget(); }
+    void OnWidgetEvent(uint32_t code) override
+    {
+        ItemKeepAlive keep{this};
+        if (code == WIDGET_EVENT_FOCUS_IN)
+            CallItem(ItemSelected);
+        CSetupItemWidget::OnWidgetEvent(code);
+    }
+
+private:
+    static constexpr uint32_t ItemSelected = 3;
 
 protected:
     ~CControlGroupPanel() override = default;

@@ -8,6 +8,8 @@ TUNING_MODE = 452
 TAB_Y = 110
 FIRST_ROW = (628, 190)
 TAB_BAR = (0, 88, 776, 132)
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
 PAGE = (0, 160, 776, 600)
 
 
@@ -25,10 +27,11 @@ class GraphicalSetup(MachineTest):
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         self.machine.wait_for_log(r'Setup: advanced mode shown')
+        # The frame is painted when its title bar has its colour.
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
     def test_keys_change_a_one_of_and_f10_saves_it_before_the_reset(self):
-        self.enter_setup()
-        screen = self.machine.screen()
+        screen = self.enter_setup()
         self.assertEqual(screen.size, (1024, 768))
         keep(screen, 'setup_start.png')
         before = self.machine.variable('Setup', SETUP_GUID)[TUNING_MODE]
@@ -51,8 +54,7 @@ class GraphicalSetup(MachineTest):
         self.assertEqual(self.machine.variable('Setup', SETUP_GUID)[TUNING_MODE], (before + 1) % 3)
 
     def test_the_pointer_opens_a_tab(self):
-        self.enter_setup()
-        screen = self.machine.screen()
+        screen = self.enter_setup()
         # The fourth tab, Advanced.
         self.machine.click(338, TAB_Y)
         # The page's path and first rows, above the running clock.

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/form_set_parser.h"
+#include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/hooks.h"
@@ -290,6 +291,7 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
 };
 
 BuiltPage Frame;
+PAGE_NODE* HelpNode;
 PAGE_NODE* TabBar;
 PAGE_NODE* PageArea;
 uint16_t RootPageIndex;
@@ -308,6 +310,24 @@ struct FormPage {
 Vector<FormPage> FormPages;
 
 void ShowFormPage(PAGE_NODE* page);
+void SetItemText(PAGE_ITEM* item, const WideString& text);
+
+// The help area follows the control that has the focus.
+void OnItemFocus(PAGE_ITEM* group, void*)
+{
+    const SETUP_CONTROL_RECORD* control = group ? group->Control() : nullptr;
+    if (!control || !HelpNode || !HelpNode->HasItem())
+        return;
+    const EFI_STRING_ID help = control->questionOp ? GetHelpToken(control->questionOp) : control->help;
+    WideString text = help ? GetHiiString(control->handle, help) : WideString{};
+    if (!text)
+        text = WideString::Copy(u" ");
+    SetItemText(HelpNode->item, text);
+    if (auto* payload = HelpNode->item->Layout())
+        payload->stringId = 0;
+    HelpNode->Raise(DirtyText);
+    SyncPageWidgets(HelpNode);
+}
 
 void SetItemText(PAGE_ITEM* item, const WideString& text)
 {
@@ -364,7 +384,15 @@ PAGE_NODE* BuildFormPage(uint16_t pageIndex)
         if (MapControl(control).widgetType == WidgetNone && control.type != ControlType::Submenu &&
             control.type != ControlType::Subtitle)
             return true;
-        return BuildControlNodes(list, &control);
+        if (!BuildControlNodes(list, &control))
+            return false;
+        // The group just appended is the list's last child.
+        PAGE_NODE* group = list->child;
+        while (group && group->next)
+            group = group->next;
+        if (group && group->HasItem())
+            group->item->focusCallback = OnItemFocus;
+        return true;
     });
     ApplyStyleTable(page, FrameStyles);
     // A page that cannot be remembered is built again when it is asked for next.
@@ -493,6 +521,8 @@ bool BuildFrame()
             TabBar = &node;
         if (node.lookupId == LookupPageArea)
             PageArea = &node;
+        if (node.lookupId == LookupHelp)
+            HelpNode = &node;
     }
     BuildTabBar();
     return true;

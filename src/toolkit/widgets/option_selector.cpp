@@ -244,8 +244,6 @@ void COptionSelector::SetValue(void* data, size_t length)
     }
     if (!shown || shown.IsEmpty())
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     if (label)
         label->SetText(text.CStr());
@@ -311,10 +309,7 @@ void COptionSelector::CloseList()
     listFrame->SendToBack();
     listFrame->SetEnabled(false);
     listFrame->SetAcceptsPointer(false);
-    if (CWidget* parent = frame->GetParent()) {
-        if (CLayoutManager* manager = parent->GetLayoutManager())
-            manager->ApplyOrder(parent);
-    }
+    ReorderParent();
     if (CWidget* owned = OwnedAncestor(frame)) {
         owned->DeliverEvent(WIDGET_EVENT_RELAYOUT);
         owned->DeliverEvent(WIDGET_EVENT_REFRESH);
