@@ -9,9 +9,6 @@
 
 SetupServicesFrontEnd ServicesFrontEnd;
 
-// The loading of a default table lives with the default tables; an image without them has none to load.
-[[gnu::weak]] void LoadDefaults(VARIABLE_CACHE* table, const EXIT_CONFIRM_MESSAGE* confirmation);
-
 namespace {
 
 POST_MANAGER_PROTOCOL* PostManager = nullptr;
@@ -100,7 +97,7 @@ EFI_STATUS LaunchOcProfile(void* handler)
 
 void LoadStandardDefaults()
 {
-    if (&LoadDefaults && StandardDefaults)
+    if (StandardDefaults)
         LoadDefaults(StandardDefaults.get(), nullptr);
 }
 
