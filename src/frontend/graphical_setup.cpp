@@ -16,6 +16,7 @@
 #include "engine/startup.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/dialogs/dialog_services.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "protocols/image_resource.h"
@@ -209,6 +210,7 @@ std::span<const LabelFont> SetupFonts()
 
 void ReleaseGraphicalSetup()
 {
+    StopDialogs();
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
     SetLabelFonts({});
@@ -309,6 +311,7 @@ void RunGraphicalSession()
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
     BuildBackdropPage();
+    StartDialogs();
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
         SetupEntryRequested = 0;
