@@ -46,7 +46,7 @@ constexpr HookId<uint64_t(uint64_t)> HOOK_RESERVED_11{0xFFFF0011};
 constexpr HookId<uint64_t(uint64_t)> HOOK_RESERVED_12{0xFFFF0012};
 constexpr HookId<uint64_t(uint64_t)> HOOK_RESERVED_13{0xFFFF0013};
 constexpr HookId<void(void* buffer, size_t size)> HOOK_ENCODE_PASSWORD{0xFFFF0014};
-constexpr HookId<void(ControlColors&)> HOOK_GET_CONTROL_COLORS{0xFFFF0015};
+constexpr HookId<EFI_STATUS(ControlColors&)> HOOK_GET_CONTROL_COLORS{0xFFFF0015};
 constexpr HookId<void()> HOOK_INPUT_REJECTED{0xFFFF0016};
 constexpr HookId<void()> HOOK_USER_DEFAULTS_RESTORED{0xFFFF0017};
 constexpr HookId<void()> HOOK_DEFAULTS_LOADED{0xFFFF0018};

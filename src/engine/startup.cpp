@@ -22,6 +22,9 @@ EFI_HII_HANDLE ProgramHiiHandle;
 
 namespace {
 
+// The third line of the frame, a text of the board's own.
+constexpr EFI_STRING_ID FrameBannerLine = 22;
+
 void RegisterProgramStrings()
 {
     void* packages = nullptr;
@@ -44,6 +47,12 @@ EFI_STATUS LoadStaticData()
     EFI_STATUS status = LoadSetupData(ImageHandle);
     if (!EFI_ERROR(status))
         status = LocateSetupTables();
+    // The frame lines are always the driver's own texts, whatever ids the data was built with.
+    if (!EFI_ERROR(status)) {
+        SetupData.frameStrings->titleLine = Str::TitleLine;
+        SetupData.frameStrings->versionLine = Str::VersionLine;
+        SetupData.frameStrings->bannerLine = FrameBannerLine;
+    }
     return status;
 }
 

@@ -104,7 +104,7 @@ CONTROL_ACTION MapClickToAction(const PointerEventRecord& event)
     return RunHookForValue(HOOK_MAP_CLICK_TO_ACTION, MapClickToActionDefault, event);
 }
 
-void GetControlColorsDefault(ControlColors& colors)
+EFI_STATUS GetControlColorsDefault(ControlColors& colors)
 {
     constexpr uint8_t Defaults[15] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
                                       0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
@@ -112,4 +112,10 @@ void GetControlColorsDefault(ControlColors& colors)
         if (colors.colors[position])
             *colors.colors[position] = Defaults[position];
     }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS GetControlColors(ControlColors& colors)
+{
+    return RunHookForValue(HOOK_GET_CONTROL_COLORS, GetControlColorsDefault, colors);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/control_action.h"
+#include "uefi/base.h"
 
 #include <cstdint>
 
@@ -21,7 +22,9 @@ void ReadPostHotKeys();
 CONTROL_ACTION MapClickToActionDefault(const PointerEventRecord& event);
 // The translation that the board's hook chooses; the engine's own when it has no row.
 CONTROL_ACTION MapClickToAction(const PointerEventRecord& event);
-void GetControlColorsDefault(ControlColors& colors);
+EFI_STATUS GetControlColorsDefault(ControlColors& colors);
+// The colours that the board's hook chooses: writes each position asked for, and returns the last handler's status.
+EFI_STATUS GetControlColors(ControlColors& colors);
 
 // The boot-menu message is printed once per boot.
 extern bool BootMenuMessageShown;

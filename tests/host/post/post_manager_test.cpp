@@ -93,7 +93,7 @@ TEST_CASE("a click means escape, select or a pointer action by its kind; the col
     ControlColors colors{};
     colors.colors[0] = &first;
     colors.colors[14] = &last;
-    GetControlColorsDefault(colors);
+    CHECK(GetControlColors(colors) == EFI_SUCCESS);
     CHECK((first == 0x70 && last == 0x10));
 }
 

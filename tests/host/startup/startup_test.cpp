@@ -59,6 +59,24 @@ TEST_CASE("start-up fails cleanly when the setup data is cut short or missing")
     CHECK(StartOrLeaveNothing(image) == EFI_NOT_FOUND);
 }
 
+TEST_CASE("the frame shows the driver's own title, version and banner lines whatever the data holds")
+{
+    EFI_HANDLE image = LoadDriver();
+    auto& data = std::ranges::find(DriverSections(), EFI_SECTION_FREEFORM_SUBTYPE_GUID, &sim::Section::type)->data;
+    SETUP_DATA_HEADER header;
+    std::memcpy(&header, data.data() + sizeof(EFI_GUID), sizeof(header));
+    SETUP_FRAME_STRINGS frame;
+    uint8_t* const stored = data.data() + sizeof(EFI_GUID) + header.frameStringsOffset;
+    std::memcpy(&frame, stored, sizeof(frame));
+    frame.titleLine = frame.versionLine = frame.bannerLine = 0x777;
+    std::memcpy(stored, &frame, sizeof(frame));
+
+    REQUIRE(InitializeSetupEngine(image, &sim::System()) == EFI_SUCCESS);
+    CHECK(SetupData.frameStrings->titleLine == 3);
+    CHECK(SetupData.frameStrings->versionLine == 4);
+    CHECK(SetupData.frameStrings->bannerLine == 22);
+}
+
 TEST_CASE("start-up leaves nothing behind whichever allocation fails")
 {
     EFI_HANDLE image = LoadDriver();
