@@ -1,5 +1,8 @@
 #include "common/byte_reader.h"
 #include "common/device_path.h"
+#include "common/hob_list.h"
+#include "common/services.h"
+#include "tests/firmware/machine.h"
 #include "tests/firmware/memory.h"
 #include "tests/host/support/test.h"
 
@@ -48,4 +51,19 @@ TEST_CASE("device paths are joined and described and damaged ones refused")
         CHECK(!ParseDevicePath(bytes.first(size)));
     path->Length = 0;
     CHECK(!ParseDevicePath(bytes));
+}
+
+TEST_CASE("the boot mode is read from the first hand-off block, and is an ordinary boot without one")
+{
+    sim::StartBoard();
+    CHECK(!FindHobList());
+    CHECK(GetBootMode() == BOOT_WITH_FULL_CONFIGURATION);
+
+    // As the early phase leaves it: the hand-off block first, its boot mode at byte 12.
+    alignas(8) uint8_t hobs[sizeof(EFI_HOB_HANDOFF_INFO_TABLE)]{};
+    const uint32_t flashUpdate = 18;
+    std::memcpy(hobs + 12, &flashUpdate, sizeof(flashUpdate));
+    REQUIRE(BootServices->InstallConfigurationTable(&EFI_HOB_LIST_GUID, hobs) == EFI_SUCCESS);
+    CHECK(FindHobList() == static_cast<const void*>(hobs));
+    CHECK(GetBootMode() == 18);
 }
