@@ -1,3 +1,4 @@
+#include "common/services.h"
 #include "engine/hooks.h"
 #include "engine/setup_data.h"
 #include "engine/startup.h"
@@ -75,6 +76,19 @@ TEST_CASE("the frame shows the driver's own title, version and banner lines what
     CHECK(SetupData.frameStrings->titleLine == 3);
     CHECK(SetupData.frameStrings->versionLine == 4);
     CHECK(SetupData.frameStrings->bannerLine == 22);
+}
+
+TEST_CASE("a driver image without its package list still starts, without texts of its own")
+{
+    sim::StartBoard();
+    const EFI_HANDLE image = sim::AddDriverImage(sim::BoardVolume(), sim::SetupDriverFile, {});
+    REQUIRE(InitializeSetupEngine(image, &sim::System()) == EFI_SUCCESS);
+    CHECK(!ProgramHiiHandle);
+    CHECK(!SetupData.pages.empty());
+
+    // Teardown without a console gives back the status it was handed.
+    SystemTable->ConOut = nullptr;
+    CHECK(TearDownSetupEngine(EFI_ABORTED) == EFI_ABORTED);
 }
 
 TEST_CASE("start-up leaves nothing behind whichever allocation fails")
