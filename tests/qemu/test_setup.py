@@ -55,8 +55,13 @@ class GraphicalSetup(MachineTest):
 
     def test_the_pointer_opens_a_tab(self):
         screen = self.enter_setup()
-        # The fourth tab, Advanced.
-        self.machine.click(338, TAB_Y)
+        # The fourth tab, Advanced: hovering lights it up, and a press that moves a little before its release is
+        # seen by the loop however the tablet's reports are grouped.
+        self.machine.move(338, TAB_Y)
+        self.machine.wait_for_change(screen, box=TAB_BAR)
+        self.machine.button(True)
+        self.machine.move(340, TAB_Y)
+        self.machine.button(False)
         # The page's path and first rows, above the running clock.
         changed = self.machine.wait_for_change(screen, box=(0, 136, 500, 330))
         keep(changed, 'setup_pointer.png')
