@@ -4,9 +4,8 @@ from harness import MachineTest
 
 SETUP_GUID = 'EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9'
 TUNING_MODE = 452
-# Where the design puts the tabs and the first row of a page, on the 1024 x 768 screen.
+# Where the design puts the tabs and the page, on the 1024 x 768 screen.
 TAB_Y = 110
-FIRST_ROW = (628, 190)
 TAB_BAR = (0, 88, 776, 132)
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -42,7 +41,8 @@ class GraphicalSetup(MachineTest):
             self.machine.press(key)
             screen = self.machine.wait_for_change(screen, box=TAB_BAR)
         self.machine.press('ret')
-        shown = self.machine.wait_for_screen(lambda now: now.getpixel(FIRST_ROW) != screen.getpixel(FIRST_ROW))
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10009')
+        shown = self.machine.wait_for_change(screen, box=PAGE)
         keep(shown, 'setup_tuning.png')
         for key in ('ret', 'down', 'ret'):
             self.machine.press(key)
@@ -63,5 +63,6 @@ class GraphicalSetup(MachineTest):
         self.machine.move(340, TAB_Y)
         self.machine.button(False)
         # The page's path and first rows, above the running clock.
-        changed = self.machine.wait_for_change(screen, box=(0, 136, 500, 330))
+        changed = self.machine.wait_for_change(screen, box=(0, 140, 320, 330))
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10010')
         keep(changed, 'setup_pointer.png')

@@ -547,8 +547,11 @@ PAGE_NODE* FindFormPage(uint16_t pageIndex)
 void SelectFormPage(uint16_t pageIndex)
 {
     PAGE_NODE* page = FindFormPage(pageIndex);
-    if (!page)
+    if (!page) {
+        PrintDebugMessage("Setup: page %d cannot be shown\n", pageIndex);
         return;
+    }
+    PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, page->item->formId);
     CurrentItem = page->item;
     ShowFormPage(page);
 }
