@@ -4,6 +4,7 @@
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
+#include "board/platform/board_items.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
@@ -30,6 +31,7 @@ void StartDrivers()
 {
     StartSetupForms();
     InstallConsoleControl();
+    SeedBoardItemControl();
     InstallImageResources();
     InstallPointerService();
     InstallSingleBootLaunch();

@@ -14,7 +14,7 @@ from PIL import Image, ImageChops
 import machine
 import nvram
 
-#Generous, as many machines run side by side and without hardware virtualisation.
+# Generous, as many machines run side by side and without hardware virtualisation.
 PATIENCE = 240
 TABLET_RANGE = 0x7FFF
 KEY_NAMES = {' ': 'spc', '.': 'dot', ',': 'comma', '-': 'minus', '+': 'shift-equal', '/': 'slash', '\n': 'ret',
@@ -97,8 +97,7 @@ class Machine:
             'a change on the screen')
 
     def send(self, *events):
-        self.command('input-send-event', events=[{
-    'type' : kind, 'data' : data} for kind, data in events])
+        self.command('input-send-event', events=[{'type': kind, 'data': data} for kind, data in events])
 
     def press(self, *keys):
         """QEMU's key names, with modifiers in front: 'delete', 'f10', 'ret', 'ctrl-f2'."""

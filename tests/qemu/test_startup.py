@@ -15,7 +15,7 @@ class Startup(MachineTest):
 
         volume = shutil.copy(machine.FIRMWARE / 'board.fv', self.folder)
         messages = subprocess.check_output(['UEFIExtract', volume, 'report'], text=True).splitlines()
-#Only the volume that holds the reset vector has a top file, which the tool looks for in any input.
+        # Only the volume that holds the reset vector has a top file, which the tool looks for in any input.
         self.assertEqual([each for each in messages if 'Volume Top File' not in each], [])
         self.assertIn('SetupDxe', (self.folder / 'board.fv.report.txt').read_text())
 
@@ -27,11 +27,11 @@ class Startup(MachineTest):
         self.machine.wait_for_log(r'Setup: POST manager installed')
         self.machine.wait_for_log(r'Board: key-code input installed')
         self.machine.wait_for_log(r'Board: running the POST flow')
-#Nothing on the machine boots, so the flow goes to setup.
+        # Nothing on the machine boots, so the flow goes to setup.
         self.machine.wait_for_log(r'Setup: entering setup with POST status 4')
 
     def test_f8_at_post_asks_for_the_boot_menu(self):
-#The POST key timer reads keys from the moment the consoles are there, before the flow starts.
+        # The POST key timer reads keys from the moment the consoles are there, before the flow starts.
         self.machine.start()
         self.machine.wait_for_log(r'Setup: POST manager installed')
         entered = self.machine.wait_for(
