@@ -67,7 +67,14 @@ TEST_CASE("an option that cannot be loaded or is refused gives way to the next")
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
     sim::PowerOn();
-    REQUIRE(sim::RunUntil([] { return Started(2); }));
+    // The refused option is reported in a box, which waits for its answer.
+    REQUIRE(sim::RunUntil([] { return sim::TextScreenContains(u"Secure Boot Violation"); }));
+    // The POST key timer reads the keys too, so the box may need more than one.
+    REQUIRE(sim::RunUntil([] {
+        if (sim::QueuedKeyCount() == 0)
+            sim::PressKey(u'\r');
+        return Started(2);
+    }));
     CHECK(std::ranges::count(StartedOptions(), 3) == std::ssize(StartedOptions()));
     CHECK(sim::FindBootTarget(OptionPath(1))->starts == 0);
 }
