@@ -3,7 +3,6 @@
 #include "engine/hooks.h"
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
-#include "engine/post/post_logo_screen.h"
 #include "engine/post/post_hot_keys.h"
 #include "engine/post/post_logo_screen.h"
 

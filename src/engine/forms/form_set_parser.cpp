@@ -660,12 +660,19 @@ void ReadFormSetClass(FORMSET_ENTRY& entry)
     });
 }
 
-// The cache keeps one entry per variable; a new one is loaded when first used.
+// The cache keeps one entry per variable; a new one is loaded when first used. The value of a question without a
+// varstore starts at zero.
 bool FitVariableCaches(size_t count)
 {
     for (auto* table : {VariableCache.get(), ManufacturingDefaults.get(), StandardDefaults.get()}) {
         if (table && table->entries.size() != count && !table->entries.Resize(count))
             return false;
+    }
+    for (size_t id = 0; VariableCache && id < count && id < Model.variables.size(); ++id) {
+        auto& entry = VariableCache->entries[id];
+        const auto& record = *Model.variables[id];
+        if ((record.flags & VariableCacheOnly) && record.handle && !entry.IsLoaded())
+            (void)entry.value.Resize(std::max<uint16_t>(record.size, 1));
     }
     return true;
 }

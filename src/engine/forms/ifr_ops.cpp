@@ -23,11 +23,6 @@ void UnregisterIfrRegion(const void* start)
     Regions().RemoveIf([&](ByteSpan region) { return region.data() == start; });
 }
 
-void ForgetIfrRegions()
-{
-    Regions().Reset();
-}
-
 ByteSpan IfrBytesFrom(const void* op)
 {
     const auto address = reinterpret_cast<uintptr_t>(op);

@@ -54,7 +54,6 @@ void SetOpField(IfrOp* op, size_t offset, T value)
 // is freed.
 bool RegisterIfrRegion(ByteSpan region);
 void UnregisterIfrRegion(const void* start);
-void ForgetIfrRegions();
 
 // From the op to the end of the region that holds it; empty for an op of no region.
 ByteSpan IfrBytesFrom(const void* op);

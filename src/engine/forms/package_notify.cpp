@@ -10,7 +10,6 @@
 #include "engine/forms/variable_commit.h"
 
 bool PackageNotificationsQueued;
-bool PageObjectApplying;
 RemovedPage RemovedPageRecord;
 
 namespace {

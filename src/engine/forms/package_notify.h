@@ -10,8 +10,6 @@ EFI_STATUS OnHiiPackageNotify(uint8_t packageType, const EFI_GUID* packageGuid, 
 
 // Notifications wait for this.
 extern bool PackageNotificationsQueued;
-// The text engine's page sets this while it applies the queue.
-extern bool PageObjectApplying;
 
 // Normalises the queue and applies it, unless a config-access call is running.
 EFI_STATUS ProcessPackageNotifyQueue();

@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "engine/forms/ifr_ops.h"
 #include "engine/text/strings.h"
+#include "protocols/post_manager.h"
 
 SetupModel Model;
 uint32_t CurrentPageIndex;
@@ -123,11 +124,19 @@ EFI_IFR_OP_HEADER* CloneControlOps(size_t extraEntries, SETUP_CONTROL_RECORD& co
 EFI_STATUS ShowUnrecoverableError(WideView text)
 {
     PrintDebugMessage("Setup: %s\n", text);
+    constexpr uint64_t ShownSeconds = 20;
+    const auto line = WideString::Copy(text);
+    if (auto* postManager = LocateProtocol<POST_MANAGER_PROTOCOL>()) {
+        void* box = nullptr;
+        if (const EFI_STATUS status =
+                postManager->ShowTimedInfoBox(u" Unrecoverable Error", line.CStr(), ShownSeconds, &box);
+            !EFI_ERROR(status))
+            return status;
+    }
     auto* console = SystemTable ? SystemTable->ConOut : nullptr;
     if (!console)
         return EFI_NOT_READY;
     console->OutputString(console, u" Unrecoverable Error: ");
-    const auto line = WideString::Copy(text);
     console->OutputString(console, line.CStr());
     return console->OutputString(console, u"\r\n");
 }

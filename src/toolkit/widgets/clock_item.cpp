@@ -116,8 +116,6 @@ void CClock::Show(CTextLabel* label, WideString& kept, WideString text)
 {
     if (!label || !text)
         return;
-    // The label points at the text it shows: the old text goes only once it has the new one.
-    WideString old = std::move(kept);
     kept = std::move(text);
     label->SetText(kept.CStr());
 }
@@ -127,8 +125,8 @@ bool CClock::ShowTime()
     EFI_TIME now{};
     if (!RuntimeServices || EFI_ERROR(RuntimeServices->GetTime(&now, nullptr)))
         return false;
-    Show(date, dateText, ItemValueToText(BytesOf(now), ItemValueKind::Date));
-    Show(time, timeText, ItemValueToText(BytesOf(now), ItemValueKind::TimeShort));
+    Show(date, dateText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_DATE));
+    Show(time, timeText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_TIME_SHORT));
     Show(weekday, weekdayText, WideString::Copy(WeekdayNames[Weekday(now.Year, now.Month, now.Day)]));
     return true;
 }

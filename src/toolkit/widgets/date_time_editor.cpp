@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/theme.h"
 
 namespace {
@@ -91,8 +92,8 @@ CDateTimeEditor::CDateTimeEditor(CWidget* parent) : CSetupItemWidget{parent}
         if (button)
             button->GetWidget()->SetAcceptsPointer(true);
     }
-    setText = WideString::Copy(u"Set");
-    cancelText = WideString::Copy(u"Cancel");
+    setText = ItemText(Str::ItemSet, u"Set");
+    cancelText = ItemText(Str::ItemCancel, u"Cancel");
 }
 
 CDateTimeEditor::~CDateTimeEditor()
@@ -128,7 +129,6 @@ void CDateTimeEditor::SetValue(void* data, size_t length)
     if (data) {
         WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
         if (shown && !shown.IsEmpty()) {
-            WideString old = std::move(titleText);
             titleText = std::move(shown);
             title->SetText(titleText.CStr());
         }
@@ -154,13 +154,13 @@ void CDateTimeEditor::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             title->horizontalAlignment = node.Byte();
             break;
-        case LayoutAttr::LabelX:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_X:
             title->GetWidget()->SetX(node.Number());
             break;
-        case LayoutAttr::LabelRightMargin:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_RIGHT_MARGIN:
             title->rightInset = node.Number();
             break;
         default:
@@ -169,9 +169,9 @@ void CDateTimeEditor::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         for (CTextButton* button : {setButton, cancelButton}) {
             if (!button)
                 continue;
-            if (node.code == LayoutAttr::ForegroundColor)
+            if (node.code == LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR)
                 button->textColours[VisualState::Normal] = node.Colour();
-            else if (node.code == LayoutAttr::BackgroundColor)
+            else if (node.code == LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR)
                 button->backgroundColours[VisualState::Normal] = node.Colour();
         }
     }
@@ -197,7 +197,6 @@ void CDateTimeEditor::ShowField(size_t index)
     WideString text = WideString::Copy(ViewOf(buffer, 6));
     if (!text || !fieldLabels[index])
         return;
-    WideString old = std::move(fieldTexts[index]);
     fieldTexts[index] = std::move(text);
     fieldLabels[index]->SetText(fieldTexts[index].CStr());
 }

@@ -9,6 +9,8 @@ CFramedPanel::CFramedPanel(CWidget* parent)
     if (!frame)
         return;
     frame->SetOwner(this);
+    // Marks the frame as a panel's, since components carry no type of their own.
+    frame->SetUserPointer(this);
     dragTracker.target = frame;
     resizeTracker.target = frame;
     scroller.SetTarget(frame);
@@ -21,6 +23,14 @@ CFramedPanel::CFramedPanel(CWidget* parent)
         content->SetY(insetY);
     }
     frame->MarkDirty();
+}
+
+CFramedPanel* CFramedPanel::PanelOf(const CWidget* frame)
+{
+    if (!frame)
+        return nullptr;
+    auto* panel = static_cast<CFramedPanel*>(frame->GetUserPointer());
+    return panel && static_cast<CComponent*>(panel) == frame->GetOwner() ? panel : nullptr;
 }
 
 void CFramedPanel::SetContentInsets(int32_t x, int32_t y)

@@ -6,12 +6,16 @@
 #include "toolkit/component.h"
 #include "toolkit/drag_tracker.h"
 #include "toolkit/widget.h"
+#include "toolkit/widgets/theme.h"
 
 class CFramedPanel : public CComponent {
 public:
     explicit CFramedPanel(CWidget* parent);
 
     CWidget* GetContent() const { return content; }
+    // The panel whose frame this is, or null for a widget of any other kind.
+    static CFramedPanel* PanelOf(const CWidget* frame);
+    bool IsItem() const { return isItem; }
 
     void Paint(gfx::Canvas& canvas) override;
     void OnPress(const PointerEvent& event) override;
@@ -45,11 +49,14 @@ public:
 protected:
     ~CFramedPanel() override = default;
 
+    // Set by the item base, so that a frame can tell whether an item owns it.
+    bool isItem = false;
+
 private:
     int32_t insetX = 30;
     int32_t insetY = 30;
-    uint32_t fillColour = 0x80FFFFFF;
-    uint32_t borderColour = 0xFF404040;
+    uint32_t fillColour = Theme::Panel;
+    uint32_t borderColour = Theme::Line;
     uint32_t shadowColour = 0xFF000000;
     int32_t cornerRadius = 5;
     int32_t frameMargin = 10;

@@ -57,17 +57,17 @@ const char16_t* OPTION_ARRAY::OptionText(size_t index) const
 size_t NumericWidth(ItemValueKind kind)
 {
     switch (kind) {
-    case ItemValueKind::Uint8:
-    case ItemValueKind::Int8:
+    case ItemValueKind::ITEM_VALUE_UINT8:
+    case ItemValueKind::ITEM_VALUE_INT8:
         return 1;
-    case ItemValueKind::Uint16:
-    case ItemValueKind::Int16:
+    case ItemValueKind::ITEM_VALUE_UINT16:
+    case ItemValueKind::ITEM_VALUE_INT16:
         return 2;
-    case ItemValueKind::Uint32:
-    case ItemValueKind::Int32:
+    case ItemValueKind::ITEM_VALUE_UINT32:
+    case ItemValueKind::ITEM_VALUE_INT32:
         return 4;
-    case ItemValueKind::Uint64:
-    case ItemValueKind::Int64:
+    case ItemValueKind::ITEM_VALUE_UINT64:
+    case ItemValueKind::ITEM_VALUE_INT64:
         return 8;
     default:
         return 0;
@@ -154,24 +154,24 @@ WideString FormatItemTime(ByteSpan value, bool shortForm)
 WideString ItemValueToText(ByteSpan value, ItemValueKind kind, NumericFormat format)
 {
     switch (kind) {
-    case ItemValueKind::Text:
-    case ItemValueKind::Option:
-    case ItemValueKind::Password:
-    case ItemValueKind::DisplayText:
+    case ItemValueKind::ITEM_VALUE_TEXT:
+    case ItemValueKind::ITEM_VALUE_OPTION:
+    case ItemValueKind::ITEM_VALUE_PASSWORD:
+    case ItemValueKind::ITEM_VALUE_DISPLAY_TEXT:
         return CopyValueText(value);
-    case ItemValueKind::Boolean:
+    case ItemValueKind::ITEM_VALUE_BOOLEAN:
         if (value.empty())
             return {};
         return WideString::Copy(value[0] != 0 ? u"1" : u"0");
-    case ItemValueKind::Date: {
+    case ItemValueKind::ITEM_VALUE_DATE: {
         const auto time = ReadTime(value);
         if (!time)
             return {};
         return FormatBounded<DateTextSize>(u"%02d/%02d/%04d", time->Month, time->Day, time->Year);
     }
-    case ItemValueKind::Time:
+    case ItemValueKind::ITEM_VALUE_TIME:
         return FormatItemTime(value, false);
-    case ItemValueKind::TimeShort:
+    case ItemValueKind::ITEM_VALUE_TIME_SHORT:
         return FormatItemTime(value, true);
     default:
         return IsNumericKind(kind) ? FormatItemNumber(value, kind, format) : WideString{};
@@ -183,14 +183,14 @@ std::optional<uint64_t> ParseHexValue(WideView text)
     uint64_t value = 0;
     for (const char16_t character : text) {
         const int digit = HexDigitValue(character);
-        if (digit < 0)
+        if (digit < 0 || value >> 60 != 0)
             return std::nullopt;
         value = value << 4 | static_cast<uint64_t>(digit);
     }
     return value;
 }
 
-uint64_t ParseDecimalValue(WideView text)
+std::optional<uint64_t> ParseDecimalValue(WideView text)
 {
     size_t at = 0;
     // Only the low byte of each character counts, as in an 8-bit copy of the text.
@@ -201,9 +201,17 @@ uint64_t ParseDecimalValue(WideView text)
     if (at < text.size() && (byteAt(at) == '+' || byteAt(at) == '-'))
         negative = byteAt(at++) == '-';
     uint64_t value = 0;
-    for (; at < text.size() && IsDigit(byteAt(at)); ++at)
-        value = value * 10 + static_cast<uint64_t>(byteAt(at) - '0');
-    return negative ? ~value + 1 : value;
+    for (; at < text.size() && IsDigit(byteAt(at)); ++at) {
+        const auto digit = static_cast<uint64_t>(byteAt(at) - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (!negative)
+        return value;
+    if (value > uint64_t{1} << 63)
+        return std::nullopt;
+    return ~value + 1;
 }
 
 Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat format)
@@ -213,12 +221,13 @@ Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat
             const auto number = ParseHexValue(text);
             return number ? NumberValue(*number) : Vector<uint8_t>{};
         }
-        return NumberValue(ParseDecimalValue(text));
+        const auto number = ParseDecimalValue(text);
+        return number ? NumberValue(*number) : Vector<uint8_t>{};
     }
     switch (kind) {
-    case ItemValueKind::Text:
-    case ItemValueKind::Option:
-    case ItemValueKind::Password: {
+    case ItemValueKind::ITEM_VALUE_TEXT:
+    case ItemValueKind::ITEM_VALUE_OPTION:
+    case ItemValueKind::ITEM_VALUE_PASSWORD: {
         Vector<uint8_t> bytes;
         const char16_t terminator = 0;
         if (!bytes.AppendRange(BytesOfRange(text)) || !bytes.AppendRange(BytesOf(terminator)))

@@ -11,23 +11,23 @@
 #include <optional>
 
 enum class ItemValueKind : uint32_t {
-    None = 0,
-    Uint8 = 101,
-    Uint16 = 102,
-    Uint32 = 103,
-    Uint64 = 104,
-    Text = 105,
-    Option = 106, // the option's text for conversion; option lists and selectors hold a 16-bit index instead
-    Boolean = 107,
-    Date = 108, // an EFI_TIME
-    Time = 109, // an EFI_TIME
-    Int8 = 110,
-    Int16 = 111,
-    Int32 = 112,
-    Int64 = 113,
-    Password = 114,
-    DisplayText = 115, // shown, never read back
-    TimeShort = 116,   // an EFI_TIME, hours and minutes
+    ITEM_VALUE_NONE = 0,
+    ITEM_VALUE_UINT8 = 101,
+    ITEM_VALUE_UINT16 = 102,
+    ITEM_VALUE_UINT32 = 103,
+    ITEM_VALUE_UINT64 = 104,
+    ITEM_VALUE_TEXT = 105,
+    ITEM_VALUE_OPTION = 106, // the option's text for conversion; option lists and selectors hold a 16-bit index instead
+    ITEM_VALUE_BOOLEAN = 107,
+    ITEM_VALUE_DATE = 108, // an EFI_TIME
+    ITEM_VALUE_TIME = 109, // an EFI_TIME
+    ITEM_VALUE_INT8 = 110,
+    ITEM_VALUE_INT16 = 111,
+    ITEM_VALUE_INT32 = 112,
+    ITEM_VALUE_INT64 = 113,
+    ITEM_VALUE_PASSWORD = 114,
+    ITEM_VALUE_DISPLAY_TEXT = 115, // shown, never read back
+    ITEM_VALUE_TIME_SHORT = 116,   // an EFI_TIME, hours and minutes
 };
 
 // The display flags of a numeric question.
@@ -99,14 +99,17 @@ WideString FormatItemTime(ByteSpan value, bool shortForm);
 
 // The typed text as value data: eight bytes holding the whole 64-bit number for the numeric kinds, a terminated
 // copy for the texts. Nothing (an empty vector) for a text that is no number in hexadecimal, for the kinds that
-// their own editors handle (Boolean, Date, Time), for the kinds that are never read back, and when memory runs out.
+// their own editors handle (Boolean, Date, Time), for the kinds that are never read back, for a number beyond
+// 64 bits, and when memory runs out.
 Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat format);
 
-// Hexadecimal digits only; an empty text is 0. Digits beyond 64 bits shift out.
+// Hexadecimal digits only; an empty text is 0. Nothing for another character or a number beyond 64 bits.
 std::optional<uint64_t> ParseHexValue(WideView text);
 
-// Decimal digits after blanks and a sign, up to the first other character; none gives 0. Wraps beyond 64 bits.
-uint64_t ParseDecimalValue(WideView text);
+// Decimal digits after blanks and a sign, up to the first other character; none gives 0. A negative number is
+// its 64-bit two's complement. Nothing for a number beyond 64 bits (below -2^63 with a minus), which would
+// otherwise come back as some other number inside the range.
+std::optional<uint64_t> ParseDecimalValue(WideView text);
 
 // The characters that the value takes in the format: a sign and its digits; 0 for the value 0.
 uint16_t CountValueDigits(ByteSpan value, NumericFormat format, ItemValueKind kind);

@@ -48,8 +48,6 @@ void CLabeledStateImage::SetValue(void* data, size_t length)
     WideString shown = ReadWideString({GetValueData(), GetValueLength()});
     if (!shown || shown.IsEmpty())
         return;
-    // The label points at the text it shows: the old text goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     label->SetText(text.CStr());
     if (labelX == -1 && labelY == -1) {

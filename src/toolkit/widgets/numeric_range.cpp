@@ -55,7 +55,7 @@ std::optional<NumericRange> ReadNumericRange(const void* layoutData, LayoutKind 
 
 uint16_t NumericRange::DisplayWidth(uint64_t value) const
 {
-    const auto kind = isSigned ? ItemValueKind::Int64 : ItemValueKind::Uint64;
+    const auto kind = isSigned ? ItemValueKind::ITEM_VALUE_INT64 : ItemValueKind::ITEM_VALUE_UINT64;
     return CountValueDigits(BytesOf(value), display, kind);
 }
 

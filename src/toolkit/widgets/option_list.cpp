@@ -77,10 +77,10 @@ void COptionList::ApplyListColours(const LAYOUT_ATTRIBUTE* list)
 {
     for (const auto& node : AttributeNodes{list}) {
         const auto code = static_cast<uint32_t>(node.code);
-        if (node.code == LayoutAttr::RowsAutoSize && rows) {
+        if (node.code == LayoutAttr::LAYOUT_ATTR_ROWS_AUTO_SIZE && rows) {
             rows->SetAutoHeight(node.Flag());
             rows->SetAutoSize(node.Flag());
-        } else if (node.code == LayoutAttr::ReportOutsideRelease) {
+        } else if (node.code == LayoutAttr::LAYOUT_ATTR_REPORT_OUTSIDE_RELEASE) {
             reportOutsideRelease = node.Flag();
         } else if (code >= 1010 && code <= 1015) {
             // Text and background of the normal, focused and hovered states, in pairs.
@@ -203,7 +203,7 @@ void COptionList::SetLayoutData(void* data)
 void COptionList::SetValue(void* data, size_t length)
 {
     CSetupItemWidget::SetValue(data, length);
-    if (!data || length < 2 || GetValueKind() != ItemValueKind::Option)
+    if (!data || length < 2 || GetValueKind() != ItemValueKind::ITEM_VALUE_OPTION)
         return;
     uint16_t index = 0;
     std::memcpy(&index, GetValueData(), sizeof(index));
@@ -292,7 +292,8 @@ bool COptionList::OnKeyAction(CONTROL_ACTION action)
         if (statusTag || shown == 0 || !viewport)
             return true;
         for (int32_t i = f; i >= 0; --i) {
-            CWidget* label = RowAt(static_cast<size_t>(i))->LabelWidget();
+            const COptionRow* row = RowAt(static_cast<size_t>(i));
+            CWidget* label = row ? row->LabelWidget() : nullptr;
             if (label && label->GetScreenY() < viewport->GetScreenY()) {
                 MoveFocus(std::max(i - visibleRows + 1, 0));
                 ShowRow(focusedIndex, true);
@@ -304,7 +305,8 @@ bool COptionList::OnKeyAction(CONTROL_ACTION action)
         if (statusTag || shown == 0 || !viewport)
             return true;
         for (int32_t i = f; i < shown; ++i) {
-            CWidget* label = RowAt(static_cast<size_t>(i))->LabelWidget();
+            const COptionRow* row = RowAt(static_cast<size_t>(i));
+            CWidget* label = row ? row->LabelWidget() : nullptr;
             if (label && label->GetScreenY() + label->GetHeight() > viewport->GetScreenY() + viewport->GetHeight()) {
                 MoveFocus(std::min(i + visibleRows - 1, shown - 1));
                 ShowRow(focusedIndex, false);

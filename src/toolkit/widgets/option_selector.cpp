@@ -108,44 +108,44 @@ void COptionSelector::ApplyAttributes(const LAYOUT_ATTRIBUTE* attributes)
         return;
     for (const auto& node : AttributeNodes{attributes}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             label->verticalAlignment = node.Byte();
             widget->Invalidate();
             break;
-        case LayoutAttr::Image:
+        case LayoutAttr::LAYOUT_ATTR_IMAGE:
             if (const auto guid = node.Guid())
                 button->SetNormalImage(BytesOf(*guid), 0);
             break;
-        case LayoutAttr::TextDisabled:
+        case LayoutAttr::LAYOUT_ATTR_TEXT_DISABLED:
             list->textColours[VisualState::Disabled] = node.Colour();
             break;
-        case LayoutAttr::ImageFocused:
+        case LayoutAttr::LAYOUT_ATTR_IMAGE_FOCUSED:
             if (const auto guid = node.Guid())
                 button->SetFocusImage(BytesOf(*guid), 0);
             break;
-        case LayoutAttr::ImageHovered:
+        case LayoutAttr::LAYOUT_ATTR_IMAGE_HOVERED:
             if (const auto guid = node.Guid())
                 button->SetHoverImage(BytesOf(*guid), 0);
             break;
-        case LayoutAttr::LabelX:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_X:
             widget->SetX(node.Number());
             break;
-        case LayoutAttr::LabelRightMargin:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_RIGHT_MARGIN:
             label->rightInset = node.Number();
             break;
-        case LayoutAttr::Enabled:
+        case LayoutAttr::LAYOUT_ATTR_ENABLED:
             if (node.Flag()) {
                 button->GetWidget()->SetEnabled(true);
                 list->GetWidget()->SetEnabled(true);
             }
             break;
-        case LayoutAttr::OpenUpward:
+        case LayoutAttr::LAYOUT_ATTR_OPEN_UPWARD:
             openUpward = node.Flag();
             break;
-        case LayoutAttr::ButtonHeight:
+        case LayoutAttr::LAYOUT_ATTR_BUTTON_HEIGHT:
             button->GetWidget()->SetHeight(node.Number());
             break;
-        case LayoutAttr::ButtonWidth:
+        case LayoutAttr::LAYOUT_ATTR_BUTTON_WIDTH:
             button->GetWidget()->SetWidth(node.Number());
             break;
         default:
@@ -200,7 +200,7 @@ void COptionSelector::SetValue(void* data, size_t length)
     CWidget* frame = GetWidget();
     const OPTION_ARRAY* options = Options();
     uint16_t index = 0;
-    if (list->GetValueData() && list->GetValueLength() >= 2 && GetValueKind() == ItemValueKind::Option)
+    if (list->GetValueData() && list->GetValueLength() >= 2 && GetValueKind() == ItemValueKind::ITEM_VALUE_OPTION)
         std::memcpy(&index, list->GetValueData(), sizeof(index));
     if (!frame || !options || index >= options->count || !options->OptionText(index))
         return;
@@ -209,7 +209,7 @@ void COptionSelector::SetValue(void* data, size_t length)
     if (!shown)
         return;
 
-    const auto status = GetValueKind() == ItemValueKind::Option && options->count == 3
+    const auto status = GetValueKind() == ItemValueKind::ITEM_VALUE_OPTION && options->count == 3
                             ? ReadStatusTag(ViewOf(options->OptionText(2)))
                             : std::nullopt;
     if (status && status->statusMode) {
@@ -223,7 +223,7 @@ void COptionSelector::SetValue(void* data, size_t length)
         frame->Invalidate();
         if (button)
             button->GetWidget()->SetVisible(false);
-    } else if (GetValueKind() == ItemValueKind::Option && options->count == 3) {
+    } else if (GetValueKind() == ItemValueKind::ITEM_VALUE_OPTION && options->count == 3) {
         statusMode = false;
         textColours[VisualState::Normal] = savedText[0];
         textColours[VisualState::Focused] = savedText[1];
@@ -244,8 +244,6 @@ void COptionSelector::SetValue(void* data, size_t length)
     }
     if (!shown || shown.IsEmpty())
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     if (label)
         label->SetText(text.CStr());
@@ -311,10 +309,7 @@ void COptionSelector::CloseList()
     listFrame->SendToBack();
     listFrame->SetEnabled(false);
     listFrame->SetAcceptsPointer(false);
-    if (CWidget* parent = frame->GetParent()) {
-        if (CLayoutManager* manager = parent->GetLayoutManager())
-            manager->ApplyOrder(parent);
-    }
+    ReorderParent();
     if (CWidget* owned = OwnedAncestor(frame)) {
         owned->DeliverEvent(WIDGET_EVENT_RELAYOUT);
         owned->DeliverEvent(WIDGET_EVENT_REFRESH);

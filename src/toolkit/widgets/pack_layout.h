@@ -12,13 +12,17 @@ public:
     explicit CPackLayout(int32_t mode = 0) : mode{mode} {}
 
     void Layout(CWidget* container) override;
-    void SetStart(int32_t) override {}
+    void SetStartX(int32_t value) { startX = value; }
+    void SetStartY(int32_t value) { startY = value; }
+    void SetSpacingX(int32_t value) { spacingX = value; }
+    void SetSpacingY(int32_t value) { spacingY = value; }
+    // The four in one: start x and y, spacing x and y.
     void SetParameters(int32_t x, int32_t y, int32_t spacingXValue, int32_t spacingYValue)
     {
-        startX = x;
-        startY = y;
-        spacingX = spacingXValue;
-        spacingY = spacingYValue;
+        SetStartX(x);
+        SetStartY(y);
+        SetSpacingX(spacingXValue);
+        SetSpacingY(spacingYValue);
     }
     void SetMode(int32_t value) { mode = value; }
     // The height of the leading run of visible children, with the top margin twice; -1 before the first layout.

@@ -3,12 +3,27 @@
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
 #include "toolkit/focus_manager.h"
+#include "toolkit/layout_manager.h"
 #include "toolkit/pointer_dispatcher.h"
 #include "toolkit/widgets/theme.h"
+
+#include <algorithm>
 
 CWidget* CSetupItemWidget::FocusChainWidget = nullptr;
 
 namespace {
+
+// The navigation keys and the widget events that carry them up the tree, one for one.
+constexpr struct {
+    CONTROL_ACTION action;
+    uint32_t event;
+} NavigationEvents[] = {
+    {CONTROL_ACTION::Left, WIDGET_EVENT_LEFT},      {CONTROL_ACTION::Right, WIDGET_EVENT_RIGHT},
+    {CONTROL_ACTION::Up, WIDGET_EVENT_UP},          {CONTROL_ACTION::Down, WIDGET_EVENT_DOWN},
+    {CONTROL_ACTION::PageUp, WIDGET_EVENT_PAGE_UP}, {CONTROL_ACTION::PageDown, WIDGET_EVENT_PAGE_DOWN},
+    {CONTROL_ACTION::NextField, WIDGET_EVENT_TAB},  {CONTROL_ACTION::Home, WIDGET_EVENT_HOME},
+    {CONTROL_ACTION::End, WIDGET_EVENT_END},
+};
 
 constexpr size_t Slot(VisualState state)
 {
@@ -31,6 +46,7 @@ void ShowCursor(CursorImage image)
 
 CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
 {
+    isItem = true;
     SetContentInsets(0, 0);
     SetFillColour(0);
     SetBorderColour(0);
@@ -43,8 +59,6 @@ CSetupItemWidget::CSetupItemWidget(CWidget* parent) : CFramedPanel{parent}
         content->SetY(0);
     }
     if (CWidget* frame = GetWidget()) {
-        // Marks the frame as an item's, since components carry no type of their own.
-        frame->SetUserPointer(this);
         frame->SetAcceptsPointer(true);
         frame->SetFill(false);
         frame->SetBorder(false);
@@ -84,10 +98,8 @@ CSetupItemWidget::~CSetupItemWidget()
 
 CSetupItemWidget* CSetupItemWidget::ItemOf(const CWidget* frame)
 {
-    if (!frame)
-        return nullptr;
-    auto* item = static_cast<CSetupItemWidget*>(frame->GetUserPointer());
-    return item && static_cast<CComponent*>(item) == frame->GetOwner() ? item : nullptr;
+    CFramedPanel* panel = PanelOf(frame);
+    return panel && panel->IsItem() ? static_cast<CSetupItemWidget*>(panel) : nullptr;
 }
 
 void CSetupItemWidget::AttachWidget(CWidget* newWidget)
@@ -124,6 +136,77 @@ void CSetupItemWidget::DeliverUp(uint32_t code)
 {
     if (CWidget* frame = GetWidget())
         frame->SendEventUp(code);
+}
+
+void CSetupItemWidget::TakeFocusIn(bool activate)
+{
+    CWidget* frame = GetWidget();
+    if (!frame)
+        return;
+    frame->SetDefaultFocus(FocusChainWidget);
+    FocusChainWidget = frame;
+    frame->SendEventUp(WIDGET_EVENT_FOCUS_IN);
+    if (activate)
+        frame->ActivateDefaultFocus();
+}
+
+bool CSetupItemWidget::WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap)
+{
+    CWidget* frame = GetWidget();
+    if (!frame || !items)
+        return false;
+    size_t children = 0;
+    for (const CWidget* child = items->GetFirstChild(); child; child = child->GetNextSibling())
+        ++children;
+    CWidget* const end = backward ? items->GetLastChild() : items->GetFirstChild();
+    CWidget* sibling =
+        start && start->GetParent() == items ? (backward ? start->GetPrevSibling() : start->GetNextSibling()) : end;
+    for (size_t visited = 0; visited < children; ++visited) {
+        if (!sibling) {
+            if (!wrap)
+                return false;
+            sibling = end;
+        }
+        if (sibling->GetVisible()) {
+            if (CWidget* found = backward ? frame->FindPreviousFocusable(sibling) : frame->FindNextFocusable(sibling)) {
+                CApplication::GetInstance()->SetFocus(found);
+                return true;
+            }
+        }
+        sibling = backward ? sibling->GetPrevSibling() : sibling->GetNextSibling();
+    }
+    return false;
+}
+
+bool CSetupItemWidget::ReorderParent()
+{
+    CWidget* frame = GetWidget();
+    CWidget* parent = frame ? frame->GetParent() : nullptr;
+    CLayoutManager* manager = parent ? parent->GetLayoutManager() : nullptr;
+    if (!manager)
+        return false;
+    manager->ApplyOrder(parent);
+    return true;
+}
+
+bool CSetupItemWidget::ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node)
+{
+    switch (static_cast<uint32_t>(node.code)) {
+    case 312:
+        labelWidget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 328:
+        labelWidget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 332:
+        labelWidget->SetAutoSize(node.Flag());
+        return true;
+    case 333:
+        labelWidget->SetX(node.Number());
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)
@@ -183,115 +266,115 @@ void CSetupItemWidget::ApplyAttribute(const LAYOUT_ATTRIBUTE& node)
         }
     };
     switch (node.code) {
-    case LayoutAttr::X:
+    case LayoutAttr::LAYOUT_ATTR_X:
         frame->SetX(node.Number());
         return;
-    case LayoutAttr::Y:
+    case LayoutAttr::LAYOUT_ATTR_Y:
         frame->SetY(node.Number());
         return;
-    case LayoutAttr::Width:
+    case LayoutAttr::LAYOUT_ATTR_WIDTH:
         frame->SetWidth(node.Number());
         return;
-    case LayoutAttr::Height:
+    case LayoutAttr::LAYOUT_ATTR_HEIGHT:
         frame->SetHeight(node.Number());
         return;
-    case LayoutAttr::ForegroundColor:
+    case LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR:
         textColours[VisualState::Normal] = node.Colour();
         frame->SetForegroundColor(node.Colour());
         return;
-    case LayoutAttr::BackgroundColor:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR:
         backgroundColours[VisualState::Normal] = node.Colour();
         frame->SetBackgroundColor(node.Colour());
         return;
-    case LayoutAttr::Font:
+    case LayoutAttr::LAYOUT_ATTR_FONT:
         if (const auto guid = node.Guid()) {
             font = *guid;
             hasFont = true;
         }
         return;
-    case LayoutAttr::FontSize:
+    case LayoutAttr::LAYOUT_ATTR_FONT_SIZE:
         fontSize = static_cast<uint32_t>(node.Number());
         return;
-    case LayoutAttr::Alignment:
+    case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
         alignment = node.Number();
         return;
-    case LayoutAttr::Image:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE:
         setFileImage(VisualState::Normal);
         return;
-    case LayoutAttr::TextFocused:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED:
         textColours[VisualState::Focused] = node.Colour();
         return;
-    case LayoutAttr::TextDisabled:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_DISABLED:
         textColours[VisualState::Disabled] = node.Colour();
         return;
-    case LayoutAttr::TextHovered:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED:
         textColours[VisualState::Hovered] = node.Colour();
         return;
-    case LayoutAttr::TextHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED:
         textColours[VisualState::HoveredFocused] = node.Colour();
         return;
-    case LayoutAttr::OffsetX:
+    case LayoutAttr::LAYOUT_ATTR_OFFSET_X:
         frame->SetAlignOffsetX(node.Number());
         content->SetAlignOffsetX(node.Number());
         content->SetX(node.Number());
         return;
-    case LayoutAttr::OffsetY:
+    case LayoutAttr::LAYOUT_ATTR_OFFSET_Y:
         frame->SetAlignOffsetY(node.Number());
         content->SetAlignOffsetY(node.Number());
         content->SetY(node.Number());
         return;
-    case LayoutAttr::ImageFocused:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_FOCUSED:
         setFileImage(VisualState::Focused);
         return;
-    case LayoutAttr::ImageHovered:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_HOVERED:
         setFileImage(VisualState::Hovered);
         return;
-    case LayoutAttr::ImageHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_IMAGE_HOVERED_FOCUSED:
         setFileImage(VisualState::HoveredFocused);
         return;
-    case LayoutAttr::Alpha:
+    case LayoutAttr::LAYOUT_ATTR_ALPHA:
         frame->SetAlpha(node.Byte());
         return;
-    case LayoutAttr::AutoHeight:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT:
         frame->SetAutoHeight(node.Flag());
         return;
-    case LayoutAttr::AutoWidth:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_WIDTH:
         frame->SetAutoWidth(node.Flag());
         return;
-    case LayoutAttr::AutoSize:
+    case LayoutAttr::LAYOUT_ATTR_AUTO_SIZE:
         frame->SetAutoSize(node.Flag());
         return;
-    case LayoutAttr::Enabled:
+    case LayoutAttr::LAYOUT_ATTR_ENABLED:
         frame->SetEnabled(node.Flag());
         return;
-    case LayoutAttr::BackgroundFocused:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_FOCUSED:
         backgroundColours[VisualState::Focused] = node.Colour();
         return;
-    case LayoutAttr::BackgroundHovered:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED:
         backgroundColours[VisualState::Hovered] = node.Colour();
         return;
-    case LayoutAttr::BackgroundHoveredFocused:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED:
         backgroundColours[VisualState::HoveredFocused] = node.Colour();
         return;
-    case LayoutAttr::BackgroundDisabled:
+    case LayoutAttr::LAYOUT_ATTR_BACKGROUND_DISABLED:
         backgroundColours[VisualState::Disabled] = node.Colour();
         return;
-    case LayoutAttr::FocusScope:
+    case LayoutAttr::LAYOUT_ATTR_FOCUS_SCOPE:
         frame->SetFocusScope(node.Flag());
         return;
-    case LayoutAttr::Fill:
+    case LayoutAttr::LAYOUT_ATTR_FILL:
         frame->SetFill(node.Flag());
         return;
-    case LayoutAttr::Border:
+    case LayoutAttr::LAYOUT_ATTR_BORDER:
         frame->SetBorder(node.Flag());
         return;
-    case LayoutAttr::Shadow:
+    case LayoutAttr::LAYOUT_ATTR_SHADOW:
         frame->SetShadow(node.Flag());
         return;
-    case LayoutAttr::PassKeys:
+    case LayoutAttr::LAYOUT_ATTR_PASS_KEYS:
         frame->SetPassKeysToNext(node.Flag());
         return;
-    case LayoutAttr::TextSelected:
+    case LayoutAttr::LAYOUT_ATTR_TEXT_SELECTED:
         selectedTextColour = node.Colour();
         return;
     default:
@@ -442,42 +525,26 @@ void CSetupItemWidget::OnFocusOut()
 
 bool CSetupItemWidget::OnKeyAction(CONTROL_ACTION action)
 {
-    using enum CONTROL_ACTION;
-    uint32_t code = 0;
-    switch (action) {
-    case Left:
-        code = WIDGET_EVENT_LEFT;
-        break;
-    case Right:
-        code = WIDGET_EVENT_RIGHT;
-        break;
-    case Up:
-        code = WIDGET_EVENT_UP;
-        break;
-    case Down:
-        code = WIDGET_EVENT_DOWN;
-        break;
-    case PageUp:
-        code = WIDGET_EVENT_PAGE_UP;
-        break;
-    case PageDown:
-        code = WIDGET_EVENT_PAGE_DOWN;
-        break;
-    case NextField:
-        code = WIDGET_EVENT_TAB;
-        break;
-    case Home:
-        code = WIDGET_EVENT_HOME;
-        break;
-    case End:
-        code = WIDGET_EVENT_END;
-        break;
-    default:
-        return false;
+    for (const auto& pair : NavigationEvents) {
+        if (pair.action == action) {
+            ItemKeepAlive keep{this};
+            DeliverUp(pair.event);
+            return true;
+        }
     }
-    ItemKeepAlive keep{this};
-    DeliverUp(code);
-    return true;
+    return false;
+}
+
+bool CSetupItemWidget::TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken)
+{
+    for (const auto& pair : NavigationEvents) {
+        if (pair.event == code && std::find(taken.begin(), taken.end(), pair.action) != taken.end()) {
+            ItemKeepAlive keep{this};
+            OnKeyAction(pair.action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSetupItemWidget::OnWidgetEvent(uint32_t code)
@@ -495,6 +562,12 @@ char16_t CSetupItemWidget::GetLastKeyChar() const
 uint16_t CSetupItemWidget::GetLastKeyScan() const
 {
     return CApplication::GetInstance()->lastKey.Key.ScanCode;
+}
+
+const KEY_CODE_DATA* CSetupItemWidget::GetLastKeyData(bool extended) const
+{
+    const CApplication* application = CApplication::GetInstance();
+    return extended && !application->keyCodeInput ? nullptr : &application->lastKey;
 }
 
 CFocusManager* CSetupItemWidget::FocusManager()

@@ -3,6 +3,7 @@
 // end hears of activations. Navigation keys become widget events that travel up to the containers.
 #pragma once
 
+#include "protocols/key_code.h"
 #include "toolkit/animation.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/image_cache.h"
@@ -10,6 +11,8 @@
 #include "toolkit/widgets/item_value.h"
 #include "toolkit/widgets/layout_attribute.h"
 #include "toolkit/widgets/widget_events.h"
+
+#include <initializer_list>
 
 enum class ItemState : uint32_t { Normal = 0, Disabled = 1, Hidden = 2 };
 
@@ -88,6 +91,8 @@ public:
     // The last key the application read.
     char16_t GetLastKeyChar() const;
     uint16_t GetLastKeyScan() const;
+    // The whole record of the last key; with `extended`, null when the console gives no shift and toggle states.
+    const KEY_CODE_DATA* GetLastKeyData(bool extended) const;
 
     static CFocusManager* FocusManager();
     // Handed to the focus manager of the application.
@@ -144,6 +149,22 @@ protected:
     VisualState CurrentVisualState() const;
     // Delivers a code to the nearest ancestor of the frame that has an owner.
     void DeliverUp(uint32_t code);
+    // The focus entering a container: it remembers where the focus came from as its default focus, becomes the
+    // focus chain's widget, tells its ancestors and, when asked, gives the focus to that default.
+    void TakeFocusIn(bool activate);
+    // The sibling walk of the containers: from the one after (before, going backward) the start, each visible child
+    // of `items` is searched for the next (previous) focusable widget, and the first found takes the focus. Without
+    // a start among the children the walk begins at the first child (the last, going backward); with `wrap` it goes
+    // round, at most once.
+    bool WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap);
+    // A navigation event from an item below, taken as the key it stands for when that key is among `taken`
+    // (a container's own walk); false for every other event, which the caller passes on.
+    bool TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken);
+    // Lets the layout manager of the frame's parent reorder its children; false when the parent has none.
+    bool ReorderParent();
+    // The placement of a label's widget inside its row: alignments (312, 328), self-sizing (332) and x (333).
+    // False for any other attribute.
+    static bool ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node);
     // The frame shows a state image, by file or by package.
     void ShowImage(CWidget* widget, const ItemImage& image);
     void SetStateImage(VisualState state, ByteSpan bytes, uint16_t imageId);
@@ -170,7 +191,7 @@ private:
     Owned<CAnimation> moveAnimation;
 
     uint64_t userData = 0;
-    ItemValueKind valueKind = ItemValueKind::None;
+    ItemValueKind valueKind = ItemValueKind::ITEM_VALUE_NONE;
     LayoutKind layoutKind = LayoutKind::None;
     ItemCallback itemCallback = nullptr;
     uint8_t* value = nullptr;

@@ -21,7 +21,7 @@ void CSlidingPageContainer::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
 {
     CPageContainer::ApplyAttributes(list);
     // A second timer on the same object; the earlier one of a previous list goes first.
-    if (const LAYOUT_ATTRIBUTE* node = FindAttribute(list, LayoutAttr::PageTimer)) {
+    if (const LAYOUT_ATTRIBUTE* node = FindAttribute(list, LayoutAttr::LAYOUT_ATTR_PAGE_TIMER)) {
         KillPageTimer(timerId);
         timerId = StartPageTimer(*node);
     }

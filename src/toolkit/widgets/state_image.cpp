@@ -1,5 +1,7 @@
 #include "toolkit/widgets/state_image.h"
 
+#include "toolkit/widgets/theme.h"
+
 CStateImage::CStateImage(CWidget* parent) : CSetupItemWidget{parent}
 {
     mainView = new CWidget(GetContent());
@@ -57,8 +59,8 @@ void CStateImage::RefreshColors()
     } else if (hovered) {
         if (HasPicture(HoverPicture))
             ShowPicture(hoverView, HoverPicture);
-        else if (hoverView->GetBackgroundColor() != 0xFFFFFFFF)
-            hoverView->SetBackgroundColor(0xFFFFFFFF);
+        else if (hoverView->GetBackgroundColor() != Theme::Raised)
+            hoverView->SetBackgroundColor(Theme::Raised);
     } else {
         ShowPicture(mainView, NormalPicture);
     }

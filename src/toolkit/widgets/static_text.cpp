@@ -64,15 +64,15 @@ void CStaticText::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             label->horizontalAlignment = node.Byte();
             widget->Invalidate();
             break;
-        case LayoutAttr::VerticalAlignment:
+        case LayoutAttr::LAYOUT_ATTR_VERTICAL_ALIGNMENT:
             label->verticalAlignment = node.Byte();
             widget->Invalidate();
             break;
-        case LayoutAttr::FixedHeight:
+        case LayoutAttr::LAYOUT_ATTR_FIXED_HEIGHT:
             fixedHeight = node.Word();
             break;
         default:
@@ -107,8 +107,6 @@ void CStaticText::ShowText(WideString newText)
                 widget->SetHeight(fixedHeight);
             frame->SetHeight(fixedHeight);
         }
-        // The label keeps a pointer to the text it shows, so the old text lives until the label has the new one.
-        WideString old = std::move(text);
         text = std::move(newText);
         label->SetText(text.CStr());
     }

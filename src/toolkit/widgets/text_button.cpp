@@ -179,52 +179,52 @@ void CTextButton::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
         return;
     for (const auto& node : AttributeNodes{list}) {
         switch (node.code) {
-        case LayoutAttr::Alignment:
+        case LayoutAttr::LAYOUT_ATTR_ALIGNMENT:
             label->horizontalAlignment = node.Byte();
             break;
-        case LayoutAttr::VerticalAlignment:
+        case LayoutAttr::LAYOUT_ATTR_VERTICAL_ALIGNMENT:
             label->verticalAlignment = node.Byte();
             break;
-        case LayoutAttr::AutoHeight:
+        case LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT:
             widget->SetAutoSize(false);
             textBox->SetAutoHeight(true);
             break;
-        case LayoutAttr::AutoSize:
+        case LayoutAttr::LAYOUT_ATTR_AUTO_SIZE:
             widget->SetAutoSize(node.Flag());
             break;
-        case LayoutAttr::LabelX:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_X:
             widget->SetX(node.Number());
             break;
-        case LayoutAttr::TextBoxAutoSize:
+        case LayoutAttr::LAYOUT_ATTR_TEXT_BOX_AUTO_SIZE:
             textBox->SetAutoSize(node.Flag());
             break;
-        case LayoutAttr::IconSize:
+        case LayoutAttr::LAYOUT_ATTR_ICON_SIZE:
             icon->SetWidth(node.Number());
             icon->SetHeight(node.Number());
             break;
-        case LayoutAttr::TextWidth:
+        case LayoutAttr::LAYOUT_ATTR_TEXT_WIDTH:
             frame->SetWidth(node.Number());
             textWidth = node.Number();
             break;
-        case LayoutAttr::IconLayout:
+        case LayoutAttr::LAYOUT_ATTR_ICON_LAYOUT:
             iconLayout = static_cast<IconLayout>(node.Byte());
             break;
-        case LayoutAttr::ActivateOnFocus:
+        case LayoutAttr::LAYOUT_ATTR_ACTIVATE_ON_FOCUS:
             activateOnFocus = node.Flag();
             break;
-        case LayoutAttr::PlainLabelBackground:
+        case LayoutAttr::LAYOUT_ATTR_PLAIN_LABEL_BACKGROUND:
             plainLabelBackground = node.Colour();
             break;
-        case LayoutAttr::FocusedLabelBackground:
+        case LayoutAttr::LAYOUT_ATTR_FOCUSED_LABEL_BACKGROUND:
             focusedLabelBackground = node.Colour();
             break;
-        case LayoutAttr::FireWhenDisabled:
+        case LayoutAttr::LAYOUT_ATTR_FIRE_WHEN_DISABLED:
             fireWhenDisabled = node.Flag();
             break;
-        case LayoutAttr::HoverEvents:
+        case LayoutAttr::LAYOUT_ATTR_HOVER_EVENTS:
             hoverEvents = node.Flag();
             break;
-        case LayoutAttr::LabelAutoHeight:
+        case LayoutAttr::LAYOUT_ATTR_LABEL_AUTO_HEIGHT:
             widget->SetAutoSize(false);
             widget->SetAutoHeight(true);
             break;
@@ -266,8 +266,6 @@ void CTextButton::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     LayOutText(true);
 }
@@ -277,7 +275,6 @@ void CTextButton::SetText(WideView newText)
     WideString copy = WideString::Copy(newText);
     if (!copy)
         return;
-    WideString old = std::move(text);
     text = std::move(copy);
     LayOutText(false);
 }

@@ -15,7 +15,7 @@ struct TEXT_LIMITS {
     uint16_t maximum;
 };
 
-constexpr auto ImmediateMode = LayoutAttr::Immediate;
+constexpr auto ImmediateMode = LayoutAttr::LAYOUT_ATTR_IMMEDIATE;
 // A password callback refuses a character by giving back one of these.
 constexpr char16_t Refused = 0x2000;
 constexpr char16_t FirstPrintable = 0x20;
@@ -67,9 +67,9 @@ void CTextEdit::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget)
         return;
     for (const auto& node : AttributeNodes{list}) {
-        if (node.code == LayoutAttr::Alignment)
+        if (node.code == LayoutAttr::LAYOUT_ATTR_ALIGNMENT)
             label->horizontalAlignment = node.Byte();
-        else if (node.code == LayoutAttr::LabelX)
+        else if (node.code == LayoutAttr::LAYOUT_ATTR_LABEL_X)
             widget->SetX(node.Number());
         else if (node.code == ImmediateMode)
             immediate = node.Flag();
@@ -77,7 +77,8 @@ void CTextEdit::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     label->fontId = GetFontGuid();
     if (GetFontSize() != 0)
         label->fontSize = static_cast<int32_t>(GetFontSize());
-    if (const LAYOUT_ATTRIBUTE* colour = FindAttribute(list, LayoutAttr::ForegroundColor); colour && colour->Colour())
+    if (const LAYOUT_ATTRIBUTE* colour = FindAttribute(list, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR);
+        colour && colour->Colour())
         widget->SetForegroundColor(colour->Colour());
     if (backgroundColours[VisualState::Normal] == 0)
         backgroundColours[VisualState::Normal] = frame->GetBackgroundColor();
@@ -141,7 +142,7 @@ void CTextEdit::ResetToCommitted()
 void CTextEdit::SetValue(void* data, size_t byteLength)
 {
     CSetupItemWidget::SetValue(data, byteLength);
-    // The label points into the buffers; it lets go of them before they are freed.
+    // The buffers go; the label shows nothing until the new value is shown.
     if (label)
         label->SetText(nullptr);
     edit = {};
@@ -192,7 +193,8 @@ bool CTextEdit::Step(bool up)
     if (!stepped)
         return false;
     WideString text =
-        ItemValueToText(BytesOf(*stepped), range->isSigned ? ItemValueKind::Int64 : ItemValueKind::Uint64, Format());
+        ItemValueToText(BytesOf(*stepped),
+                        range->isSigned ? ItemValueKind::ITEM_VALUE_INT64 : ItemValueKind::ITEM_VALUE_UINT64, Format());
     if (!text || text.Length() > maximumWidth)
         return false;
     committed = std::move(text);
@@ -352,7 +354,8 @@ bool CTextEdit::ConfirmNumber()
     }
     const uint64_t snapped = range->SnapToStep(*typed);
     WideString text =
-        ItemValueToText(BytesOf(snapped), range->isSigned ? ItemValueKind::Int64 : ItemValueKind::Uint64, Format());
+        ItemValueToText(BytesOf(snapped),
+                        range->isSigned ? ItemValueKind::ITEM_VALUE_INT64 : ItemValueKind::ITEM_VALUE_UINT64, Format());
     if (text && text.Length() <= maximumWidth) {
         committed = std::move(text);
         ResetToCommitted();

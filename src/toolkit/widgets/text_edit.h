@@ -43,8 +43,8 @@ protected:
     ~CTextEdit() override;
 
 private:
-    bool IsPassword() const { return GetValueKind() == ItemValueKind::Password; }
-    bool IsText() const { return GetValueKind() == ItemValueKind::Text; }
+    bool IsPassword() const { return GetValueKind() == ItemValueKind::ITEM_VALUE_PASSWORD; }
+    bool IsText() const { return GetValueKind() == ItemValueKind::ITEM_VALUE_TEXT; }
     bool IsNumber() const { return IsNumericKind(GetValueKind()); }
     NumericFormat Format() const { return range ? range->display : NumericFormat::SignedDecimal; }
 

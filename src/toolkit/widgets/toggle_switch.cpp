@@ -1,6 +1,7 @@
 #include "toolkit/widgets/toggle_switch.h"
 
 #include "toolkit/display_scale.h"
+#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/theme.h"
 
 namespace {
@@ -109,11 +110,16 @@ void CToggleSwitch::MakeSideTexts(bool fromAttributes)
 {
     // A switch styled first says "On" and "Off"; one that only ever got a value says "ON" and "OFF".
     const bool pwm = sideLabels != SideLabels::OnOff;
-    const char16_t* texts[2] = {pwm ? u"PWM" : (fromAttributes ? u"On" : u"ON"),
-                                pwm ? u"DC" : (fromAttributes ? u"Off" : u"OFF")};
+    const auto make = [&](size_t side) {
+        if (pwm)
+            return side == 0 ? ItemText(Str::SwitchPwm, u"PWM") : ItemText(Str::SwitchDc, u"DC");
+        if (fromAttributes)
+            return side == 0 ? ItemText(Str::SwitchOn, u"On") : ItemText(Str::SwitchOff, u"Off");
+        return side == 0 ? ItemText(Str::SwitchOnShort, u"ON") : ItemText(Str::SwitchOffShort, u"OFF");
+    };
     for (size_t i = 0; i < 2; ++i) {
         if (!sideText[i])
-            sideText[i] = WideString::Copy(texts[i]);
+            sideText[i] = make(i);
         if (side[i] && sideText[i])
             side[i]->SetText(sideText[i].CStr());
     }

@@ -1,8 +1,8 @@
 #include "tests/host/forms/forms_fixture.h"
 
 #include "engine/forms/conditions.h"
-#include "engine/forms/front_end_calls.h"
 #include "engine/forms/variable_commit.h"
+#include "engine/post/post_manager.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/nvram.h"
 
@@ -23,11 +23,15 @@ Builder Nested(EFI_QUESTION_ID id, std::initializer_list<std::pair<uint8_t, bool
     return forms;
 }
 
-int MessageBoxes;
+struct Box {
+    std::u16string title, message;
+    uint32_t type;
+};
+std::vector<Box> MessageBoxes;
 
-EFI_STATUS CountMessageBox(EFI_STRING_ID, const char16_t*, uint8_t)
+EFI_STATUS RecordMessageBox(const char16_t* title, const char16_t* message, uint32_t type, uint8_t*)
 {
-    ++MessageBoxes;
+    MessageBoxes.push_back({title, message, type});
     return EFI_SUCCESS;
 }
 
@@ -103,18 +107,69 @@ TEST_CASE("a holding no-submit check refuses the save: a message, no write, no s
         .End()
         .End();
     Fixture fixture{StandardForms(forms)};
-    FrontEnd.ShowMessageBox = CountMessageBox;
+    PostManager.ShowPostMessageBox = RecordMessageBox;
     const uint8_t one = 1;
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &one);
     sim::VariableWrites().clear();
     fixture.driver.routed.clear();
     CHECK(SaveAllVariables() == EFI_ACCESS_DENIED);
-    CHECK(MessageBoxes == 1);
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u"Submit error");
+    CHECK(MessageBoxes[0].message == u"Hello");
+    CHECK(MessageBoxes[0].type == 1);
     CHECK(sim::VariableWrites().empty());
     CHECK(fixture.driver.routed.empty());
 
     const uint8_t zero = 0;
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &zero);
     CHECK(SaveAllVariables() == EFI_SUCCESS);
-    CHECK(MessageBoxes == 1);
+    CHECK(MessageBoxes.size() == 1);
+}
+
+TEST_CASE("a holding inconsistency shows its message through the POST manager, and without one the page passes")
+{
+    Builder forms;
+    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8})
+        .InconsistentIf(11)
+        .EqIdVal(ChoiceA, 1)
+        .End()
+        .End();
+    Fixture fixture{StandardForms(forms)};
+    PostManager.ShowPostMessageBox = RecordMessageBox;
+    const SETUP_PAGE_RECORD& page = *SetupData.pages[fixture.page];
+    CHECK_FALSE(CheckInconsistentIf(page));
+    const uint8_t one = 1;
+    SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &one);
+    CHECK(CheckInconsistentIf(page));
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u"Inconsistency error");
+    CHECK(MessageBoxes[0].message == u"Hello");
+
+    UninstallEngineProtocols();
+    CHECK_FALSE(CheckInconsistentIf(page));
+    CHECK(MessageBoxes.size() == 1);
+}
+
+TEST_CASE("a control whose condition tests a listed variable stands for the entry it tests")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    REQUIRE(!SetupData.specialControls.empty());
+    const EFI_GUID listed = SetupData.specialControls[0]->guid;
+    Builder forms;
+    forms.VarStore(2, 4, "ListedStore", listed);
+    forms.OneOf({.prompt = 3, .id = 0xE0, .varStore = 2, .offset = 0}).Option(14, 0, 0, 0).End();
+    forms.SuppressIf().Op(EFI_IFR_NOT_OP).EqIdVal(0xE0, 3);
+    forms.CheckBox({.prompt = 3, .id = 0xE1, .varStore = 1, .offset = 8}).End().End();
+    // The outer condition tests an unlisted variable, the inner one the listed variable.
+    forms.SuppressIf().EqIdVal(ChoiceA, 1).SuppressIf().EqIdVal(0xE0, 4);
+    forms.CheckBox({.prompt = 3, .id = 0xE2, .varStore = 1, .offset = 9}).End().End().End();
+    Fixture fixture{StandardForms(forms)};
+
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    CHECK(GetConditionTestValue(*fixture.Control(0xE1), &special) == 3);
+    CHECK(special == SetupData.specialControls[0]);
+    special = nullptr;
+    CHECK(GetConditionTestValue(*fixture.Control(0xE2), &special) == 4);
+    CHECK(special == SetupData.specialControls[0]);
+    CHECK(GetConditionTestValue(*fixture.Control(ChoiceA), &special) == NotSpecialControl);
 }

@@ -122,6 +122,9 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     REQUIRE(own);
     CHECK(own->variableId != 0);
     CHECK((VariableRecord(own->variableId)->flags & VariableReadOnly) != 0);
+    uint8_t start = 0xFF;
+    CHECK(GetControlValue(own->variableId, 0, 1, &start) == EFI_SUCCESS);
+    CHECK(start == 0);
     const uint8_t five = 5;
     sim::VariableWrites().clear();
     CHECK(SetControlValue(own->variableId, 0, 1, &five) == EFI_SUCCESS);

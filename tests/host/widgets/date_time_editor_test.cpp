@@ -42,7 +42,7 @@ TEST_CASE("the date popup steps its fields by the Gregorian calendar and keeps t
         {Date(2100, 5, 5), SCAN_UP, 2, 1990}, {Date(1990, 5, 5), SCAN_DOWN, 2, 2100},
     };
     for (const auto& c : cases) {
-        auto* editor = MakeEditor<CDateEditor>(c.date, ItemValueKind::Date);
+        auto* editor = MakeEditor<CDateEditor>(c.date, ItemValueKind::ITEM_VALUE_DATE);
         Key(u'\r');
         REQUIRE(editor->IsPopupOpen());
         for (size_t i = 0; i < c.field; ++i)
@@ -55,7 +55,7 @@ TEST_CASE("the date popup steps its fields by the Gregorian calendar and keeps t
     }
 
     // 31 January a month on is 29 February 2024; "Set" writes it and reports it.
-    auto* editor = MakeEditor<CDateEditor>(Date(2024, 1, 31), ItemValueKind::Date);
+    auto* editor = MakeEditor<CDateEditor>(Date(2024, 1, 31), ItemValueKind::ITEM_VALUE_DATE);
     CHECK(editor->GetTitle() == u"01/31/2024");
     Key(u'\r');
     CHECK(ReportsOf(ITEM_EVENT_PAGE_TIMER).back().value == CDateTimeEditor::PopupOpened);
@@ -80,7 +80,7 @@ TEST_CASE("the time popup wraps its fields, and Cancel changes nothing")
     time.Hour = 23;
     time.Minute = 0;
     time.Second = 59;
-    auto* editor = MakeEditor<CTimeEditor>(time, ItemValueKind::Time);
+    auto* editor = MakeEditor<CTimeEditor>(time, ItemValueKind::ITEM_VALUE_TIME);
     CHECK(editor->GetTitle() == u"23:00:59");
     Key(u'\r');
     CHECK(editor->FieldText(0) == u" 23 ");
@@ -103,7 +103,7 @@ TEST_CASE("the time popup wraps its fields, and Cancel changes nothing")
 TEST_CASE("a click elsewhere closes the popup, a click on a spinner does not")
 {
     MakeItemScene();
-    auto* editor = MakeEditor<CDateEditor>(Date(2024, 5, 5), ItemValueKind::Date);
+    auto* editor = MakeEditor<CDateEditor>(Date(2024, 5, 5), ItemValueKind::ITEM_VALUE_DATE);
     Key(u'\r');
     const CWidget* up = editor->GetSpinner(0, true)->GetWidget();
     Click(up->GetScreenX() + 5, up->GetScreenY() + 5);

@@ -10,7 +10,8 @@ TEST_CASE("an image button reports activation by click and Enter, but not while 
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::StateImageId, 1800, 2).Number(LayoutAttr::StateImageId + 1, 1801, 2);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, 1800, 2)
+        .Number(LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID + 1, 1801, 2);
     auto* button = MakeItem<CImageButton>(100, 100, 48, 48, 8, attributes.List());
     Click(120, 120);
     CApplication::GetInstance()->SetFocus(button->GetWidget());

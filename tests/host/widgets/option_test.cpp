@@ -13,7 +13,7 @@ OPTION_ARRAY* MakeOptions(std::initializer_list<const char16_t*> texts)
     auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(texts.size() * sizeof(OPTION_ENTRY)));
     size_t i = 0;
     for (const char16_t* text : texts)
-        entries[i++] = {LayoutKind::OptionEntry, 0, ItemValueKind::Text, text};
+        entries[i++] = {LayoutKind::OptionEntry, 0, ItemValueKind::ITEM_VALUE_TEXT, text};
     *array = {LayoutKind::OptionArray, uint32_t(texts.size()), entries, nullptr};
     return array;
 }
@@ -24,7 +24,7 @@ Item* MakeOptionItem(std::initializer_list<const char16_t*> texts, uint16_t sele
     auto* item = MakeItem<Item>(100, 100, 300, height, 3);
     item->SetLayoutKind(LayoutKind::OptionArray);
     item->SetLayoutData(MakeOptions(texts));
-    item->SetValueKind(ItemValueKind::Option);
+    item->SetValueKind(ItemValueKind::ITEM_VALUE_OPTION);
     item->SetValue(PoolValue(selected), 2);
     return item;
 }
@@ -167,4 +167,50 @@ TEST_CASE("a selector deleted by the callback of its choice leaves nothing behin
     OnReport = nullptr;
     CHECK(PageLayer()->GetFirstChild() == nullptr);
     CHECK(TransitionIdle == 1);
+}
+
+TEST_CASE("a list deleted by the callback of its dismissal or of a + step leaves nothing behind")
+{
+    MakeItemScene();
+    for (const uint16_t key : {uint16_t{SCAN_ESC}, uint16_t{u'+'}}) {
+        auto* list = MakeOptionItem<COptionList>({u"A", u"B", u"C"}, 1, 120);
+        CApplication::GetInstance()->SetFocus(list->GetWidget());
+        CWidget* frame = list->GetWidget();
+        OnReport = [&](const Report&) {
+            if (frame->GetParent())
+                PageLayer()->RemoveChild(frame);
+        };
+        if (key == SCAN_ESC)
+            Key(key);
+        else
+            Key(char16_t(key));
+        OnReport = nullptr;
+        RunRounds(2);
+        CHECK(PageLayer()->GetFirstChild() == nullptr);
+    }
+}
+
+TEST_CASE("page keys move a long list's focus by what it shows, Home and End to its ends")
+{
+    MakeItemScene();
+    auto* list = MakeOptionItem<COptionList>(
+        {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12", u"13", u"14", u"15"}, 0, 120);
+    CApplication::GetInstance()->SetFocus(list->GetWidget());
+    Key(SCAN_PAGE_DOWN);
+    RunFor(150);
+    const uint16_t paged = list->GetFocusedIndex();
+    CHECK(paged > 0);
+    CHECK(paged < 15);
+    Key(SCAN_END);
+    RunFor(150);
+    CHECK(list->GetFocusedIndex() == 14);
+    const CWidget* last = list->RowAt(14)->LabelWidget();
+    CHECK(last->GetScreenY() + last->GetHeight() <= list->GetContent()->GetScreenY() + list->GetContent()->GetHeight());
+    Key(SCAN_PAGE_UP);
+    RunFor(150);
+    CHECK(list->GetFocusedIndex() < 14);
+    Key(SCAN_HOME);
+    RunFor(150);
+    CHECK(list->GetFocusedIndex() == 0);
+    CHECK(list->RowAt(0)->LabelWidget()->GetScreenY() >= list->GetContent()->GetScreenY());
 }

@@ -13,7 +13,7 @@ template <typename Container>
 Container* MakePage(CWidget* parent, int32_t mode, int32_t x = 0)
 {
     Attributes attributes;
-    attributes.Number(LayoutAttr::NavigationMode, mode, 1);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_NAVIGATION_MODE, mode, 1);
     static std::vector<Attributes> kept;
     kept.push_back(attributes);
     return MakeItem<Container>(x, 0, 500, 400, 100, kept.back().List(), parent);
@@ -24,7 +24,7 @@ std::vector<CTextButton*> AddButtons(CSetupItemWidget* page, int count)
     std::vector<CTextButton*> buttons;
     for (int i = 0; i < count; ++i) {
         auto* button = MakeItem<CTextButton>(0, 50 * i, 200, 40, uint64_t(10 + i), nullptr, page->GetContentWidget());
-        button->SetValueKind(ItemValueKind::Text);
+        button->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
         button->SetValue(PoolText(u"Item"), 10);
         buttons.push_back(button);
     }
@@ -116,7 +116,7 @@ TEST_CASE("the page timer ticks once per period however often the attributes are
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Number(LayoutAttr::PageTimer, 2, 1);
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_PAGE_TIMER, 2, 1);
     auto* page = MakeItem<CPageContainer>(0, 0, 100, 100, 5, attributes.List());
     page->ApplyAttributes(attributes.List());
     RunFor(1000);

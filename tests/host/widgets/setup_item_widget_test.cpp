@@ -7,14 +7,14 @@ TEST_CASE("attributes apply in list order, and image ids find the default packag
     MakeItemScene();
     constexpr EFI_GUID other = "11111111-2222-3333-4444-555555555555"_guid;
     Attributes attributes;
-    attributes.Number(LayoutAttr::X, 10)
-        .Number(LayoutAttr::X, 40)
-        .Number(LayoutAttr::Width, 120)
-        .Number(LayoutAttr::StateImageId, 2561, 2)
+    attributes.Number(LayoutAttr::LAYOUT_ATTR_X, 10)
+        .Number(LayoutAttr::LAYOUT_ATTR_X, 40)
+        .Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 120)
+        .Number(LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, 2561, 2)
         .Number(static_cast<LayoutAttr>(374), 77, 2)
         .Number(static_cast<LayoutAttr>(325), 1)
-        .Number(LayoutAttr::TextFocused, int32_t(0xFF112233))
-        .Number(LayoutAttr::Alignment, 2, 1)
+        .Number(LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED, int32_t(0xFF112233))
+        .Number(LayoutAttr::LAYOUT_ATTR_ALIGNMENT, 2, 1)
         .Number(static_cast<LayoutAttr>(1001), int32_t(0xFF445566));
     auto* item = new CSetupItemWidget(PageLayer());
     item->Release();
@@ -29,7 +29,8 @@ TEST_CASE("attributes apply in list order, and image ids find the default packag
     CHECK(item->stateImages[2].id == 0);
 
     Attributes replaced;
-    replaced.Number(LayoutAttr::StateImageId, 2561, 2).Guid(LayoutAttr::StateImagePackage, other);
+    replaced.Number(LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, 2561, 2)
+        .Guid(LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, other);
     item->ApplyAttributes(replaced.List());
     CHECK(item->stateImages[0].package == other);
     CHECK(item->stateImages[0].id == 2561);
@@ -113,7 +114,7 @@ TEST_CASE("an item deleted by its own callback, while focused, hovered and movin
 {
     MakeItemScene();
     auto* button = MakeItem<CTextButton>(100, 100, 200, 40, 9);
-    button->SetValueKind(ItemValueKind::Text);
+    button->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     button->SetValue(PoolText(u"Delete me"), 20);
     CWidget* frame = button->GetWidget();
     auto* target = new CWidget(PageLayer());

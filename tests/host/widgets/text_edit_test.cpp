@@ -12,7 +12,7 @@ CTextEdit* MakeNumberEdit(NUMERIC_RANGE_16 range, ItemValueKind kind, uint16_t v
     static Attributes attributes;
     attributes = {};
     if (immediate)
-        attributes.Flag(LayoutAttr::Immediate);
+        attributes.Flag(LayoutAttr::LAYOUT_ATTR_IMMEDIATE);
     auto* edit = MakeItem<CTextEdit>(100, 100, 200, 32, 4, attributes.List());
     edit->SetLayoutKind(range.kind);
     edit->SetLayoutData(PoolValue(range));
@@ -51,7 +51,7 @@ TEST_CASE("a confirmed number snaps down to its step and is reported")
 {
     MakeItemScene();
     auto* edit = MakeNumberEdit({LayoutKind::UnsignedRange16, 5, 255, 10, NumericFormat::UnsignedDecimal},
-                                ItemValueKind::Uint16, 5);
+                                ItemValueKind::ITEM_VALUE_UINT16, 5);
     Key(u'\b');
     TypeText(u"27");
     CHECK(edit->GetShownText() == u"27");
@@ -65,7 +65,7 @@ TEST_CASE("a number out of its range shows the error once and goes back to the o
 {
     MakeItemScene();
     auto* edit = MakeNumberEdit({LayoutKind::UnsignedRange16, 0, 255, 1, NumericFormat::UnsignedDecimal},
-                                ItemValueKind::Uint16, 7, true);
+                                ItemValueKind::ITEM_VALUE_UINT16, 7, true);
     CHECK(edit->GetMaximumWidth() == 3);
     TypeText(u"256");
     CHECK(edit->GetShownText() == u"256");
@@ -79,11 +79,31 @@ TEST_CASE("a number out of its range shows the error once and goes back to the o
     CHECK(InputErrors == 1);
 }
 
+TEST_CASE("a number past 64 bits is refused, not wrapped into the range")
+{
+    MakeItemScene();
+    auto* edit = MakeItem<CTextEdit>(100, 100, 300, 32, 4);
+    edit->SetLayoutKind(LayoutKind::UnsignedRange64);
+    edit->SetLayoutData(
+        PoolValue(NUMERIC_RANGE_64{LayoutKind::UnsignedRange64, 0, ~uint64_t{0}, 1, NumericFormat::UnsignedDecimal}));
+    edit->SetValueKind(ItemValueKind::ITEM_VALUE_UINT64);
+    edit->SetValue(PoolValue(uint64_t{7}), 8);
+    EditServices.showInputError = [](uint64_t) { ++InputErrors; };
+    CApplication::GetInstance()->SetFocus(edit->GetWidget());
+    REQUIRE(edit->GetMaximumWidth() == 20);
+    Key(u'\b');
+    TypeText(u"99999999999999999999");
+    Key(u'\r');
+    CHECK(InputErrors == 1);
+    CHECK(edit->GetShownText() == u"7");
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).empty());
+}
+
 TEST_CASE("a negative minimum wider than the maximum still takes its own digits")
 {
     MakeItemScene();
     auto* edit = MakeNumberEdit({LayoutKind::SignedRange16, uint16_t(-100), 5, 1, NumericFormat::SignedDecimal},
-                                ItemValueKind::Int16, 0);
+                                ItemValueKind::ITEM_VALUE_INT16, 0);
     CHECK(edit->GetMaximumWidth() == 4);
     Key(u'-');
     CHECK(edit->GetShownText() == u"-1");
@@ -98,7 +118,7 @@ TEST_CASE("hexadecimal fields take hexadecimal digits in upper case and drop the
 {
     MakeItemScene();
     auto* edit = MakeNumberEdit({LayoutKind::UnsignedRange16, 0, 0xFFF, 1, NumericFormat::Hexadecimal},
-                                ItemValueKind::Uint16, 0, true);
+                                ItemValueKind::ITEM_VALUE_UINT16, 0, true);
     TypeText(u"1ag");
     CHECK(edit->GetShownText() == u"1A");
     Key(u'\r');
@@ -109,7 +129,7 @@ TEST_CASE("+ and - step a number inside its range, never wrapping")
 {
     MakeItemScene();
     auto* edit = MakeNumberEdit({LayoutKind::UnsignedRange16, 0, 2000, 500, NumericFormat::UnsignedDecimal},
-                                ItemValueKind::Uint16, 0);
+                                ItemValueKind::ITEM_VALUE_UINT16, 0);
     Key(u'-');
     CHECK(edit->GetShownText() == u"0");
     Key(u'+');
@@ -124,7 +144,7 @@ TEST_CASE("+ and - step a number inside its range, never wrapping")
 TEST_CASE("a text outside its length limits goes back to the committed one, and control characters are not typed")
 {
     MakeItemScene();
-    auto* edit = MakeTextEdit(ItemValueKind::Text, 4, 8, u"abcd");
+    auto* edit = MakeTextEdit(ItemValueKind::ITEM_VALUE_TEXT, 4, 8, u"abcd");
     Key(u'\b');
     Key(u'\t', EFI_LEFT_SHIFT_PRESSED);
     CHECK(edit->GetEditText() == u"abc");
@@ -140,7 +160,7 @@ TEST_CASE("a text outside its length limits goes back to the committed one, and 
 TEST_CASE("a password shows only masks and offers every character to its callback")
 {
     MakeItemScene();
-    auto* edit = MakeTextEdit(ItemValueKind::Password, 0, 8, u"old");
+    auto* edit = MakeTextEdit(ItemValueKind::ITEM_VALUE_PASSWORD, 0, 8, u"old");
     CHECK(edit->GetShownText() == u"***");
     ReportDataSize = 2;
     TypeText(u"ab");

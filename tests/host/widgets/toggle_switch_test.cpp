@@ -7,7 +7,7 @@ TEST_CASE("a switch asks for the other value from the half that shows it, and fr
 {
     MakeItemScene();
     auto* toggle = MakeItem<CToggleSwitch>(100, 100, 100, 30, 6);
-    toggle->SetValueKind(ItemValueKind::Boolean);
+    toggle->SetValueKind(ItemValueKind::ITEM_VALUE_BOOLEAN);
     toggle->SetValue(PoolValue(uint8_t{1}), 1);
     REQUIRE(toggle->IsOn());
     Click(130, 115);
@@ -42,9 +42,9 @@ TEST_CASE("a static text reports a click even without an item, and collapses whe
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Flag(LayoutAttr::AutoHeight);
+    attributes.Flag(LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT);
     auto* text = MakeItem<CStaticText>(100, 100, 300, 30, 0, attributes.List());
-    text->SetValueKind(ItemValueKind::Text);
+    text->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     text->SetValue(PoolText(u"Processor"), 20);
     CHECK(text->GetWidget()->GetHeight() > 0);
     Click(110, 105);
@@ -58,9 +58,9 @@ TEST_CASE("a static text with a fixed height keeps it unless its lines need more
 {
     MakeItemScene();
     Attributes attributes;
-    attributes.Flag(LayoutAttr::AutoHeight).Number(LayoutAttr::FixedHeight, 40, 2);
+    attributes.Flag(LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT).Number(LayoutAttr::LAYOUT_ATTR_FIXED_HEIGHT, 40, 2);
     auto* text = MakeItem<CStaticText>(100, 100, 300, 30, 1, attributes.List());
-    text->SetValueKind(ItemValueKind::Text);
+    text->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     text->SetValue(PoolText(u"One line"), 20);
     CHECK(text->GetWidget()->GetHeight() == 40);
     text->SetValue(PoolText(u"Many words that wrap over several lines of a narrow label, many times over and over"),

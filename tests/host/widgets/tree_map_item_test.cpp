@@ -7,7 +7,7 @@ namespace {
 CTreeMapItem* MakeRow()
 {
     auto* row = MakeItem<CTreeMapItem>(100, 100, 300, 23, 21);
-    row->SetValueKind(ItemValueKind::Text);
+    row->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     row->SetValue(PoolText(u"Boot Option #1"), 30);
     return row;
 }
@@ -44,7 +44,7 @@ TEST_CASE("the marker shows only while hovered with both pictures, and turns hot
     Attributes attributes;
     attributes.Number(static_cast<LayoutAttr>(604), 1900, 2).Number(static_cast<LayoutAttr>(605), 1901, 2);
     auto* row = MakeItem<CTreeMapItem>(100, 100, 300, 23, 21, attributes.List());
-    row->SetValueKind(ItemValueKind::Text);
+    row->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     row->SetValue(PoolText(u"Entry"), 12);
     CHECK_FALSE(row->GetMarker()->GetVisible());
     PointTo(150, 110);

@@ -10,10 +10,10 @@ Attributes& NodeStyle(bool branch)
     static std::vector<Attributes> kept;
     kept.emplace_back();
     kept.back()
-        .Number(LayoutAttr::Width, 380)
-        .Number(LayoutAttr::Height, CTreeNodeContainer::RowHeight)
-        .Flag(LayoutAttr::AutoHeight)
-        .Flag(LayoutAttr::TreeBranch, branch);
+        .Number(LayoutAttr::LAYOUT_ATTR_WIDTH, 380)
+        .Number(LayoutAttr::LAYOUT_ATTR_HEIGHT, CTreeNodeContainer::RowHeight)
+        .Flag(LayoutAttr::LAYOUT_ATTR_AUTO_HEIGHT)
+        .Flag(LayoutAttr::LAYOUT_ATTR_TREE_BRANCH, branch);
     return kept.back();
 }
 
@@ -25,7 +25,7 @@ CTreeNodeContainer* Node(CWidget* parent, WideView text, bool branch, uint64_t u
     node->SetUserData(userData);
     node->ApplyAttributes(NodeStyle(branch).List());
     node->SetItemCallback(RecordReport);
-    node->SetValueKind(ItemValueKind::Text);
+    node->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
     node->SetValue(PoolText(text), (text.size() + 1) * 2);
     node->SetFocusable(true);
     node->SetItemState(state);

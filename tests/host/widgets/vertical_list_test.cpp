@@ -14,7 +14,7 @@ std::vector<CTextButton*> Fill(List* list, int count, int32_t width, int32_t hei
     std::vector<CTextButton*> rows;
     for (int i = 0; i < count; ++i) {
         auto* row = MakeItem<CTextButton>(0, 0, width, height, uint64_t(20 + i), nullptr, list->GetContentWidget());
-        row->SetValueKind(ItemValueKind::Text);
+        row->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
         row->SetValue(PoolText(u"Row"), 8);
         rows.push_back(row);
     }
