@@ -13,7 +13,6 @@
 #include "protocols/key_code.h"
 
 #include <algorithm>
-#include <string>
 
 namespace {
 
@@ -140,18 +139,27 @@ void FillArea(int32_t column, int32_t row, int32_t width, int32_t height, uint8_
     }
 }
 
+void DrawBoxLine(int32_t column, int32_t row, int32_t width, char16_t first, char16_t last)
+{
+    if (width < 2)
+        return;
+    WriteTextAt(column, row, WideView{&first, 1}, 0);
+    for (int32_t x = column + 1; x < column + width - 1; ++x)
+        WriteTextAt(x, row, u"\u2500", 0);
+    WriteTextAt(column + width - 1, row, WideView{&last, 1}, 0);
+}
+
 void DrawBoxFrame(int32_t column, int32_t row, int32_t width, int32_t height)
 {
     if (height <= 0 || width < 2)
         return;
-    const std::u16string line(static_cast<size_t>(width - 2), u'\u2500');
-    WriteTextAt(column, row, u"\u250C" + line + u"\u2510", 0);
+    DrawBoxLine(column, row, width, u'\u250C', u'\u2510');
     for (int32_t y = row + 1; y < row + height - 1; ++y) {
         WriteTextAt(column, y, u"\u2502", 0);
         WriteTextAt(column + width - 1, y, u"\u2502", 0);
     }
     if (height > 1)
-        WriteTextAt(column, row + height - 1, u"\u2514" + line + u"\u2518", 0);
+        DrawBoxLine(column, row + height - 1, width, u'\u2514', u'\u2518');
 }
 
 void DrawWindow(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute, bool border, bool shadow)

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 void FillArea(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute);
+// A row of a frame: its two corners or joints, and the line between them. The cells keep their attributes.
+void DrawBoxLine(int32_t column, int32_t row, int32_t width, char16_t first, char16_t last);
 // A single-line frame; the cells keep their attributes.
 void DrawBoxFrame(int32_t column, int32_t row, int32_t width, int32_t height);
 void DrawWindow(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute, bool border,

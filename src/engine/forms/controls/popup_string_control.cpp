@@ -109,10 +109,7 @@ void PaintButtons(POPUP_STRING_CONTROL& popup, int32_t left, int32_t top, int32_
     const uint8_t attribute = popup.Attribute();
     const int32_t separator = top + height - 3;
     const int32_t row = top + height - 2;
-    std::u16string line(static_cast<size_t>(std::max(width - 2, 0)), u'\u2500');
-    WriteTextAt(left, separator, u"\u251C", 0);
-    WriteTextAt(left + 1, separator, line, 0);
-    WriteTextAt(left + width - 1, separator, u"\u2524", 0);
+    DrawBoxLine(left, separator, width, u'\u251C', u'\u2524');
     const auto label = [&](EFI_STRING_ID id, int32_t column, uint8_t index, int32_t cells) {
         const WideString text = ProgramText(id);
         const WideView shown = text.View().substr(0, GetFittingLength(text, cells));
@@ -174,7 +171,7 @@ EFI_STATUS PaintPopup(UI_OBJECT* object)
 
 void Answer(POPUP_STRING_CONTROL& popup, uint8_t button)
 {
-    static BUTTON_CHOICE_CALLBACK_DATA choice{{CALLBACK_BUTTON_CHOICE, sizeof(BUTTON_CHOICE_CALLBACK_DATA)}, 0};
+    static BUTTON_CHOICE_CALLBACK_DATA choice{CALLBACK_BUTTON_CHOICE, sizeof(BUTTON_CHOICE_CALLBACK_DATA), 0};
     if (!popup.notify)
         return;
     choice.button = button;

@@ -83,7 +83,9 @@ struct CONTROL_CALLBACK_DATA {
     uint32_t size;
 };
 
-struct BUTTON_CHOICE_CALLBACK_DATA : CONTROL_CALLBACK_DATA {
+struct BUTTON_CHOICE_CALLBACK_DATA {
+    uint32_t kind; // CALLBACK_BUTTON_CHOICE
+    uint32_t size;
     uint8_t button;
 };
 static_assert(offsetof(BUTTON_CHOICE_CALLBACK_DATA, button) == 8);
