@@ -247,11 +247,12 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     PointerService->SetOption(PointerService, PointerOptionScreen);
 
     CApplication* application = CApplication::GetInstance();
-    // The consoles may have come after the application was first made.
-    if (application && !application->keyCodeInput && !application->textInputEx && SystemTable->ConsoleInHandle) {
+    // The console input may have changed since the application was first made: take the current one's.
+    if (application && SystemTable->ConsoleInHandle) {
         application->keyCodeInput = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
-        if (!application->keyCodeInput)
-            application->textInputEx = HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
+        application->textInputEx =
+            application->keyCodeInput ? nullptr
+                                      : HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
     }
     if (!PointerSourceObject) {
         void* block = AllocZeroedPool(sizeof(CPointerServiceSource));
