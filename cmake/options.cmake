@@ -42,3 +42,8 @@ endif()
 
 # For the code that runs in the firmware, in both worlds.
 set(FIRMWARE_CODE_OPTIONS $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+
+# The key mixed into the digest that stands in the password variable for each password. Changing it makes every stored
+# password unusable, so a board keeps it from one firmware release to the next.
+set(PASSWORD_DIGEST_KEY "Velk Setup password digest" CACHE STRING "Key of the stored password digests")
+target_compile_definitions(own_code INTERFACE "PASSWORD_DIGEST_KEY=\"${PASSWORD_DIGEST_KEY}\"")

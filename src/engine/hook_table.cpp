@@ -5,15 +5,19 @@
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
 #include "engine/post/post_logo_screen.h"
+#include "engine/security/drive_passwords.h"
+#include "engine/security/password_prompt.h"
+#include "engine/security/passwords.h"
+#include "engine/security/setup_status.h"
 
 namespace {
 
 constexpr HookRow Rows[] = {
     Chain<DrawPostLogoScreen, DrawLogoForLargeScreen, DrawLargeScreenPicture>(HOOK_DRAW_POST_SCREEN),
-    Chain<>(HOOK_CHECK_POST_PASSWORD),
+    Chain<CheckUserPasswordAtPost, StartDrivePasswordUnlock>(HOOK_CHECK_POST_PASSWORD),
     Chain<>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
-    Chain<DriverStartDefault>(HOOK_DRIVER_START),
+    Chain<DriverStartDefault, InstallSetupStatusProtocol>(HOOK_DRIVER_START),
     Chain<>(HOOK_POST_FLOW_START),
     Chain<MapKeyToActionDefault>(HOOK_MAP_KEY_TO_ACTION),
     Chain<ReadPostHotKeys>(HOOK_CHECK_POST_KEY),
@@ -28,7 +32,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_RESERVED_11),
     Chain<>(HOOK_RESERVED_12),
     Chain<>(HOOK_RESERVED_13),
-    Chain<>(HOOK_ENCODE_PASSWORD),
+    Chain<EncodePasswordDefault>(HOOK_ENCODE_PASSWORD),
     Chain<GetControlColorsDefault>(HOOK_GET_CONTROL_COLORS),
     Chain<>(HOOK_INPUT_REJECTED),
     Chain<>(HOOK_USER_DEFAULTS_RESTORED),
@@ -36,7 +40,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_CHANGES_DISCARDED),
     Chain<>(HOOK_VALUE_CHANGED),
     Chain<ShowBootPopupMenu>(HOOK_BOOT_POPUP_MENU),
-    Chain<BootSelectedEntry>(HOOK_BOOT_SELECTED_ENTRY),
+    Chain<BootSelectedEntryAndMark>(HOOK_BOOT_SELECTED_ENTRY),
     Chain<>(HOOK_LOAD_DEFAULTS),
     Chain<>(HOOK_BEFORE_SETUP_RESET),
     Chain<MapClickToActionDefault>(HOOK_MAP_CLICK_TO_ACTION),

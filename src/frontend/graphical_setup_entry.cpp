@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "engine/hooks.h"
 #include "engine/post/program_strings.h"
+#include "engine/security/password_prompt.h"
 #include "engine/setup_entry.h"
 #include "engine/setup_hotkeys.h"
 
@@ -25,7 +26,7 @@ void PrepareSetupEntry()
     constexpr EFI_GUID SetupEntrySignal = "71202EEE-5F53-40D9-AB3D-9E0C26D96657"_guid;
     constexpr uint32_t SetupEnteredCode = 0x03050007;
     SignalProtocolGuid(SetupEntrySignal);
-    RunHook(HOOK_ENTER_SETUP);
+    RunHook(HOOK_ENTER_SETUP, PromptSetupPasswordAtEntry);
     SignalProtocolGuid(SetupEntrySignal);
     ReportStatusCodeValue(EFI_PROGRESS_CODE, SetupEnteredCode);
 }
