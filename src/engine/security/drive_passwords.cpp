@@ -94,6 +94,22 @@ bool HasPciNode(const DevicePath* path)
     return FindNode(path, HARDWARE_DEVICE_PATH, HW_PCI_DP) != nullptr;
 }
 
+// "P2:MODEL" for a drive on a numbered port, "HDD0:MODEL" by its place among the drives, or the model alone.
+WideString DisplayName(const HDD_DRIVE_RECORD& record, EFI_HANDLE handle, size_t index)
+{
+    const HDD_PASSWORD_PROTOCOL& drive = *record.interface;
+    const WideString model = ModelText(drive);
+    if (drive.busKind == HDD_PASSWORD_PROTOCOL::BusNamedOnly)
+        return FormatText(u"%s", model.CStr());
+    uint16_t portNumber = 0;
+    auto* port =
+        drive.busKind == HDD_PASSWORD_PROTOCOL::BusWithPort ? HandleProtocol<HDD_PORT_PROTOCOL>(handle) : nullptr;
+    if (port && !EFI_ERROR(port->GetPortNumber(port, &portNumber)))
+        return FormatText(u"%s%d:%s", u"P", portNumber, model.CStr());
+    const WideString prefix = GetHiiString(OwnPackageList(), Str::DriveNamePrefix);
+    return FormatText(u"%s%d:%s", prefix ? prefix.CStr() : u"HDD", index, model.CStr());
+}
+
 // A new drive's record; false to skip the drive.
 bool MakeRecord(EFI_HANDLE handle, uint16_t index, HDD_DRIVE_RECORD& record)
 {
@@ -113,8 +129,6 @@ bool MakeRecord(EFI_HANDLE handle, uint16_t index, HDD_DRIVE_RECORD& record)
     const auto* path = HandleProtocol<const DevicePath>(handle);
     if (!path || !HasPciNode(path))
         return false;
-    uint16_t portNumber = 0;
-    const bool hasPort = port && !EFI_ERROR(port->GetPortNumber(port, &portNumber));
     uint16_t status = 0;
     if (EFI_ERROR(drive->GetSecurityStatus(drive, &status)))
         return false;
@@ -125,16 +139,7 @@ bool MakeRecord(EFI_HANDLE handle, uint16_t index, HDD_DRIVE_RECORD& record)
     record.controller = handle;
     const WideString model = ModelText(*drive);
     record.modelId = AddStringToOwnPackage(model.View());
-    WideString name;
-    if (drive->busKind == HDD_PASSWORD_PROTOCOL::BusNamedOnly) {
-        name = FormatText(u"%s", model.CStr());
-    } else if (hasPort) {
-        name = FormatText(u"%s%d:%s", u"P", portNumber, model.CStr());
-    } else {
-        const WideString prefix = GetHiiString(OwnPackageList(), Str::DriveNamePrefix);
-        name = FormatText(u"%s%d:%s", prefix ? prefix.CStr() : u"HDD", index, model.CStr());
-    }
-    record.nameId = AddStringToOwnPackage(name.View());
+    record.nameId = AddStringToOwnPackage(DisplayName(record, handle, index).View());
     return true;
 }
 
@@ -426,7 +431,10 @@ void RunDriveUnlockPrompts()
             if (!record.locked || record.prompted)
                 continue;
             record.prompted = 1;
-            const WideString title = OwnString(record.nameId);
+            // Without room for a new string in the package the name is made again.
+            WideString title = OwnString(record.nameId);
+            if (!title)
+                title = DisplayName(record, Drives.recordHandles[i], i);
             UnlockDriveAtPost(title ? title.CStr() : u"", record);
         }
     }

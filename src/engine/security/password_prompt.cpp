@@ -75,10 +75,11 @@ EFI_INPUT_KEY WaitForKey()
 {
     EFI_INPUT_KEY key{};
     while (!PollKey(key)) {
-        if (auto* input = SystemTable->ConIn) {
-            size_t index = 0;
-            BootServices->WaitForEvent(1, &input->WaitForKey, &index);
-        }
+        // The prompts also run in notifications, above the level at which the firmware lets anyone wait.
+        size_t index = 0;
+        auto* input = SystemTable->ConIn;
+        if (!input || EFI_ERROR(BootServices->WaitForEvent(1, &input->WaitForKey, &index)))
+            BootServices->Stall(1000);
     }
     return key;
 }
