@@ -1,9 +1,11 @@
 #include "board/board.h"
 
+#include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/setup_forms.h"
+#include "board/platform/board_items.h"
 #include "board/platform/boot_options.h"
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
@@ -30,6 +32,8 @@ void StartDrivers()
 {
     StartSetupForms();
     InstallConsoleControl();
+    InstallBoardDevices();
+    SeedBoardItemControl();
     InstallImageResources();
     InstallPointerService();
     InstallSingleBootLaunch();

@@ -11,6 +11,7 @@
 #include "engine/security/password_prompt.h"
 #include "engine/security/passwords.h"
 #include "engine/security/setup_status.h"
+#include "engine/setup_services.h"
 #include "engine/variables/defaults.h"
 
 namespace {
@@ -54,7 +55,7 @@ constexpr HookRow Rows[] = {
     Chain<SignalConsoleInReady>(HOOK_LOGO_DRAWN),
     Chain<>(HOOK_RESERVED_24),
     Chain<>(HOOK_QUIET_BOOT_ENDED),
-    Chain<RegisterVgaNotFoundNotify>(HOOK_SETUP_ENTERED),
+    Chain<RegisterVgaNotFoundNotify, InstallSetupServices>(HOOK_SETUP_ENTERED),
     Chain<>(HOOK_RESERVED_27),
 };
 

@@ -18,44 +18,49 @@ void CComponent::Release()
         delete this;
 }
 
-void CComponent::OnPress(const PointerEvent& event)
+namespace {
+
+// A pointer event that the component leaves goes to the parent of its widget, as it came.
+template <void (CWidget::*Operation)(const PointerEvent&)>
+void PassToParent(CWidget* widget, const PointerEvent& event)
 {
     if (widget && widget->GetParent())
-        widget->GetParent()->OnPress(event);
+        (widget->GetParent()->*Operation)(event);
+}
+
+} // namespace
+
+void CComponent::OnPress(const PointerEvent& event)
+{
+    PassToParent<&CWidget::OnPress>(widget, event);
 }
 
 void CComponent::OnRelease(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnRelease(event);
+    PassToParent<&CWidget::OnRelease>(widget, event);
 }
 
 void CComponent::OnReleaseOutside(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnReleaseOutside(event);
+    PassToParent<&CWidget::OnReleaseOutside>(widget, event);
 }
 
 void CComponent::OnClick(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnClick(event);
+    PassToParent<&CWidget::OnClick>(widget, event);
 }
 
 void CComponent::OnThirdButton(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnThirdButton(event);
+    PassToParent<&CWidget::OnThirdButton>(widget, event);
 }
 
 void CComponent::OnPointerEnter(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnPointerEnter(event);
+    PassToParent<&CWidget::OnPointerEnter>(widget, event);
 }
 
 void CComponent::OnPointerLeave(const PointerEvent& event)
 {
-    if (widget && widget->GetParent())
-        widget->GetParent()->OnPointerLeave(event);
+    PassToParent<&CWidget::OnPointerLeave>(widget, event);
 }

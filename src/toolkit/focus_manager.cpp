@@ -195,17 +195,11 @@ void CFocusManager::MoveRun(CWidget* const* widgets, uint32_t runLength)
         if (!(entries[i] = Find(widgets[i])))
             return;
     }
-    // The stretch's neighbours: the entry before its first member and the one after its last, in list order.
+    // The stretch goes back where it stood: after the entry before its first member in list order.
     Entry* before = nullptr;
-    Entry* after = nullptr;
     for (Entry* entry = first; entry; entry = entry->next) {
-        const bool member = std::find(entries, entries + runLength, entry) != entries + runLength;
-        if (member) {
-            Entry* scan = entry;
+        if (std::find(entries, entries + runLength, entry) != entries + runLength) {
             before = entry->previous;
-            for (uint32_t seen = 0; scan && seen < runLength; ++seen)
-                scan = scan->next;
-            after = scan;
             break;
         }
     }
@@ -216,7 +210,6 @@ void CFocusManager::MoveRun(CWidget* const* widgets, uint32_t runLength)
         LinkAfter(at, entries[i]);
         at = entries[i];
     }
-    (void)after;
 }
 
 void CFocusManager::Query(FocusQuery kind, CWidget** found) const

@@ -185,8 +185,11 @@ const gfx::Bitmap* CImageCache::GetByMemory(const void* pixels, size_t length, i
     GuidEntry* entry = nullptr;
     HASH_FIND(hh, byGuid, &key, sizeof(EFI_GUID), entry);
     if (entry) {
-        delete std::exchange(entry->bitmap, bitmap);
-        return bitmap;
+        // Widgets may still show the picture kept under the key: it takes the new pixels in place, so every
+        // pointer handed out for the key stays valid and shows the latest picture.
+        entry->bitmap->Swap(*bitmap);
+        delete bitmap;
+        return entry->bitmap;
     }
     if ((entry = static_cast<GuidEntry*>(AllocZeroedPool(sizeof(GuidEntry)))) != nullptr) {
         entry->guid = key;

@@ -22,7 +22,8 @@ public:
     const gfx::Bitmap* GetByPath(const char* path);
     // Image id 0: a firmware-volume file named by the GUID; otherwise an image of the package.
     const gfx::Bitmap* GetByImageId(const EFI_GUID& package, uint32_t mode, uint16_t imageId);
-    // A new bitmap of width x height from the pixels, replacing the one kept under the key.
+    // A bitmap of width x height from the pixels. Under a key already kept, the kept bitmap takes the new pixels
+    // and size in place and is returned again, so widgets that show it never hold a freed picture.
     const gfx::Bitmap* GetByMemory(const void* pixels, size_t length, int32_t width, int32_t height,
                                    const EFI_GUID& key);
     const gfx::Bitmap* Fallback() const { return fallback; }

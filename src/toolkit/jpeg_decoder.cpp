@@ -47,8 +47,8 @@ public:
     explicit JpegScan(ByteSpan file) : file{file} {}
 
     // Reads every segment before the scan. False for a file that is not one this decoder takes.
-    bool ReadHeaders();
-    bool Decode(uint32_t* pixels, size_t paddedWidth, size_t paddedHeight);
+    bool ScanJpegMarkers();
+    bool DecodeJpegBaseline(uint32_t* pixels, size_t paddedWidth, size_t paddedHeight);
 
     Frame frame;
 
@@ -121,7 +121,7 @@ bool JpegScan::ReadHuffman(ByteSpan segment)
     return true;
 }
 
-bool JpegScan::ReadHeaders()
+bool JpegScan::ScanJpegMarkers()
 {
     ByteReader reader{file};
     if (reader.Read<uint8_t>() != 0xFF || reader.Read<uint8_t>() != SOI)
@@ -273,7 +273,7 @@ bool JpegScan::DecodeBlock(const HuffmanTable& dcTable, const HuffmanTable& acTa
     return true;
 }
 
-bool JpegScan::Decode(uint32_t* pixels, size_t paddedWidth, size_t paddedHeight)
+bool JpegScan::DecodeJpegBaseline(uint32_t* pixels, size_t paddedWidth, size_t paddedHeight)
 {
     const bool full = frame.sampling[0] == 0x22;
     if ((frame.sampling[0] != 0x11 && !full) || frame.sampling[1] != 0x11 || frame.sampling[2] != 0x11)
@@ -326,12 +326,12 @@ bool CJpegImageDecoder::OnDecode(gfx::Stream& stream, gfx::Bitmap& bitmap)
     if (data.empty())
         return false;
     const Owned<JpegScan> scan = MakeOwned<JpegScan>(ByteSpan{data.data(), data.size()});
-    if (!scan || !scan->ReadHeaders())
+    if (!scan || !scan->ScanJpegMarkers())
         return false;
     const size_t width = Padded(scan->frame.width);
     const size_t height = Padded(scan->frame.height);
     Vector<uint32_t> pixels;
-    if (!pixels.Resize(width * height) || !scan->Decode(pixels.data(), width, height))
+    if (!pixels.Resize(width * height) || !scan->DecodeJpegBaseline(pixels.data(), width, height))
         return false;
     gfx::Bitmap decoded;
     decoded.SetOpaque(true);

@@ -5,7 +5,7 @@
 
 class CJpegImageDecoder final : public gfx::ImageDecoder {
 public:
-    gfx::ImageFormat Format() const override { return gfx::ImageFormat::Jpeg; }
+    gfx::ImageFormat GetFormat() const override { return gfx::ImageFormat::Jpeg; }
 
 protected:
     bool OnDecode(gfx::Stream& stream, gfx::Bitmap& bitmap) override;

@@ -5,7 +5,9 @@
 #include "toolkit/fonts.h"
 #include "toolkit/widget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 CTextLabel::CTextLabel(CWidget* parent)
 {
@@ -17,6 +19,7 @@ CTextLabel::CTextLabel(CWidget* parent)
 CTextLabel::~CTextLabel()
 {
     FreeTextLayout(layout);
+    FreePoolBuffer(text);
 }
 
 uint8_t CTextLabel::Mode() const
@@ -39,8 +42,14 @@ gfx::Paint CTextLabel::MeasuringPaint() const
 void CTextLabel::SetText(const char16_t* newText, uint32_t)
 {
     const int32_t previous = length;
-    text = newText;
-    length = int32_t(ViewOf(newText).size());
+    const size_t newLength = ViewOf(newText).size();
+    auto* copy = static_cast<char16_t*>(AllocZeroedPool((newLength + 1) * sizeof(char16_t)));
+    if (!copy)
+        return;
+    if (newLength)
+        std::copy_n(newText, newLength, copy);
+    FreePoolBuffer(std::exchange(text, copy));
+    length = int32_t(newLength);
     if (length == 0 && previous == 0)
         return;
     CWidget* widget = GetWidget();

@@ -1,4 +1,4 @@
-// The one component that draws text: it owns a widget, keeps the caller's UTF-16 text (not a copy), measures and
+// The one component that draws text: it owns a widget, keeps its own copy of the caller's UTF-16 text, measures and
 // breaks it with the glyph advances of its face, and sizes its widget to the text when the widget asks for it.
 #pragma once
 
@@ -10,7 +10,8 @@ class CTextLabel : public CComponent {
 public:
     explicit CTextLabel(CWidget* parent);
 
-    // The text must stay unchanged in memory until the next SetText.
+    // The label shows a copy of the text, so the caller may free or change its own at once. Without memory for
+    // the copy the label keeps the text it has.
     void SetText(const char16_t* newText, uint32_t flags = 0);
     void Paint(gfx::Canvas& canvas) override;
 
@@ -21,7 +22,7 @@ public:
     int32_t glowRadius = 0;
     int32_t verticalAlignment = 1; // 0 top; 1 ends the text at the bottom of the box's lower half; 2 bottom
     int32_t horizontalAlignment = 0;
-    const char16_t* text = nullptr;
+    const char16_t* text = nullptr; // the label's own copy; null until the first SetText
     int32_t length = 0;
     bool multiLine = true;
     bool wordBreak = true;

@@ -11,7 +11,7 @@ namespace {
 constexpr char16_t Escape = 0x1B;
 constexpr size_t CodeWindow = 8; // "m" must come within this many units after the introducer
 
-constexpr std::array<uint32_t, 16> ColorTable{
+constexpr std::array<uint32_t, 16> TextColorCodeTable{
     0xFF000000, 0xFFFF0037, 0xFF178918, 0xFFFFF100, 0xFF5BEBE5, 0xFFF421CC, 0xFF08E0E0, 0xFF9E9E9E,
     0xFF101010, 0xFF1010FF, 0xFF10FF10, 0xFF10FFFF, 0xFFFF1010, 0xFFFF10F0, 0xFFFFFF10, 0xFFFFFFFF,
 };
@@ -109,7 +109,7 @@ void DrawTextCursor(const TEXT_LAYOUT& layout, gfx::Canvas& canvas, const gfx::P
 
 uint32_t TextColorForCode(uint32_t code)
 {
-    return code >= 30 && code <= 45 ? ColorTable[code - 30] : ColorTable[0];
+    return code >= 30 && code <= 45 ? TextColorCodeTable[code - 30] : TextColorCodeTable[0];
 }
 
 size_t ParseColorCode(const char16_t* text, size_t at, size_t length, uint32_t& code, bool& named)

@@ -214,66 +214,57 @@ void CWidget::SetOrigin(CWidget* widget)
     SetY(y);
 }
 
-void CWidget::UpdateScreenX()
+// Both axes work alike; the members passed name the axis.
+void CWidget::UpdateScreenPosition(int32_t CWidget::*position, int32_t CWidget::*screen)
 {
-    const int32_t moved = origin ? origin->screenX + x : x;
-    if (moved != screenX) {
+    const int32_t moved = origin ? origin->*screen + this->*position : this->*position;
+    if (moved != this->*screen) {
         AddDirtyRect(this);
-        screenX = moved;
+        this->*screen = moved;
         AddDirtyRect(this);
     }
     for (CWidget* child = firstChild; child; child = child->nextSibling)
-        child->UpdateScreenX();
+        child->UpdateScreenPosition(position, screen);
     if (dirty && !IsCulled())
         InvalidateWidget(this);
+}
+
+void CWidget::UpdateScreenX()
+{
+    UpdateScreenPosition(&CWidget::x, &CWidget::screenX);
 }
 
 void CWidget::UpdateScreenY()
 {
-    const int32_t moved = origin ? origin->screenY + y : y;
-    if (moved != screenY) {
-        AddDirtyRect(this);
-        screenY = moved;
-        AddDirtyRect(this);
-    }
+    UpdateScreenPosition(&CWidget::y, &CWidget::screenY);
+}
+
+void CWidget::ChangePosition(int32_t CWidget::*position, int32_t CWidget::*screen, int32_t value, uint64_t change,
+                             void (CComponent::*ownerHook)())
+{
+    const int32_t old = this->*position;
+    AddDirtyRect(this);
+    this->*position = value;
+    this->*screen = origin ? origin->*screen + value : value;
+    AddDirtyRect(this);
     for (CWidget* child = firstChild; child; child = child->nextSibling)
-        child->UpdateScreenY();
-    if (dirty && !IsCulled())
-        InvalidateWidget(this);
+        child->UpdateScreenPosition(position, screen);
+    InvalidateCachedLayers(parent);
+    NotifyListeners(change);
+    if (owner)
+        (owner->*ownerHook)();
+    if (value != old && parent)
+        parent->OnChildGeometryChanged(!noParentNotify);
 }
 
 void CWidget::SetX(int32_t value)
 {
-    const int32_t old = x;
-    AddDirtyRect(this);
-    x = value;
-    screenX = origin ? origin->screenX + x : x;
-    AddDirtyRect(this);
-    for (CWidget* child = firstChild; child; child = child->nextSibling)
-        child->UpdateScreenX();
-    InvalidateCachedLayers(parent);
-    NotifyListeners(WIDGET_CHANGED_X);
-    if (owner)
-        owner->OnXChanged();
-    if (value != old && parent)
-        parent->OnChildGeometryChanged(!noParentNotify);
+    ChangePosition(&CWidget::x, &CWidget::screenX, value, WIDGET_CHANGED_X, &CComponent::OnXChanged);
 }
 
 void CWidget::SetY(int32_t value)
 {
-    const int32_t old = y;
-    AddDirtyRect(this);
-    y = value;
-    screenY = origin ? origin->screenY + y : y;
-    AddDirtyRect(this);
-    for (CWidget* child = firstChild; child; child = child->nextSibling)
-        child->UpdateScreenY();
-    InvalidateCachedLayers(parent);
-    NotifyListeners(WIDGET_CHANGED_Y);
-    if (owner)
-        owner->OnYChanged();
-    if (value != old && parent)
-        parent->OnChildGeometryChanged(!noParentNotify);
+    ChangePosition(&CWidget::y, &CWidget::screenY, value, WIDGET_CHANGED_Y, &CComponent::OnYChanged);
 }
 
 void CWidget::MoveTo(int32_t newX, int32_t newY)
@@ -304,38 +295,29 @@ void CWidget::MoveTo(int32_t newX, int32_t newY)
 
 void CWidget::SetWidth(int32_t value)
 {
-    const int32_t old = width;
-    AddDirtyRect(this);
-    width = value;
-    LayOut();
-    if (parent)
-        parent->OnChildrenChanged();
-    delete std::exchange(canvas, nullptr);
-    ApplyAlignment();
-    InvalidateWidget(this);
-    NotifyListeners(WIDGET_CHANGED_WIDTH);
-    if (owner)
-        owner->OnWidthChanged();
-    if (value != old && parent)
-        parent->OnChildGeometryChanged(!noParentNotify);
-    if (keepInsideClip)
-        KeepInsideClipAncestor();
+    ChangeSize(width, value, WIDGET_CHANGED_WIDTH, &CComponent::OnWidthChanged);
 }
 
 void CWidget::SetHeight(int32_t value)
 {
-    const int32_t old = height;
+    ChangeSize(height, value, WIDGET_CHANGED_HEIGHT, &CComponent::OnHeightChanged);
+}
+
+// Both sizes change alike: the old area is repainted, the surface is made anew and everyone concerned hears of it.
+void CWidget::ChangeSize(int32_t& size, int32_t value, uint64_t change, void (CComponent::*ownerHook)())
+{
+    const int32_t old = size;
     AddDirtyRect(this);
-    height = value;
+    size = value;
     LayOut();
     if (parent)
         parent->OnChildrenChanged();
     delete std::exchange(canvas, nullptr);
     ApplyAlignment();
     InvalidateWidget(this);
-    NotifyListeners(WIDGET_CHANGED_HEIGHT);
+    NotifyListeners(change);
     if (owner)
-        owner->OnHeightChanged();
+        (owner->*ownerHook)();
     if (value != old && parent)
         parent->OnChildGeometryChanged(!noParentNotify);
     if (keepInsideClip)

@@ -259,13 +259,16 @@ private:
 
     void Unlink(CWidget* child);
     void ForgetInAncestors(const CWidget* leaving);
-    void DrawCachedLayer(gfx::Canvas& target, uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& area);
-    void DrawOwnPixels(gfx::Canvas& target, uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& area,
-                       int32_t offsetX, int32_t offsetY);
+    void DrawPieces(gfx::Canvas& target, const gfx::Bitmap& source, uint32_t count, const gfx::Rect* rectangles,
+                    const gfx::Rect& area, int32_t offsetX, int32_t offsetY, const float* matrix);
     bool BuildCachedLayer();
     void ShowImage(const gfx::Bitmap* bitmap);
     void AddDirtyArea();
     void LayOut();
+    void ChangeSize(int32_t& size, int32_t value, uint64_t change, void (CComponent::*ownerHook)());
+    void UpdateScreenPosition(int32_t CWidget::*position, int32_t CWidget::*screen);
+    void ChangePosition(int32_t CWidget::*position, int32_t CWidget::*screen, int32_t value, uint64_t change,
+                        void (CComponent::*ownerHook)());
 
     CWidget* parent = nullptr;
     CWidget* firstChild = nullptr;

@@ -78,32 +78,21 @@ void CWidget::Draw(gfx::Canvas& target, uint32_t count, gfx::Rect* rectangles, c
         target.Rotate(float(rotation), float(rotationCenterX + screenX - offsetX),
                       float(rotationCenterY + screenY - offsetY));
     if (cacheEnabled && (cacheValid || BuildCachedLayer())) {
-        DrawCachedLayer(target, count, rectangles, area);
+        DrawPieces(target, *cachedLayer, count, rectangles, area, offsetX, offsetY, nullptr);
     } else {
-        DrawOwnPixels(target, count, rectangles, area, offsetX, offsetY);
+        if (canvas)
+            DrawPieces(target, canvas->Bitmap(), count, rectangles, area, offsetX, offsetY,
+                       colorFilter ? colorMatrix : nullptr);
         for (CWidget* child = firstChild; child; child = child->nextSibling)
             child->Draw(target, count, rectangles, clip, offsetX, offsetY);
     }
     target.Restore();
 }
 
-void CWidget::DrawOwnPixels(gfx::Canvas& target, uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& area,
-                            int32_t offsetX, int32_t offsetY)
-{
-    if (!canvas)
-        return;
-    const uint8_t a = GetEffectiveAlpha();
-    for (uint32_t i = 0; i < count; ++i) {
-        const gfx::Rect& dirtyArea = rectangles[i];
-        if (!(dirtyArea.Width() > 0) || !dirtyArea.Overlaps(area))
-            continue;
-        const gfx::Rect d = dirtyArea.Intersection(area);
-        target.DrawBitmap(canvas->Bitmap(), SourceOf(d, screenX, screenY), d.Offset(float(-offsetX), float(-offsetY)),
-                          a, colorFilter ? colorMatrix : nullptr);
-    }
-}
-
-void CWidget::DrawCachedLayer(gfx::Canvas& target, uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& area)
+// Copies the parts of a surface of this widget that lie in the dirty rectangles. The offset is that of the surface
+// drawn into, so that a layer drawn into an ancestor's layer lands where it does on the screen.
+void CWidget::DrawPieces(gfx::Canvas& target, const gfx::Bitmap& source, uint32_t count, const gfx::Rect* rectangles,
+                         const gfx::Rect& area, int32_t offsetX, int32_t offsetY, const float* matrix)
 {
     const uint8_t a = GetEffectiveAlpha();
     for (uint32_t i = 0; i < count; ++i) {
@@ -111,7 +100,7 @@ void CWidget::DrawCachedLayer(gfx::Canvas& target, uint32_t count, const gfx::Re
         if (!(dirtyArea.Width() > 0) || !dirtyArea.Overlaps(area))
             continue;
         const gfx::Rect d = dirtyArea.Intersection(area);
-        target.DrawBitmap(*cachedLayer, SourceOf(d, screenX, screenY), d, a);
+        target.DrawBitmap(source, SourceOf(d, screenX, screenY), d.Offset(float(-offsetX), float(-offsetY)), a, matrix);
     }
 }
 

@@ -94,6 +94,8 @@ void InstallDisplay()
     SetDisplayModes({{1024, 768}, {640, 480}, {800, 600}, {1920, 1080}});
     InstallProtocol(State().handle, DevicePath::Guid, &Path);
     InstallProtocol(State().handle, Output.Guid, &Output);
+    // As the console splitter of real firmware: the console's handle draws too, and has no device path.
+    InstallProtocol(System().ConsoleOutHandle, Output.Guid, &Output);
 }
 
 EFI_GRAPHICS_OUTPUT_PROTOCOL& GraphicsOutput()

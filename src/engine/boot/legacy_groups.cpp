@@ -49,6 +49,19 @@ void BuildLegacyGroups()
         return;
 }
 
+void SelectLegacyGroup(size_t index)
+{
+    CurrentLegacyGroup = nullptr;
+    for (BOOT_OPTION& option : BootOptions) {
+        if (!option.IsLegacy() || (HideHiddenBootOptions && option.IsHidden()))
+            continue;
+        if (index-- == 0) {
+            CurrentLegacyGroup = &option;
+            return;
+        }
+    }
+}
+
 const char16_t* GetLegacyGroupName(const BOOT_OPTION& option)
 {
     Bytes order;

@@ -21,5 +21,7 @@ struct EFI_LEGACY_BIOS_PROTOCOL;
 EFI_STATUS LocateLegacyBios();
 EFI_LEGACY_BIOS_PROTOCOL* LegacyBiosInterface();
 void BuildLegacyGroups();
+// The n-th legacy option of the list becomes the current legacy group; none past the last.
+void SelectLegacyGroup(size_t index);
 const char16_t* GetLegacyGroupName(const BOOT_OPTION& option);
 bool IsLegacyDeviceDisabled(const BOOT_OPTION& option, size_t device, bool orderCheck);

@@ -1,11 +1,14 @@
 #include "engine/forms/conditions.h"
 
 #include "common/debug.h"
+#include "common/services.h"
 #include "engine/forms/front_end_calls.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
+#include "engine/post/program_strings.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
+#include "protocols/post_manager.h"
 
 uint8_t AccessLevel;
 
@@ -147,13 +150,17 @@ void RunFormMapExpressions(const SETUP_CONTROL_RECORD& control)
     });
 }
 
+// The engine's own message box, through its POST manager, so that the box of whoever serves it is the one shown.
 bool ShowCheckMessage(EFI_STRING_ID title, const SETUP_CONTROL_RECORD& control)
 {
-    if (!FrontEnd.ShowMessageBox)
+    auto* postManager = LocateProtocol<POST_MANAGER_PROTOCOL>();
+    if (!postManager)
         return false;
     const auto errorId = OpField<EFI_STRING_ID>(control.conditionOp, 2);
     const WideString text = errorId == NoString ? WideString{} : GetHiiString(control.handle, errorId);
-    FrontEnd.ShowMessageBox(title, text.CStr(), ErrorBoxType);
+    const WideString heading = GetProgramString(title);
+    uint8_t answer = 0;
+    postManager->ShowPostMessageBox(heading.CStr(), text.CStr(), ErrorBoxType, &answer);
     return true;
 }
 

@@ -12,8 +12,6 @@ struct FormsFrontEnd {
     void (*BuildFormPageNodes)(size_t first, size_t end) = nullptr;
     void (*SelectFormPage)(size_t pageIndex) = nullptr;
     EFI_STATUS (*HandleBrowserActionRequest)(uint64_t request) = nullptr;
-    // The engine's message box (title string id of the program, text, box type).
-    EFI_STATUS (*ShowMessageBox)(EFI_STRING_ID title, const char16_t* text, uint8_t type) = nullptr;
 };
 
 extern FormsFrontEnd FrontEnd;

@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "engine/forms/ifr_ops.h"
 #include "engine/text/strings.h"
+#include "protocols/post_manager.h"
 
 SetupModel Model;
 uint32_t CurrentPageIndex;
@@ -28,7 +29,9 @@ const EFI_IFR_OP_HEADER* FORMSET_ENTRY::FormSetOp() const
     if (PackageLength() < sizeof(EFI_HII_PACKAGE_HEADER) + sizeof(EFI_IFR_OP_HEADER))
         return nullptr;
     const auto* op = reinterpret_cast<const EFI_IFR_OP_HEADER*>(package + sizeof(EFI_HII_PACKAGE_HEADER));
-    return IsOp(op, EFI_IFR_FORM_SET_OP) ? op : nullptr;
+    // Its fields are read by its own length, which must not lead out of the package.
+    return IsOp(op, EFI_IFR_FORM_SET_OP) && op->Length <= PackageLength() - sizeof(EFI_HII_PACKAGE_HEADER) ? op
+                                                                                                           : nullptr;
 }
 
 EFI_GUID FORMSET_ENTRY::FormSetGuid() const
@@ -123,11 +126,19 @@ EFI_IFR_OP_HEADER* CloneControlOps(size_t extraEntries, SETUP_CONTROL_RECORD& co
 EFI_STATUS ShowUnrecoverableError(WideView text)
 {
     PrintDebugMessage("Setup: %s\n", text);
+    constexpr uint64_t ShownSeconds = 20;
+    const auto line = WideString::Copy(text);
+    if (auto* postManager = LocateProtocol<POST_MANAGER_PROTOCOL>()) {
+        void* box = nullptr;
+        if (const EFI_STATUS status =
+                postManager->ShowTimedInfoBox(u" Unrecoverable Error", line.CStr(), ShownSeconds, &box);
+            !EFI_ERROR(status))
+            return status;
+    }
     auto* console = SystemTable ? SystemTable->ConOut : nullptr;
     if (!console)
         return EFI_NOT_READY;
     console->OutputString(console, u" Unrecoverable Error: ");
-    const auto line = WideString::Copy(text);
     console->OutputString(console, line.CStr());
     return console->OutputString(console, u"\r\n");
 }

@@ -8,6 +8,8 @@
 #include "engine/forms/package_notify.h"
 #include "engine/forms/setup_model.h"
 #include "engine/hooks.h"
+#include "engine/post/key_actions.h"
+#include "engine/setup_hotkeys.h"
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
@@ -153,6 +155,20 @@ void GrowVariableCache(EFI_HII_HANDLE handle, uint32_t oldCount)
             FrontEnd.SelectFormPage(replacement);
         RemovedPageRecord.pending = false;
     }
+}
+
+bool DispatchHotKey(const KEY_CODE_DATA* key)
+{
+    if (!key)
+        return false;
+    const KEY_CODE_DATA copy = *key;
+    // Every row of the key runs, in table order.
+    for (const SETUP_HOTKEY_ENTRY& row : SetupHotKeyTable) {
+        if (row.scanCode == copy.Key.ScanCode && row.character == copy.Key.UnicodeChar &&
+            MatchShiftState(copy.KeyState.KeyShiftState, row.shiftState))
+            row.handler(nullptr, nullptr, nullptr);
+    }
+    return false;
 }
 
 EFI_STATUS SaveAllVariables()

@@ -45,7 +45,7 @@ CONSOLE_NOTIFY_RECORD ConsoleRecords[] = {
     {nullptr, {}, ArrivedConsoleControl, &EFI_CONSOLE_CONTROL_PROTOCOL::Guid, false, nullptr, nullptr, nullptr},
     {nullptr, {}, ArrivedTextInput, &EFI_SIMPLE_TEXT_INPUT_PROTOCOL::Guid, false, nullptr, nullptr, nullptr},
     {nullptr, {}, ArrivedTextOutput, &EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::Guid, false, nullptr, nullptr, nullptr},
-    {nullptr, {}, ArrivedPointerService, &POINTER_SERVICE_PROTOCOL_GUID, false, nullptr, nullptr, nullptr},
+    {nullptr, {}, ArrivedPointerService, &POINTER_SERVICE_PROTOCOL::Guid, false, nullptr, nullptr, nullptr},
 };
 
 Event GraphicsOutputWatch;

@@ -19,6 +19,7 @@
 #include "engine/post/program_strings.h"
 #include "engine/setup_entry.h"
 #include "engine/startup.h"
+#include "engine/variables/variable_cache.h"
 #include "protocols/board_services.h"
 #include "uefi/legacy_bios.h"
 
@@ -381,10 +382,9 @@ Next PostFlow::NoOptionToBoot(size_t count)
 Next PostFlow::Boot()
 {
     Bytes passwords;
-    if (ReadSetupVariable(VariableEnginePasswords, passwords) && passwords.size() < EnginePasswordsSize) {
-        if (passwords.Resize(EnginePasswordsSize))
-            result = TearDownSetupEngine(SetSetupVariable(VariableEnginePasswords, passwords));
-    }
+    if (ReadSetupVariable(VariableEnginePasswords, passwords) && passwords.size() < EnginePasswordsSize)
+        result = TearDownSetupEngine(ExtendPasswordVariable());
+    WipeMemory(passwords.data(), passwords.size());
     POST_STATUS = PostPhase::Booting;
     RunHook(HOOK_BOOT_MENU_DEFAULT);
 

@@ -99,6 +99,11 @@ CONTROL_ACTION MapClickToActionDefault(const PointerEventRecord& event)
     }
 }
 
+CONTROL_ACTION MapClickToAction(const PointerEventRecord& event)
+{
+    return RunHookForValue(HOOK_MAP_CLICK_TO_ACTION, MapClickToActionDefault, event);
+}
+
 void GetControlColorsDefault(ControlColors& colors)
 {
     constexpr uint8_t Defaults[15] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,

@@ -19,6 +19,8 @@ struct ControlColors {
 // Default of HOOK_CHECK_POST_KEY: reads the keys typed since the last round, and acts on the first.
 void ReadPostHotKeys();
 CONTROL_ACTION MapClickToActionDefault(const PointerEventRecord& event);
+// The translation that the board's hook chooses; the engine's own when it has no row.
+CONTROL_ACTION MapClickToAction(const PointerEventRecord& event);
 void GetControlColorsDefault(ControlColors& colors);
 
 // The boot-menu message is printed once per boot.

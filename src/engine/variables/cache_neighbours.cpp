@@ -26,7 +26,10 @@ bool PastSetupEntry()
 
 std::optional<uint16_t> DisabledOrderMarker(uint32_t id)
 {
-    if ((id != BootOrderVariable && id != LegacyDevOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
+    // The legacy order marks its devices whatever the boot lists hold.
+    if (id == LegacyDevOrderVariable)
+        return BootDisabledMarker;
+    if ((id != BootOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
         return std::nullopt;
     return id == DriverOrderVariable ? DriverDisabledMarker : BootDisabledMarker;
 }
@@ -75,15 +78,4 @@ void ReselectLegacyGroup(std::optional<uint16_t> option)
         const uint16_t count = CurrentLegacyGroup->deviceCount;
         SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(count), &count);
     }
-}
-
-// Without the boot lists there are no legacy options, so no groups to pair or merge.
-Bytes OrderDefaultLegacyGroups(ByteSpan)
-{
-    return {};
-}
-
-EFI_STATUS MergeDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY&, const VARIABLE_CACHE_ENTRY&)
-{
-    return EFI_NOT_FOUND;
 }

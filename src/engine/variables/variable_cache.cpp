@@ -88,15 +88,22 @@ std::optional<uint16_t> LanguageIndexOf(const VARIABLE_CACHE_ENTRY& entry)
 }
 
 // A value as the cache keeps it, made from what a control wrote.
+// It may be a password's bytes, so what is left of it is wiped before the pool gets it back.
 struct PreparedValue {
-    uint32_t offset;
+    PreparedValue() = default;
+    PreparedValue(const PreparedValue&) = delete;
+    PreparedValue& operator=(const PreparedValue&) = delete;
+    ~PreparedValue() { WipeMemory(bytes.data(), bytes.size()); }
+
+    uint32_t offset = 0;
     Bytes bytes;
-    bool wholeVariable; // the value replaces the entry, whatever it held
+    bool wholeVariable = false; // the value replaces the entry, whatever it held
 };
 
 EFI_STATUS PrepareControlValue(uint32_t id, uint32_t offset, uint32_t width, const void* data, PreparedValue& prepared)
 {
-    prepared = {offset, {}, false};
+    prepared.offset = offset;
+    prepared.wholeVariable = false;
     uint16_t value = 0;
     std::memcpy(&value, data, std::min<size_t>(width, sizeof(value)));
     if (id == LanguageVariable) {
@@ -104,7 +111,8 @@ EFI_STATUS PrepareControlValue(uint32_t id, uint32_t offset, uint32_t width, con
         if (value >= LanguageTable.size())
             return EFI_INVALID_PARAMETER;
         const std::string_view code = LanguageTable[value].code;
-        prepared = {0, {}, true};
+        prepared.offset = 0;
+        prepared.wholeVariable = true;
         return prepared.bytes.AppendRange(BytesOfRange(code)) && prepared.bytes.Append(0) ? EFI_SUCCESS
                                                                                           : EFI_OUT_OF_RESOURCES;
     }

@@ -10,7 +10,7 @@ namespace {
 
 class BmpDecoder final : public ImageDecoder {
 public:
-    ImageFormat Format() const override { return ImageFormat::Bmp; }
+    ImageFormat GetFormat() const override { return ImageFormat::Bmp; }
 
 protected:
     bool OnDecode(Stream& stream, Bitmap& bitmap) override

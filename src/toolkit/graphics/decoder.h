@@ -12,7 +12,7 @@ enum class ImageFormat : uint32_t { Unknown = 0, Bmp = 1, Gif = 2, Ico = 3, Jpeg
 class ImageDecoder : public PoolObject {
 public:
     virtual ~ImageDecoder() = default;
-    virtual ImageFormat Format() const = 0;
+    virtual ImageFormat GetFormat() const = 0;
     [[nodiscard]] bool Decode(Stream& stream, Bitmap& bitmap);
 
 protected:

@@ -77,7 +77,7 @@ bool ReadPng(const Bytes& file, Bitmap& decoded, Vector<png_bytep>& rows)
 
 class PngDecoder final : public ImageDecoder {
 public:
-    ImageFormat Format() const override { return ImageFormat::Png; }
+    ImageFormat GetFormat() const override { return ImageFormat::Png; }
 
 protected:
     bool OnDecode(Stream& stream, Bitmap& bitmap) override

@@ -116,8 +116,6 @@ void CClock::Show(CTextLabel* label, WideString& kept, WideString text)
 {
     if (!label || !text)
         return;
-    // The label points at the text it shows: the old text goes only once it has the new one.
-    WideString old = std::move(kept);
     kept = std::move(text);
     label->SetText(kept.CStr());
 }

@@ -128,8 +128,7 @@ void CDateTimeEditor::SetValue(void* data, size_t length)
         return;
     if (data) {
         WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
-        if (shown && !shown.IsEmpty()) {
-            WideString old = std::move(titleText);
+        if (shown) {
             titleText = std::move(shown);
             title->SetText(titleText.CStr());
         }
@@ -198,7 +197,6 @@ void CDateTimeEditor::ShowField(size_t index)
     WideString text = WideString::Copy(ViewOf(buffer, 6));
     if (!text || !fieldLabels[index])
         return;
-    WideString old = std::move(fieldTexts[index]);
     fieldTexts[index] = std::move(text);
     fieldLabels[index]->SetText(fieldTexts[index].CStr());
 }

@@ -45,11 +45,10 @@ void CLabeledStateImage::SetValue(void* data, size_t length)
     CWidget* content = GetContent();
     if (!widget || !content || !data || length == 0)
         return;
+    // A text that could not be read keeps the shown one; an empty text empties the label.
     WideString shown = ReadWideString({GetValueData(), GetValueLength()});
-    if (!shown || shown.IsEmpty())
+    if (!shown)
         return;
-    // The label points at the text it shows: the old text goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     label->SetText(text.CStr());
     if (labelX == -1 && labelY == -1) {

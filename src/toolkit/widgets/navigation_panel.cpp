@@ -22,14 +22,6 @@ private:
     CComponent* panel;
 };
 
-size_t ChildCount(const CWidget* widget)
-{
-    size_t count = 0;
-    for (const CWidget* child = widget->GetFirstChild(); child; child = child->GetNextSibling())
-        ++count;
-    return count;
-}
-
 } // namespace
 
 CNavigationPanel::CNavigationPanel(CWidget* parent) : CSetupItemWidget{parent}
@@ -103,22 +95,7 @@ void CNavigationPanel::Walk(bool backward)
     if (!frame || !area)
         return;
     // The items are the area's children; a full cycle without a find leaves the focus where it is.
-    CWidget* current = area->GetDefaultFocus() ? area->GetDefaultFocus() : frame->GetDefaultFocus();
-    const size_t count = ChildCount(area);
-    CWidget* sibling = current && current->GetParent() == area
-                           ? (backward ? current->GetPrevSibling() : current->GetNextSibling())
-                           : (backward ? area->GetLastChild() : area->GetFirstChild());
-    for (size_t visited = 0; visited < count; ++visited) {
-        if (!sibling)
-            sibling = backward ? area->GetLastChild() : area->GetFirstChild();
-        if (sibling->GetVisible()) {
-            if (CWidget* found = backward ? frame->FindPreviousFocusable(sibling) : frame->FindNextFocusable(sibling)) {
-                CApplication::GetInstance()->SetFocus(found);
-                return;
-            }
-        }
-        sibling = backward ? sibling->GetPrevSibling() : sibling->GetNextSibling();
-    }
+    WalkFocus(area, area->GetDefaultFocus() ? area->GetDefaultFocus() : frame->GetDefaultFocus(), backward, true);
 }
 
 void CNavigationPanel::OnWidgetEvent(uint32_t code)
@@ -129,12 +106,8 @@ void CNavigationPanel::OnWidgetEvent(uint32_t code)
     ItemKeepAlive keep{this};
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
-        if (CWidget* parent = frame->GetParent()) {
-            if (CLayoutManager* manager = parent->GetLayoutManager()) {
-                manager->ApplyOrder(parent);
-                parent->SendEventUp(code);
-            }
-        }
+        if (ReorderParent())
+            frame->SendEventUp(code);
         return;
     case WIDGET_EVENT_LEFT:
     case WIDGET_EVENT_RIGHT:
@@ -151,9 +124,7 @@ void CNavigationPanel::OnWidgetEvent(uint32_t code)
         return;
     case WIDGET_EVENT_FOCUS_IN:
         area->SetDefaultFocus(FocusChainWidget);
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
+        TakeFocusIn(false);
         CallItem(WIDGET_EVENT_RELAYOUT);
         cardFocused = true;
         ShowHighlight(false);

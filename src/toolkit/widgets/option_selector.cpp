@@ -242,10 +242,10 @@ void COptionSelector::SetValue(void* data, size_t length)
         for (const auto state : {VisualState::Normal, VisualState::Focused, VisualState::HoveredFocused})
             fillColours[state] = tag->background;
     }
-    if (!shown || shown.IsEmpty())
+    // Without memory for the text the label keeps what it shows; an empty text (a status of length 0, an empty
+    // option) empties it rather than leave the previous choice on show.
+    if (!shown)
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     if (label)
         label->SetText(text.CStr());
@@ -311,10 +311,7 @@ void COptionSelector::CloseList()
     listFrame->SendToBack();
     listFrame->SetEnabled(false);
     listFrame->SetAcceptsPointer(false);
-    if (CWidget* parent = frame->GetParent()) {
-        if (CLayoutManager* manager = parent->GetLayoutManager())
-            manager->ApplyOrder(parent);
-    }
+    ReorderParent();
     if (CWidget* owned = OwnedAncestor(frame)) {
         owned->DeliverEvent(WIDGET_EVENT_RELAYOUT);
         owned->DeliverEvent(WIDGET_EVENT_REFRESH);

@@ -11,14 +11,6 @@ namespace {
 
 constexpr uint32_t TransitionMs = 400;
 
-size_t ChildCount(const CWidget* frame)
-{
-    size_t count = 0;
-    for (const CWidget* child = frame->GetFirstChild(); child; child = child->GetNextSibling())
-        ++count;
-    return count;
-}
-
 bool IsPageLayer(const CWidget* widget)
 {
     return widget && widget == CDesktop::GetInstance()->GetWidget();
@@ -207,69 +199,6 @@ bool CPageContainer::OnKeyAction(CONTROL_ACTION action)
     uint8_t result = 0;
     CallItem(static_cast<uint32_t>(action), &result);
     return result != 0;
-}
-
-bool CPageContainer::WalkBackward(bool wrap)
-{
-    CWidget* frame = GetWidget();
-    if (!frame)
-        return false;
-    const size_t children = ChildCount(frame);
-    // Without a default-focus child the walk starts at the end.
-    CWidget* start = frame->GetDefaultFocus();
-    CWidget* sibling = start && start->GetParent() == frame ? start->GetPrevSibling() : frame->GetLastChild();
-    for (size_t visited = 0; visited < children; ++visited) {
-        if (!sibling) {
-            if (!wrap)
-                return false;
-            sibling = frame->GetLastChild();
-        }
-        if (sibling->GetVisible()) {
-            if (CWidget* found = frame->FindPreviousFocusable(sibling)) {
-                CApplication::GetInstance()->SetFocus(found);
-                return true;
-            }
-        }
-        sibling = sibling->GetPrevSibling();
-    }
-    return false;
-}
-
-bool CPageContainer::WalkForward(bool wrap)
-{
-    CWidget* frame = GetWidget();
-    if (!frame)
-        return false;
-    const size_t children = ChildCount(frame);
-    CWidget* start = frame->GetDefaultFocus();
-    CWidget* sibling = start && start->GetParent() == frame ? start->GetNextSibling() : frame->GetFirstChild();
-    for (size_t visited = 0; visited < children; ++visited) {
-        if (!sibling) {
-            if (!wrap)
-                return false;
-            sibling = frame->GetFirstChild();
-        }
-        if (sibling->GetVisible()) {
-            if (CWidget* found = frame->FindNextFocusable(sibling)) {
-                CApplication::GetInstance()->SetFocus(found);
-                return true;
-            }
-        }
-        sibling = sibling->GetNextSibling();
-    }
-    return false;
-}
-
-void CPageContainer::TakeFocusIn(bool activate)
-{
-    CWidget* frame = GetWidget();
-    if (!frame)
-        return;
-    frame->SetDefaultFocus(FocusChainWidget);
-    FocusChainWidget = frame;
-    frame->SendEventUp(WIDGET_EVENT_FOCUS_IN);
-    if (activate)
-        frame->ActivateDefaultFocus();
 }
 
 void CPageContainer::OnWidgetEvent(uint32_t code)

@@ -46,10 +46,10 @@ protected:
     void OnAnimationEnd(uint32_t id) override;
     void OnTimerExpired() override;
 
-    // The steps of the focus walks that the containers share.
-    bool WalkBackward(bool wrap);
-    bool WalkForward(bool wrap);
-    void TakeFocusIn(bool activate);
+    // The focus walks over the container's own children, from its default-focus child.
+    bool WalkBackward(bool wrap) { return WalkFocus(GetWidget(), DefaultFocusChild(), true, wrap); }
+    bool WalkForward(bool wrap) { return WalkFocus(GetWidget(), DefaultFocusChild(), false, wrap); }
+    CWidget* DefaultFocusChild() const { return GetWidget() ? GetWidget()->GetDefaultFocus() : nullptr; }
     void KillPageTimer(uint32_t& id);
     uint32_t StartPageTimer(const LAYOUT_ATTRIBUTE& node);
 

@@ -3,12 +3,27 @@
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
 #include "toolkit/focus_manager.h"
+#include "toolkit/layout_manager.h"
 #include "toolkit/pointer_dispatcher.h"
 #include "toolkit/widgets/theme.h"
+
+#include <algorithm>
 
 CWidget* CSetupItemWidget::FocusChainWidget = nullptr;
 
 namespace {
+
+// The navigation keys and the widget events that carry them up the tree, one for one.
+constexpr struct {
+    CONTROL_ACTION action;
+    uint32_t event;
+} NavigationEvents[] = {
+    {CONTROL_ACTION::Left, WIDGET_EVENT_LEFT},      {CONTROL_ACTION::Right, WIDGET_EVENT_RIGHT},
+    {CONTROL_ACTION::Up, WIDGET_EVENT_UP},          {CONTROL_ACTION::Down, WIDGET_EVENT_DOWN},
+    {CONTROL_ACTION::PageUp, WIDGET_EVENT_PAGE_UP}, {CONTROL_ACTION::PageDown, WIDGET_EVENT_PAGE_DOWN},
+    {CONTROL_ACTION::NextField, WIDGET_EVENT_TAB},  {CONTROL_ACTION::Home, WIDGET_EVENT_HOME},
+    {CONTROL_ACTION::End, WIDGET_EVENT_END},
+};
 
 constexpr size_t Slot(VisualState state)
 {
@@ -121,6 +136,77 @@ void CSetupItemWidget::DeliverUp(uint32_t code)
 {
     if (CWidget* frame = GetWidget())
         frame->SendEventUp(code);
+}
+
+void CSetupItemWidget::TakeFocusIn(bool activate)
+{
+    CWidget* frame = GetWidget();
+    if (!frame)
+        return;
+    frame->SetDefaultFocus(FocusChainWidget);
+    FocusChainWidget = frame;
+    frame->SendEventUp(WIDGET_EVENT_FOCUS_IN);
+    if (activate)
+        frame->ActivateDefaultFocus();
+}
+
+bool CSetupItemWidget::WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap)
+{
+    CWidget* frame = GetWidget();
+    if (!frame || !items)
+        return false;
+    size_t children = 0;
+    for (const CWidget* child = items->GetFirstChild(); child; child = child->GetNextSibling())
+        ++children;
+    CWidget* const end = backward ? items->GetLastChild() : items->GetFirstChild();
+    CWidget* sibling =
+        start && start->GetParent() == items ? (backward ? start->GetPrevSibling() : start->GetNextSibling()) : end;
+    for (size_t visited = 0; visited < children; ++visited) {
+        if (!sibling) {
+            if (!wrap)
+                return false;
+            sibling = end;
+        }
+        if (sibling->GetVisible()) {
+            if (CWidget* found = backward ? frame->FindPreviousFocusable(sibling) : frame->FindNextFocusable(sibling)) {
+                CApplication::GetInstance()->SetFocus(found);
+                return true;
+            }
+        }
+        sibling = backward ? sibling->GetPrevSibling() : sibling->GetNextSibling();
+    }
+    return false;
+}
+
+bool CSetupItemWidget::ReorderParent()
+{
+    CWidget* frame = GetWidget();
+    CWidget* parent = frame ? frame->GetParent() : nullptr;
+    CLayoutManager* manager = parent ? parent->GetLayoutManager() : nullptr;
+    if (!manager)
+        return false;
+    manager->ApplyOrder(parent);
+    return true;
+}
+
+bool CSetupItemWidget::ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node)
+{
+    switch (static_cast<uint32_t>(node.code)) {
+    case 312:
+        labelWidget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 328:
+        labelWidget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 332:
+        labelWidget->SetAutoSize(node.Flag());
+        return true;
+    case 333:
+        labelWidget->SetX(node.Number());
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)
@@ -439,42 +525,26 @@ void CSetupItemWidget::OnFocusOut()
 
 bool CSetupItemWidget::OnKeyAction(CONTROL_ACTION action)
 {
-    using enum CONTROL_ACTION;
-    uint32_t code = 0;
-    switch (action) {
-    case Left:
-        code = WIDGET_EVENT_LEFT;
-        break;
-    case Right:
-        code = WIDGET_EVENT_RIGHT;
-        break;
-    case Up:
-        code = WIDGET_EVENT_UP;
-        break;
-    case Down:
-        code = WIDGET_EVENT_DOWN;
-        break;
-    case PageUp:
-        code = WIDGET_EVENT_PAGE_UP;
-        break;
-    case PageDown:
-        code = WIDGET_EVENT_PAGE_DOWN;
-        break;
-    case NextField:
-        code = WIDGET_EVENT_TAB;
-        break;
-    case Home:
-        code = WIDGET_EVENT_HOME;
-        break;
-    case End:
-        code = WIDGET_EVENT_END;
-        break;
-    default:
-        return false;
+    for (const auto& pair : NavigationEvents) {
+        if (pair.action == action) {
+            ItemKeepAlive keep{this};
+            DeliverUp(pair.event);
+            return true;
+        }
     }
-    ItemKeepAlive keep{this};
-    DeliverUp(code);
-    return true;
+    return false;
+}
+
+bool CSetupItemWidget::TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken)
+{
+    for (const auto& pair : NavigationEvents) {
+        if (pair.event == code && std::find(taken.begin(), taken.end(), pair.action) != taken.end()) {
+            ItemKeepAlive keep{this};
+            OnKeyAction(pair.action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSetupItemWidget::OnWidgetEvent(uint32_t code)

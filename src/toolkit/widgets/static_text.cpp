@@ -107,8 +107,6 @@ void CStaticText::ShowText(WideString newText)
                 widget->SetHeight(fixedHeight);
             frame->SetHeight(fixedHeight);
         }
-        // The label keeps a pointer to the text it shows, so the old text lives until the label has the new one.
-        WideString old = std::move(text);
         text = std::move(newText);
         label->SetText(text.CStr());
     }

@@ -266,8 +266,6 @@ void CTextButton::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows; the old one goes only after the label has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     LayOutText(true);
 }
@@ -277,7 +275,6 @@ void CTextButton::SetText(WideView newText)
     WideString copy = WideString::Copy(newText);
     if (!copy)
         return;
-    WideString old = std::move(text);
     text = std::move(copy);
     LayOutText(false);
 }

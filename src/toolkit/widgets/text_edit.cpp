@@ -142,7 +142,7 @@ void CTextEdit::ResetToCommitted()
 void CTextEdit::SetValue(void* data, size_t byteLength)
 {
     CSetupItemWidget::SetValue(data, byteLength);
-    // The label points into the buffers; it lets go of them before they are freed.
+    // The buffers go; the label shows nothing until the new value is shown.
     if (label)
         label->SetText(nullptr);
     edit = {};

@@ -159,7 +159,6 @@ void CTickScale::SetValue(void* data, size_t length)
     const uint64_t number = value;
     WideString shown = ItemValueToText(BytesOf(number), ItemValueKind::ITEM_VALUE_UINT64, display);
     if (label && shown) {
-        WideString old = std::move(text);
         text = std::move(shown);
         label->SetText(text.CStr());
     }

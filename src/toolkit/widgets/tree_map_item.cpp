@@ -183,21 +183,11 @@ void CTreeMapItem::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget || !textBox || !icon || !marker)
         return;
     for (const auto& node : AttributeNodes{list}) {
+        if (ApplyLabelPlacement(widget, node))
+            continue;
         switch (static_cast<uint32_t>(node.code)) {
-        case 312:
-            widget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 328:
-            widget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
         case 330:
             widget->SetAutoHeight(node.Flag());
-            break;
-        case 332:
-            widget->SetAutoSize(node.Flag());
-            break;
-        case 333:
-            widget->SetX(node.Number());
             break;
         case 349:
             textBox->SetAutoSize(node.Flag());
@@ -252,8 +242,6 @@ void CTreeMapItem::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows: the old one goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     const int32_t height = frame->GetHeight();
     if (style == 1 || style == 2) {

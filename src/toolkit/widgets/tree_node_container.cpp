@@ -93,19 +93,9 @@ void CTreeNodeContainer::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget || !rows)
         return;
     for (const auto& node : AttributeNodes{list}) {
+        if (ApplyLabelPlacement(widget, node))
+            continue;
         switch (static_cast<uint32_t>(node.code)) {
-        case 312:
-            widget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 328:
-            widget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 332:
-            widget->SetAutoSize(node.Flag());
-            break;
-        case 333:
-            widget->SetX(node.Number());
-            break;
         case 348:
             expandable = node.Flag();
             break;
@@ -158,8 +148,6 @@ void CTreeNodeContainer::SetValue(void* data, size_t length)
     WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
     if (!shown)
         return;
-    // The label points at the text it shows: the old one goes only once it has the new one.
-    WideString old = std::move(text);
     text = std::move(shown);
     label->SetText(text.CStr());
 }
@@ -497,19 +485,13 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Up, Down}))
+        return;
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
-        if (CWidget* parent = frame->GetParent()) {
-            if (CLayoutManager* manager = parent->GetLayoutManager())
-                manager->ApplyOrder(parent);
-            parent->SendEventUp(code);
-        }
-        return;
-    case WIDGET_EVENT_UP:
-        OnKeyAction(CONTROL_ACTION::Up);
-        return;
-    case WIDGET_EVENT_DOWN:
-        OnKeyAction(CONTROL_ACTION::Down);
+        ReorderParent();
+        frame->SendEventUp(code);
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:
     case WIDGET_EVENT_TAB:
@@ -532,9 +514,7 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
         return;
     }
     case WIDGET_EVENT_FOCUS_IN:
-        frame->SetDefaultFocus(FocusChainWidget);
-        FocusChainWidget = frame;
-        frame->SendEventUp(code);
+        TakeFocusIn(false);
         return;
     default:
         return;

@@ -8,23 +8,6 @@
 
 using namespace forms_test;
 
-TEST_CASE("SendForm opens the setup on the form sets it is given, at the application level, and puts the caller's "
-          "level back")
-{
-    Fixture fixture;
-    auto* browser = LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>();
-    REQUIRE(browser);
-    EFI_HII_HANDLE handles[] = {nullptr, fixture.driver.hii, nullptr};
-    auto request = static_cast<EFI_BROWSER_ACTION_REQUEST>(7);
-    const EFI_TPL caller = BootServices->RaiseTPL(TPL_CALLBACK);
-    CHECK(browser->SendForm(browser, handles, 3, nullptr, 0, nullptr, &request) == EFI_NOT_FOUND);
-    CHECK(sim::LogContains("the graphical setup is not part of this build"));
-    CHECK(request == EFI_BROWSER_ACTION_REQUEST_NONE);
-    CHECK(BootServices->RaiseTPL(TPL_CALLBACK) == TPL_CALLBACK);
-    BootServices->RestoreTPL(caller);
-    CHECK(SendFormHandles.empty());
-}
-
 TEST_CASE("SendForm refuses no handles, handles without forms, and a call while setup runs")
 {
     Fixture fixture;
@@ -37,7 +20,9 @@ TEST_CASE("SendForm refuses no handles, handles without forms, and a call while 
 
     SetupRunning = 1;
     EFI_HII_HANDLE handles[] = {fixture.driver.hii};
-    CHECK(browser->SendForm(browser, handles, 1, nullptr, 0, nullptr, nullptr) == EFI_UNSUPPORTED);
+    auto request = static_cast<EFI_BROWSER_ACTION_REQUEST>(7);
+    CHECK(browser->SendForm(browser, handles, 1, nullptr, 0, nullptr, &request) == EFI_UNSUPPORTED);
+    CHECK(request == EFI_BROWSER_ACTION_REQUEST_NONE);
     CHECK(!sim::LogContains("the graphical setup is not part of this build"));
     SetupRunning = 0;
 }

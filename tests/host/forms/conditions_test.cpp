@@ -1,10 +1,11 @@
 #include "tests/host/forms/forms_fixture.h"
 
 #include "engine/forms/conditions.h"
-#include "engine/forms/front_end_calls.h"
 #include "engine/forms/variable_commit.h"
+#include "engine/post/post_manager.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/nvram.h"
+#include "tests/firmware/text_console.h"
 
 using namespace forms_test;
 using ifr::Builder;
@@ -23,11 +24,21 @@ Builder Nested(EFI_QUESTION_ID id, std::initializer_list<std::pair<uint8_t, bool
     return forms;
 }
 
-int MessageBoxes;
+struct Box {
+    std::u16string title, message;
+    uint32_t type;
+};
+std::vector<Box> MessageBoxes;
 
-EFI_STATUS CountMessageBox(EFI_STRING_ID, const char16_t*, uint8_t)
+EFI_STATUS RecordInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void**)
 {
-    ++MessageBoxes;
+    MessageBoxes.push_back({title, message, static_cast<uint32_t>(seconds)});
+    return MessageBoxes.size() == 1 ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+
+EFI_STATUS RecordMessageBox(const char16_t* title, const char16_t* message, uint32_t type, uint8_t*)
+{
+    MessageBoxes.push_back({title, message, type});
     return EFI_SUCCESS;
 }
 
@@ -103,20 +114,62 @@ TEST_CASE("a holding no-submit check refuses the save: a message, no write, no s
         .End()
         .End();
     Fixture fixture{StandardForms(forms)};
-    FrontEnd.ShowMessageBox = CountMessageBox;
+    PostManager.ShowPostMessageBox = RecordMessageBox;
     const uint8_t one = 1;
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &one);
     sim::VariableWrites().clear();
     fixture.driver.routed.clear();
     CHECK(SaveAllVariables() == EFI_ACCESS_DENIED);
-    CHECK(MessageBoxes == 1);
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u"Submit error");
+    CHECK(MessageBoxes[0].message == u"Hello");
+    CHECK(MessageBoxes[0].type == 1);
     CHECK(sim::VariableWrites().empty());
     CHECK(fixture.driver.routed.empty());
 
     const uint8_t zero = 0;
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &zero);
     CHECK(SaveAllVariables() == EFI_SUCCESS);
-    CHECK(MessageBoxes == 1);
+    CHECK(MessageBoxes.size() == 1);
+}
+
+TEST_CASE("a holding inconsistency shows its message through the POST manager, and without one the page passes")
+{
+    Builder forms;
+    forms.CheckBox({.prompt = 3, .id = 0x60, .varStore = 1, .offset = 8})
+        .InconsistentIf(11)
+        .EqIdVal(ChoiceA, 1)
+        .End()
+        .End();
+    Fixture fixture{StandardForms(forms)};
+    PostManager.ShowPostMessageBox = RecordMessageBox;
+    const SETUP_PAGE_RECORD& page = *SetupData.pages[fixture.page];
+    CHECK_FALSE(CheckInconsistentIf(page));
+    const uint8_t one = 1;
+    SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &one);
+    CHECK(CheckInconsistentIf(page));
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u"Inconsistency error");
+    CHECK(MessageBoxes[0].message == u"Hello");
+
+    UninstallEngineProtocols();
+    CHECK_FALSE(CheckInconsistentIf(page));
+    CHECK(MessageBoxes.size() == 1);
+}
+
+TEST_CASE("an unrecoverable error is a timed box, and console text when the box cannot be shown")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    PostManager.ShowTimedInfoBox = RecordInfoBox;
+    CHECK(ShowUnrecoverableError(u"Reached Uxe Maximum supported variables") == EFI_SUCCESS);
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u" Unrecoverable Error");
+    CHECK(MessageBoxes[0].message == u"Reached Uxe Maximum supported variables");
+    CHECK(MessageBoxes[0].type == 20);
+
+    ShowUnrecoverableError(u"Reached Uxe Maximum supported Controls");
+    CHECK(MessageBoxes.size() == 2);
+    CHECK(sim::TextScreenContains(u"Reached Uxe Maximum supported Controls"));
 }
 
 TEST_CASE("a control whose condition tests a listed variable stands for the entry it tests")

@@ -86,7 +86,7 @@ TEST_CASE("a click means escape, select or a pointer action by its kind; the col
     for (const auto& [kind, action] : kinds) {
         PointerEventRecord event{};
         event.kind = kind;
-        CHECK(MapClickToActionDefault(event) == action);
+        CHECK(MapClickToAction(event) == action);
     }
     uint8_t first = 0;
     uint8_t last = 0;

@@ -10,6 +10,9 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 
+#include "engine/post/post_logo.h"
+#include "engine/post/post_state.h"
+
 #include <algorithm>
 
 namespace {

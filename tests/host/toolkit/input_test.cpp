@@ -80,6 +80,25 @@ TEST_CASE("a click is a press and a release within 20 pixels with no move betwee
     CHECK(item->presses == 3);
     CHECK(item->releases == 3);
     CHECK(item->drags == 2);
+
+    // A part whose component leaves pointer events to others hands them up to the item that holds it.
+    auto* part = new CComponent;
+    auto* partWidget = new CWidget(item->widget);
+    partWidget->SetOwner(part);
+    part->Release();
+    partWidget->SetWidth(40);
+    partWidget->SetHeight(40);
+    partWidget->SetAcceptsPointer(true);
+    REQUIRE(PageLayer()->HitTest(60, 60, true) == partWidget);
+    const int enters = item->enters;
+    sim::MovePointer(60, 60);
+    RunRounds();
+    CHECK(item->enters == enters + 1);
+    Press(60, 60);
+    Release(60, 60);
+    CHECK(item->presses == 4);
+    CHECK(item->releases == 4);
+    CHECK(item->clicks == expectedClicks + 1);
 }
 
 TEST_CASE("a click moves the focus: the old item hears of the release, then loses the focus to the clicked one")
@@ -191,7 +210,7 @@ TEST_CASE("a right click or the third button ends a press, so that hover and dra
     const int enters = item->enters;
     sim::MovePointer(55, 55);
     RunRounds();
-    CHECK(item->enters == enters + 1);
+    CHECK(item->enters - enters == 1);
     CHECK(item->drags == 0);
 
     Press(50, 50);
@@ -299,4 +318,117 @@ TEST_CASE("cancelling the pointer capture ends presses and drags without a click
     CHECK(ScreenAt(100, 100) == 0xFFFFFFFF);
     screen->Restore();
     CHECK(ScreenAt(100, 100) == 0xFF445566);
+}
+
+TEST_CASE("a list dragged through the loop follows the pointer and glides on; one destroyed in a drag lets go")
+{
+    MakeScene();
+    // A list of 3000 pixels in a view of 768, with a red row at 1500 in it.
+    struct List : Probe {
+        explicit List(CWidget* parent) : Probe(parent, 0, 0, 200, 3000)
+        {
+            widget->SetBackgroundColor(0xFF202020);
+            auto* row = new CWidget(widget);
+            row->SetY(1500);
+            row->SetWidth(200);
+            row->SetHeight(20);
+            row->SetBackgroundColor(0xFFFF0000);
+            scroller.SetTarget(widget);
+            scroller.SetBounds(NoBound, NoBound, 768 - 3000, 0);
+        }
+        void OnPress(const PointerEvent&) override { scroller.OnPress(); }
+        void OnRelease(const PointerEvent&) override { scroller.OnRelease(); }
+        CKineticScroller scroller{DRAG_Y};
+    };
+    auto* list = new List(PageLayer());
+    RunRounds(2);
+    CHECK(ScreenAt(100, 10) == 0xFF202020);
+
+    Press(100, 700);
+    for (uint32_t y = 680; y >= 500; y -= 20) {
+        sim::AdvanceTime(10);
+        sim::MovePointer(100, y);
+        RunRounds();
+    }
+    CHECK(list->widget->GetY() == -200);
+    Release(100, 500);
+    CHECK(list->scroller.fling.running);
+    const int32_t end = list->scroller.endY;
+    CHECK(end < -200);
+    for (int i = 0; i < 400 && list->scroller.fling.running; ++i) {
+        sim::AdvanceTime(10);
+        RunRounds();
+    }
+    CHECK_FALSE(list->scroller.fling.running);
+    CHECK(list->widget->GetY() == end);
+    RunRounds(2);
+    REQUIRE(1500 + end >= 0);
+    REQUIRE(1500 + end + 20 <= 768);
+    CHECK(ScreenAt(100, size_t(1500 + end + 10)) == 0xFFFF0000);
+
+    // The list goes in the middle of a drag: the loop's further moves reach nothing of it.
+    Press(100, 300);
+    sim::MovePointer(100, 280);
+    RunRounds();
+    const int32_t slot = list->scroller.tracker.listenerIndex;
+    REQUIRE(slot > 0);
+    PageLayer()->RemoveChild(list->widget);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(slot)) == nullptr);
+    sim::MovePointer(100, 200);
+    RunRounds();
+    Release(100, 200);
+    RunRounds(2);
+    CHECK(ScreenAt(100, 300) == 0xFF000000);
+}
+
+TEST_CASE("a panel resized through the loop keeps to its bounds, and a scroll indicator moves the content against it")
+{
+    MakeScene();
+    struct Panel : Probe {
+        explicit Panel(CWidget* parent) : Probe(parent, 100, 100, 200, 150)
+        {
+            resizer.target = widget;
+            resizer.minWidth = 120;
+            resizer.maxWidth = 260;
+            resizer.minHeight = -1; // a bound like any other
+        }
+        void OnPress(const PointerEvent&) override { resizer.OnPress(); }
+        void OnRelease(const PointerEvent&) override { resizer.OnRelease(); }
+        CResizeTracker resizer;
+    };
+    auto* panel = new Panel(PageLayer());
+    panel->widget->SetBackgroundColor(0xFF4080C0);
+    Press(290, 240);
+    const int32_t slot = panel->resizer.listenerIndex;
+    REQUIRE(slot > 0);
+    sim::MovePointer(360, 260); // 10 wider than the bound allows, 20 higher
+    RunRounds();
+    CHECK(panel->widget->GetWidth() == 260);
+    CHECK(panel->widget->GetHeight() == 170);
+    sim::MovePointer(150, 30);
+    RunRounds();
+    CHECK(panel->widget->GetWidth() == 120);
+    CHECK(panel->widget->GetHeight() == -1);
+    sim::MovePointer(300, 250);
+    RunRounds();
+    Release(300, 250);
+    CHECK(CApplication::GetInstance()->PointerListener(size_t(slot)) == nullptr);
+    sim::MovePointer(400, 400); // no longer resizing
+    RunRounds(2);
+    CHECK(panel->widget->GetWidth() == 210);
+    CHECK(ScreenAt(305, 255) == 0xFF4080C0);
+    CHECK(ScreenAt(315, 255) == 0xFF000000);
+
+    // Dragging the indicator of a list 912 high moves the list 2 pixels up for each pixel down.
+    auto* list = new Probe(PageLayer(), 600, 0, 100, 912);
+    CDragTracker indicator{DRAG_Y};
+    indicator.target = list->widget;
+    indicator.indicatorDrag = true;
+    Press(690, 100);
+    indicator.OnPress();
+    sim::MovePointer(690, 110);
+    RunRounds();
+    CHECK(list->widget->GetY() == -20);
+    Release(690, 110);
+    indicator.OnRelease();
 }

@@ -11,6 +11,7 @@
 #include "toolkit/image_decoder_factory.h"
 #include "toolkit/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,11 +36,63 @@ bool Decode(const std::vector<uint8_t>& data, gfx::Bitmap& bitmap, gfx::ImageFor
     gfx::MemoryStream stream{data};
     gfx::ImageDecoder* decoder = CreateImageDecoder(stream);
     REQUIRE(decoder);
-    format = decoder->Format();
+    format = decoder->GetFormat();
     const bool decoded = decoder->Decode(stream, bitmap);
     delete decoder;
     return decoded;
 }
+
+// The segments of a JPEG file before its scan: marker and payload; the scan and what follows stay in `rest`.
+struct JpegSegments {
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> segments;
+    std::vector<uint8_t> rest;
+
+    explicit JpegSegments(const std::vector<uint8_t>& file)
+    {
+        size_t at = 2;
+        while (at + 4 <= file.size() && file[at + 1] != 0xDA) {
+            const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+            segments.emplace_back(
+                file[at + 1], std::vector<uint8_t>(file.begin() + long(at) + 4, file.begin() + long(at + 2 + length)));
+            at += 2 + length;
+        }
+        rest.assign(file.begin() + long(at), file.end());
+    }
+
+    std::vector<uint8_t> File() const
+    {
+        std::vector<uint8_t> file{0xFF, 0xD8};
+        for (const auto& [marker, payload] : segments) {
+            const size_t length = payload.size() + 2;
+            file.insert(file.end(), {0xFF, marker, uint8_t(length >> 8), uint8_t(length)});
+            file.insert(file.end(), payload.begin(), payload.end());
+        }
+        file.insert(file.end(), rest.begin(), rest.end());
+        return file;
+    }
+
+    std::vector<uint8_t>& Payload(uint8_t marker, size_t nth = 0)
+    {
+        const auto found = std::find_if(segments.begin(), segments.end(),
+                                        [&](const auto& segment) { return segment.first == marker && nth-- == 0; });
+        REQUIRE(found != segments.end());
+        return found->second;
+    }
+
+    // All tables of one kind go into the first segment of that kind.
+    void Merge(uint8_t marker)
+    {
+        auto first = std::find_if(segments.begin(), segments.end(), [&](const auto& s) { return s.first == marker; });
+        for (auto it = std::next(first); it != segments.end();) {
+            if (it->first == marker) {
+                first->second.insert(first->second.end(), it->second.begin(), it->second.end());
+                it = segments.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
 
 std::u16string Wide(std::string_view text)
 {
@@ -112,6 +165,12 @@ TEST_CASE("damaged and unsupported pictures fail and leave the bitmap alone")
     png.resize(40);
     cases.emplace_back("cut PNG", png);
     cases.emplace_back("nothing known", std::vector<uint8_t>(64, 0x42));
+    JpegSegments noChromaTable{Fixture("small_420.jpg")};
+    noChromaTable.Payload(0xDB, 1)[0] = 2; // the second table gets an id that no component uses
+    cases.emplace_back("a table missing", noChromaTable.File());
+    JpegSegments noWidth{Fixture("small_420.jpg")};
+    noWidth.Payload(0xC0)[3] = noWidth.Payload(0xC0)[4] = 0;
+    cases.emplace_back("width 0", noWidth.File());
     for (const auto& entry : cases) {
         const std::vector<uint8_t>& data = entry.second;
         CAPTURE(entry.first);
@@ -224,8 +283,14 @@ TEST_CASE("the image cache decodes each picture once and gives the fallback pict
     const gfx::Bitmap* made = cache->GetByMemory(pixels, sizeof(pixels), 2, 2, key);
     REQUIRE(made);
     CHECK(made->At(0, 0) == 0xFFFF0000); // raw pixels count as opaque
-    const gfx::Bitmap* again = cache->GetByMemory(pixels, sizeof(pixels), 2, 2, key);
-    CHECK(again != nullptr);
+    // A second picture under the key leaves the first pointer valid (a widget may still show it) and shows the
+    // new pixels and size through it.
+    const uint32_t wider[6] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0, 0, 0};
+    const gfx::Bitmap* again = cache->GetByMemory(wider, sizeof(wider), 3, 2, key);
+    REQUIRE(again != nullptr);
+    CHECK(made->Width() == 3);
+    CHECK(made->At(0, 0) == 0xFF0000FF);
+    CHECK(again->At(2, 0) == 0xFFFF0000);
     CHECK(cache->GetByMemory(nullptr, 0, 2, 2, key) == cache->Fallback());
 }
 
@@ -242,4 +307,34 @@ TEST_CASE("the pointer cursor shows the board's arrow and follows the pointer")
     CHECK(MatchesReference("toolkit_cursor", cursor));
     CHECK(ScreenAt(525, 402) == 0xFF000000); // the page around the arrow
     CHECK(ScreenAt(503, 410) == 0xFFFFFFFF);
+}
+
+TEST_CASE("a JPEG is walked by its segment lengths, and its tables may share segments")
+{
+    const std::vector<uint8_t> original = Fixture("small_420.jpg");
+    gfx::Bitmap expected;
+    gfx::ImageFormat format{};
+    REQUIRE(Decode(original, expected, format));
+
+    JpegSegments merged{original};
+    merged.Merge(0xDB);
+    merged.Merge(0xC4);
+    REQUIRE(merged.segments.size() == 4); // APP0, DQT, SOF0, DHT
+    JpegSegments commented{original};
+    // A comment whose bytes look like an end of image and a progressive frame.
+    commented.segments.insert(commented.segments.begin() + 1,
+                              {uint8_t(0xFE), std::vector<uint8_t>{'a', 0xFF, 0xD9, 0xFF, 0xC2, 0x00, 0x11, 'z'}});
+    for (const auto& variant : {std::pair{"tables merged", merged.File()}, {"a comment", commented.File()}}) {
+        const std::vector<uint8_t>& file = variant.second;
+        CAPTURE(std::string_view{variant.first});
+        gfx::Bitmap bitmap;
+        REQUIRE(Decode(file, bitmap, format));
+        REQUIRE(bitmap.Width() == expected.Width());
+        REQUIRE(bitmap.Height() == expected.Height());
+        int differ = 0;
+        for (int32_t y = 0; y < bitmap.Height(); ++y)
+            for (int32_t x = 0; x < bitmap.Width(); ++x)
+                differ += bitmap.At(x, y) != expected.At(x, y);
+        CHECK(differ == 0);
+    }
 }

@@ -1,6 +1,7 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "tests/host/toolkit/scene.h"
+#include "toolkit/file_port.h"
 #include "toolkit/fonts.h"
 #include "toolkit/text_bubble.h"
 #include "toolkit/text_label.h"
@@ -199,4 +200,50 @@ TEST_CASE("a label that sizes itself grows by the shadow's room")
     const auto [shadowWidth, shadowHeight] = measured(true);
     CHECK(shadowWidth == plainWidth + 8);
     CHECK(shadowHeight == plainHeight + 8);
+}
+
+TEST_CASE("a damaged or missing font gives no face or a face that draws safely, and labels fall back to the built-in")
+{
+    const BUILT_IN_FILE& file = BuiltInFiles()[0];
+    std::vector<uint8_t> scrambled(file.data, file.data + file.size);
+    for (size_t i = 12; i < scrambled.size(); i += 7)
+        scrambled[i] ^= 0x5A; // the table directory stands, what it points at is garbage
+    const std::vector<uint8_t> noise(4096, 0xA5);
+    const struct {
+        const char* what;
+        const uint8_t* data;
+        size_t size;
+    } damaged[] = {
+        {"empty", file.data, 0},
+        {"the header alone", file.data, 12},
+        {"cut in the tables", file.data, 3000},
+        {"cut in half", file.data, file.size / 2},
+        {"scrambled", scrambled.data(), scrambled.size()},
+        {"noise", noise.data(), noise.size()},
+    };
+    int drawn = 0; // a font cut in half still opens: its glyphs must be read with care
+    for (const auto& font : damaged) {
+        CAPTURE(std::string_view{font.what});
+        gfx::Typeface* face = gfx::Typeface::FromMemory(font.data, font.size);
+        if (!face)
+            continue;
+        gfx::Paint paint = TextPaint();
+        paint.typeface = face;
+        TEXT_LAYOUT layout = Draw(u"Grüße Жя 中文", gfx::Rect{0, 0, 200, 100}, TEXT_WORD_WRAP, TEXT_PLACE_TOP, paint);
+        (void)MeasureTextLayoutHeight(layout);
+        FreeTextLayout(layout);
+        face->PurgeCache();
+        delete face;
+        ++drawn;
+    }
+    CHECK(drawn > 0);
+
+    // A record without a face is passed over; with none usable, labels draw with the built-in font.
+    const EFI_GUID named = "10131007-9EDD-469F-A07A-6D875C1FF85F"_guid;
+    const LabelFont records[] = {{named, nullptr}};
+    SetLabelFonts(records);
+    CHECK(FindLabelTypeface(&named) == BuiltInTypeface());
+    CHECK(FindLabelTypeface(nullptr) == BuiltInTypeface());
+    SetLabelFonts({});
+    CHECK(FindLabelTypeface(&named) == BuiltInTypeface());
 }

@@ -407,10 +407,12 @@ TEST_CASE("a widget drawn through its cached layer looks as when drawn directly;
     MakeScene();
     auto* group = Block(PageLayer(), 100, 100, 200, 100, 0xFF203040);
     Block(group, 20, 20, 50, 50, 0xFFFF8000);
-    Block(group, 100, 10, 60, 80, 0x80FFFFFF);
+    auto* inner = Block(group, 100, 10, 60, 80, 0x80FFFFFF);
+    Block(inner, 10, 10, 20, 20, 0xFF00FF00);
     RunRounds(3);
     const sim::Picture direct = sim::Screen();
     group->SetCacheEnabled(true);
+    inner->SetCacheEnabled(true); // a layer drawn into its ancestor's layer
     CCompositor::GetInstance()->AddDirtyRect(gfx::Rect{0, 0, 1024, 768});
     RunRounds(3);
     CHECK((sim::Screen().pixels == direct.pixels));

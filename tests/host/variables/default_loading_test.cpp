@@ -89,6 +89,15 @@ TEST_CASE("a defaults image lays its values over the control defaults and keeps 
     CHECK(Defaulted::Of(*StandardDefaults, PasswordVariable) == expected);
     const ByteList manufacturing = Defaulted::Of(*ManufacturingDefaults, PasswordVariable);
     CHECK(ByteList(manufacturing.begin(), manufacturing.begin() + 80) == ByteList(80, 0x11));
+
+    // Loading them gives the question the image's value and leaves the passwords and the language alone.
+    ReloadCachedVariable(PasswordVariable);
+    const ByteList language = Defaulted::Of(*VariableCache, LanguageVariable);
+    LoadDefaults(StandardDefaults.get(), nullptr);
+    CHECK(Defaulted::Of(*VariableCache, fixture.variable)[0] == 3);
+    const ByteList passwordsNow = Defaulted::Of(*VariableCache, PasswordVariable);
+    CHECK(ByteList(passwordsNow.begin(), passwordsNow.begin() + 80) == ByteList(80, 0x11));
+    CHECK(Defaulted::Of(*VariableCache, LanguageVariable) == language);
 }
 
 // Only a driver that succeeded has set the value itself; one that failed or did not handle it leaves it to the table.

@@ -172,3 +172,15 @@ TEST_CASE("a user-default record finds its variable by vendor, name and size, an
     RestoreUserDefaults();
     CHECK(Cached(BootTimeoutVariable) == ByteList{4, 2});
 }
+
+TEST_CASE("without a Legacy BIOS the legacy order keeps its working value and has no default")
+{
+    Start([] {});
+    const ByteList order{2, 0, 0, 0, 4, 0, 1, 0};
+    CHECK(OrderDefaultLegacyGroups(order).empty());
+    VARIABLE_CACHE_ENTRY working, defaults;
+    REQUIRE(working.value.Assign(order));
+    REQUIRE(defaults.value.Assign(ByteList{2, 0, 0, 0, 4, 0, 7, 0}));
+    CHECK(MergeDefaultLegacyDevOrder(working, defaults) == EFI_NOT_FOUND);
+    CHECK(ByteList(working.value.begin(), working.value.end()) == order);
+}

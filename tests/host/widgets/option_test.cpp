@@ -116,6 +116,17 @@ TEST_CASE("colour tags colour an option row and the selector's text")
     CHECK(selector->GetList()->RowAt(1)->GetText() == u"Plain");
 }
 
+TEST_CASE("an empty option empties the selector's label instead of leaving the last choice on show")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"Plain", u""}, 0);
+    const auto shown = [&] { return ViewOf(static_cast<CTextLabel*>(selector->LabelWidget()->GetOwner())->text); };
+    CHECK(shown() == u"Plain");
+    selector->SetValue(PoolValue(uint16_t{1}), 2);
+    CHECK(selector->GetText().empty());
+    CHECK(shown().empty());
+}
+
 TEST_CASE("a shorter option array removes the surplus rows and lowers the indexes")
 {
     MakeItemScene();
@@ -167,6 +178,27 @@ TEST_CASE("a selector deleted by the callback of its choice leaves nothing behin
     OnReport = nullptr;
     CHECK(PageLayer()->GetFirstChild() == nullptr);
     CHECK(TransitionIdle == 1);
+}
+
+TEST_CASE("a list deleted by the callback of its dismissal or of a + step leaves nothing behind")
+{
+    MakeItemScene();
+    for (const uint16_t key : {uint16_t{SCAN_ESC}, uint16_t{u'+'}}) {
+        auto* list = MakeOptionItem<COptionList>({u"A", u"B", u"C"}, 1, 120);
+        CApplication::GetInstance()->SetFocus(list->GetWidget());
+        CWidget* frame = list->GetWidget();
+        OnReport = [&](const Report&) {
+            if (frame->GetParent())
+                PageLayer()->RemoveChild(frame);
+        };
+        if (key == SCAN_ESC)
+            Key(key);
+        else
+            Key(char16_t(key));
+        OnReport = nullptr;
+        RunRounds(2);
+        CHECK(PageLayer()->GetFirstChild() == nullptr);
+    }
 }
 
 TEST_CASE("page keys move a long list's focus by what it shows, Home and End to its ends")

@@ -54,3 +54,19 @@ TEST_CASE("text button options: activate on focus, fire while disabled, hover re
     selected->UpdateSelected();
     CHECK(selected->GetWidget()->GetBackgroundColor() == 0x14204060);
 }
+
+TEST_CASE("a text that a fixed button turns away leaves the shown one intact")
+{
+    MakeItemScene();
+    Attributes iconLeft;
+    iconLeft.Number(LayoutAttr::LAYOUT_ATTR_ICON_LAYOUT, 1, 1);
+    auto* button = MakeItem<CTextButton>(100, 100, 200, 40, 7, iconLeft.List());
+    button->SetValueKind(ItemValueKind::ITEM_VALUE_TEXT);
+    button->SetValue(PoolText(u"Save"), 10);
+    // The button's own text is replaced and freed, yet the label goes on showing the value's text.
+    button->SetText(u"A text that does not fit the fixed box");
+    button->GetWidget()->Invalidate();
+    RunRounds(2);
+    REQUIRE(button->GetLabel());
+    CHECK(ViewOf(button->GetLabel()->text) == WideView{u"Save"});
+}

@@ -1,0 +1,51 @@
+"""Delete at POST opens the graphical setup on the engine's forms, worked by keys and by the pointer."""
+import machine
+from harness import MachineTest
+
+# Where the design puts the tab bar and the title bar, on the 1024 x 768 screen.
+TAB_Y = 110
+TAB_BAR = (0, 88, 776, 132)
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
+
+
+def keep(picture, name):
+    """Leaves a screen beside the test results, to be looked at."""
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+class GraphicalSetup(MachineTest):
+    def enter_setup(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.machine.wait_for_log(r'Setup: advanced mode shown')
+        # The frame is painted when its title bar has its colour.
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def test_keys_walk_the_tabs_and_open_a_tab_s_page(self):
+        screen = self.enter_setup()
+        self.assertEqual(screen.size, (1024, 768))
+        keep(screen, 'setup_start.png')
+        # The loop takes one key a round and drops the rest, so each key waits for what the one before it did.
+        for key in ('right', 'right'):
+            self.machine.press(key)
+            screen = self.machine.wait_for_change(screen, box=TAB_BAR)
+        keep(screen, 'setup_tabs.png')
+        # Enter on a tab that is still sliding into view can go unheard; a person presses it again.
+        for attempt in range(5):
+            self.machine.press('ret')
+            try:
+                self.machine.wait_for_log(r'Setup: showing page \d+, form 10009', patience=10)
+                break
+            except AssertionError:
+                if attempt == 4:
+                    raise
+
+    def test_the_pointer_lights_up_the_tab_beneath_it(self):
+        screen = self.enter_setup()
+        self.machine.move(338, TAB_Y)
+        keep(self.machine.wait_for_change(screen, box=TAB_BAR), 'setup_pointer.png')
