@@ -10,7 +10,7 @@ struct BOARD_DIGEST_PROTOCOL {
 
     void* Reserved0;
     void* Reserved1;
-    EFI_STATUS (*Hash)
+    EFI_STATUS(*Hash)
     (BOARD_DIGEST_PROTOCOL* This, const EFI_GUID* algorithm, size_t count, const uint8_t** data, const size_t* lengths,
      uint8_t* digest);
 };
