@@ -42,3 +42,16 @@ endif()
 
 # For the code that runs in the firmware, in both worlds.
 set(FIRMWARE_CODE_OPTIONS $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+
+# The key mixed into the digest that stands in the password variable for each password. Changing it makes every stored
+# password unusable, so a board keeps it from one firmware release to the next.
+set(PASSWORD_DIGEST_KEY "Velk Setup password digest" CACHE STRING "Key of the stored password digests")
+target_compile_definitions(own_code INTERFACE "PASSWORD_DIGEST_KEY=\"${PASSWORD_DIGEST_KEY}\"")
+
+# SHA-256 digests (64 hexadecimal digits each) of two certificates that setup names when a key variable holds one.
+set(KNOWN_CERTIFICATE_DIGESTS "" CACHE STRING "Two SHA-256 certificate digests, separated by a semicolon")
+list(APPEND KNOWN_CERTIFICATE_DIGESTS "" "")
+list(GET KNOWN_CERTIFICATE_DIGESTS 0 known_certificate_1)
+list(GET KNOWN_CERTIFICATE_DIGESTS 1 known_certificate_2)
+target_compile_definitions(own_code INTERFACE "KNOWN_CERTIFICATE_DIGEST_1=\"${known_certificate_1}\""
+    "KNOWN_CERTIFICATE_DIGEST_2=\"${known_certificate_2}\"")

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/services.h"
 #include "engine/forms/callbacks.h"
+#include "engine/forms/form_browser.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/hii_access.h"
 #include "engine/forms/refresh_events.h"
@@ -75,6 +76,8 @@ EFI_STATUS StartEngine()
         PrintDebugMessage("Setup: the POST manager could not be installed: %r\n", status);
     else
         PrintDebugMessage("Setup: POST manager installed\n");
+    if (EngineHandle)
+        InstallFormBrowser(EngineHandle);
     // The POST screen is drawn from these notifications once the consoles are there.
     return RegisterConsoleNotifications();
 }
@@ -83,6 +86,7 @@ EFI_STATUS StartEngine()
 void UndoStartUp()
 {
     CloseConsoleNotifications();
+    UninstallFormBrowser(EngineHandle);
     UninstallEngineProtocols();
     SetupData = {};
     FreeTextScreenBuffers();

@@ -7,6 +7,7 @@
 #include "uefi/hii_config_access.h"
 #include "uefi/hii_config_routing.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,54 @@ EFI_STATUS RouteConfig(Self, const char16_t* configuration, const char16_t** pro
     return access ? access->RouteConfig(access, configuration, progress) : EFI_NOT_FOUND;
 }
 
-EFI_HII_CONFIG_ROUTING_PROTOCOL Routing{ExtractConfig, nullptr, RouteConfig, nullptr, nullptr, nullptr};
+std::optional<uint64_t> HexNumber(std::u16string_view text, size_t& at)
+{
+    uint64_t number = 0;
+    const size_t start = at;
+    for (int digit; at < text.size() && (digit = HexDigitValue(text[at])) >= 0; at++)
+        number = number << 4 | static_cast<uint64_t>(digit);
+    return at == start ? std::nullopt : std::optional{number};
+}
+
+// Each "&OFFSET=..&WIDTH=.." of the request gets "&VALUE=" and its bytes, the last byte first, in lower case.
+EFI_STATUS BlockToConfig(Self, const char16_t* request, const uint8_t* block, size_t blockSize,
+                         char16_t** configuration, const char16_t** progress)
+{
+    if (!request || !block || !configuration || !progress)
+        return EFI_INVALID_PARAMETER;
+    *progress = request;
+    const std::u16string_view text{request};
+    size_t at = text.find(u"&OFFSET=");
+    if (!text.starts_with(u"GUID=") || at == std::u16string_view::npos)
+        return EFI_INVALID_PARAMETER;
+    std::u16string result{text.substr(0, at)};
+    while (at < text.size()) {
+        const size_t start = at;
+        if (text.substr(at, 8) != u"&OFFSET=")
+            return EFI_INVALID_PARAMETER;
+        at += 8;
+        const auto offset = HexNumber(text, at);
+        if (!offset || text.substr(at, 7) != u"&WIDTH=")
+            return EFI_INVALID_PARAMETER;
+        at += 7;
+        const auto width = HexNumber(text, at);
+        if (!width || *offset > blockSize || *width > blockSize - *offset)
+            return EFI_DEVICE_ERROR;
+        result += text.substr(start, at - start);
+        result += u"&VALUE=";
+        constexpr char16_t Digits[] = u"0123456789abcdef";
+        for (uint64_t i = *width; i-- > 0;) {
+            result += Digits[block[*offset + i] >> 4];
+            result += Digits[block[*offset + i] & 0xF];
+        }
+    }
+    *progress = request + text.size();
+    *configuration = static_cast<char16_t*>(
+        CopyToPool({reinterpret_cast<const uint8_t*>(result.c_str()), (result.size() + 1) * sizeof(char16_t)}));
+    return *configuration ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_HII_CONFIG_ROUTING_PROTOCOL Routing{ExtractConfig, nullptr, RouteConfig, BlockToConfig, nullptr, nullptr};
 
 } // namespace
 

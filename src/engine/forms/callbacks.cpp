@@ -9,6 +9,7 @@
 #include "engine/forms/question_values.h"
 #include "engine/forms/setup_model.h"
 #include "engine/hooks.h"
+#include "engine/security/passwords.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
 #include "uefi/hii_config_access.h"
@@ -173,7 +174,7 @@ void WriteBack(const SETUP_CONTROL_RECORD& control, CallbackValue& value)
     const bool empty = text.IsEmpty();
     text.Wipe();
     if (password && !empty && IsEncodedPassword(control))
-        RunHookWithArgs(HOOK_ENCODE_PASSWORD, NoHookDefault, static_cast<void*>(stored.data()), stored.size());
+        RunHookWithArgs(HOOK_ENCODE_PASSWORD, EncodePasswordDefault, static_cast<void*>(stored.data()), stored.size());
     SetControlValue(control.variableId, offset, width, stored.data());
     WipeMemory(stored.data(), stored.size());
 }

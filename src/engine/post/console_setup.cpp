@@ -8,6 +8,7 @@
 #include "engine/post/post_logo.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
+#include "engine/security/setup_status.h"
 #include "engine/text/languages.h"
 #include "engine/text/post_text_area.h"
 #include "engine/text/text_screen.h"
@@ -188,7 +189,7 @@ void InitPostConsole()
     QuietBootShown = ReadQuietBoot() ? 1 : 0;
     if (Console())
         MatchTextMode();
-    RunHookWithArgs(HOOK_CHECK_POST_PASSWORD, NoHookDefault);
+    CheckPostPassword();
 
     if ((PostConsole.arrivals & ArrivedGraphicsOutput) && QuietBootShown) {
         POST_STATUS = PostPhase::QuietBootLogo;

@@ -122,7 +122,7 @@ TEST_CASE("configuration strings read and write the blocks of a variable")
     size_t strings = 0;
     for (size_t at = all.find(u"GUID="); at != std::u16string::npos; at = all.find(u"GUID=", at + 1))
         ++strings;
-    CHECK(strings == 5);
+    CHECK(strings == 6);
 
     // A request may hold several strings; each is answered in turn.
     extracted = Extract(header + u"&OFFSET=01c4&WIDTH=1&" + header + u"&OFFSET=01c5&WIDTH=1");

@@ -116,10 +116,13 @@ TEST_CASE("a defaults image is read from its variable, and a malformed one chang
 
 TEST_CASE("user defaults keep every value but the lists, and bring them back")
 {
-    Start([] {
+    // Without a user password POST asks for none.
+    ByteList administratorOnly(81, 7);
+    std::fill_n(administratorOnly.begin(), 40, 0);
+    Start([&] {
         Store(u"Timeout", Global, {3, 0});
         Store(u"BootOrder", Global, {1, 0, 2, 0});
-        Store(u"TyvUxeSetup", EngineGuid, ByteList(81, 7));
+        Store(u"TyvUxeSetup", EngineGuid, administratorOnly);
     });
     CHECK(SaveUserDefaults() == EFI_SUCCESS);
     const ByteList blob = sim::FindVariable(u"UserDefaults", DefaultsImageGuid)->data;
@@ -147,7 +150,7 @@ TEST_CASE("user defaults keep every value but the lists, and bring them back")
     ResetRequired = false;
     RestoreUserDefaults();
     CHECK(Cached(BootTimeoutVariable) == ByteList{3, 0});
-    CHECK(Cached(PasswordVariable) == ByteList(81, 7));
+    CHECK(Cached(PasswordVariable) == administratorOnly);
     CHECK(ResetRequired);
 }
 
