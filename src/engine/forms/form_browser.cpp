@@ -216,23 +216,27 @@ EFI_STATUS StoreConfigValue(WritableByteSpan value, WideView text)
         if (start == WideView::npos)
             break;
         at = start;
-        const auto offset = ReadNumber(text, at, u"OFFSET=");
-        const auto width = offset ? ReadNumber(text, at, u"&WIDTH=") : std::nullopt;
-        if (!width || text.substr(at, 7) != WideView{u"&VALUE="})
+        const auto offsetField = ReadNumber(text, at, u"OFFSET=");
+        if (!offsetField)
             return EFI_INVALID_PARAMETER;
+        const auto widthField = ReadNumber(text, at, u"&WIDTH=");
+        if (!widthField || text.substr(at, 7) != WideView{u"&VALUE="})
+            return EFI_INVALID_PARAMETER;
+        const uint64_t offset = *offsetField;
+        const uint64_t width = *widthField;
         at += 7;
         const size_t digitsStart = at;
         while (at < text.size() && IsHexDigit(text[at]))
             at++;
         const WideView digits = text.substr(digitsStart, at - digitsStart);
-        if (digits.empty() || *offset > value.size() || *width > value.size() - *offset || digits.size() > 2 * *width)
+        if (digits.empty() || offset > value.size() || width > value.size() - offset || digits.size() > 2 * width)
             return EFI_INVALID_PARAMETER;
         // The last digit is the low nibble of the block's first byte.
         Bytes decoded = DecodeConfigNumber(digits);
         if (decoded.empty() && !digits.empty())
             return EFI_OUT_OF_RESOURCES;
-        std::fill_n(result.begin() + *offset, *width, 0);
-        CopyBytes(WritableByteSpan{result}.subspan(*offset, *width), decoded);
+        std::fill_n(result.begin() + offset, width, 0);
+        CopyBytes(WritableByteSpan{result}.subspan(offset, width), decoded);
         any = true;
     }
     if (!any)

@@ -21,6 +21,7 @@
 #include "uefi/simple_text_input.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -198,7 +199,10 @@ EFI_STATUS LaunchOsLoader()
     if (record.bootLoader != 1 || board->LoaderWanted() == 0)
         return EFI_SUCCESS;
     // The name ends inside the record, whatever the board left there.
-    const WideView folder = ViewOf(record.folder, std::size(record.folder));
+    char16_t folderText[sizeof(BOARD_BOOT_TARGET_RECORD::folder) / sizeof(char16_t)];
+    std::memcpy(folderText, reinterpret_cast<const uint8_t*>(&record) + offsetof(BOARD_BOOT_TARGET_RECORD, folder),
+                sizeof(folderText));
+    const WideView folder = ViewOf(folderText, std::size(folderText));
     const WideString path = FormatText(u"EFI\\%s\\Boot\\bootmgfw.efi", WideString::Copy(folder).CStr());
     if (!path)
         return EFI_OUT_OF_RESOURCES;
