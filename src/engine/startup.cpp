@@ -12,6 +12,7 @@
 #include "engine/post/post_flow.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
+#include "engine/security/setup_status.h"
 #include "engine/setup_data.h"
 #include "engine/text/strings.h"
 #include "engine/text/text_screen.h"
@@ -86,6 +87,7 @@ EFI_STATUS StartEngine()
 void UndoStartUp()
 {
     CloseConsoleNotifications();
+    UninstallSetupStatusProtocol();
     UninstallFormBrowser(EngineHandle);
     UninstallEngineProtocols();
     SetupData = {};

@@ -37,13 +37,23 @@ EFI_STATUS ClosePostKeyTimerMember()
 }
 
 SETUP_STATUS_PROTOCOL SetupStatus{GetPostKeyState, ClosePostKeyTimerMember, FreezeHddSecurity};
+EFI_HANDLE SetupStatusHandle;
 
 } // namespace
 
 void InstallSetupStatusProtocol()
 {
-    InstallProtocolOnNewHandle(SETUP_STATUS_PROTOCOL::Guid, &SetupStatus);
+    if (!SetupStatusHandle)
+        InstallProtocol(SetupStatusHandle, SETUP_STATUS_PROTOCOL::Guid, &SetupStatus);
     BoardSecurityState = LocateProtocol<const BOARD_SECURITY_STATE_PROTOCOL>();
+}
+
+void UninstallSetupStatusProtocol()
+{
+    if (SetupStatusHandle &&
+        !EFI_ERROR(UninstallProtocol(SetupStatusHandle, SETUP_STATUS_PROTOCOL::Guid, &SetupStatus)))
+        SetupStatusHandle = nullptr;
+    BoardSecurityState = nullptr;
 }
 
 // The board may waive the POST prompt; "CheckUserPSW" asks for it whatever the board says.

@@ -10,6 +10,8 @@ struct BOARD_SECURITY_STATE_PROTOCOL;
 extern const BOARD_SECURITY_STATE_PROTOCOL* BoardSecurityState;
 
 void InstallSetupStatusProtocol();
+// Undoes the above when start-up fails, since the image is unloaded next.
+void UninstallSetupStatusProtocol();
 bool CheckUserPasswordAtPost();
 void BootSelectedEntryAndMark();
 void DeleteLastBoot();

@@ -10,6 +10,7 @@
 #include "tests/firmware/machine.h"
 #include "tests/firmware/memory.h"
 #include "tests/host/support/test.h"
+#include "uefi/graphics_output.h"
 
 namespace {
 
@@ -131,4 +132,15 @@ TEST_CASE("start-up fails with the status of a failed screen allocation and keep
     }
     CHECK(TextScreen.drawn);
     CHECK(TextScreen.drawn->Tag == LiveScreenTag);
+}
+
+TEST_CASE("a console watch that cannot be registered takes back all that start-up installed")
+{
+    EFI_HANDLE image = LoadDriver();
+    static const auto original = sim::System().BootServices->RegisterProtocolNotify;
+    sim::System().BootServices->RegisterProtocolNotify = [](const EFI_GUID* guid, EFI_EVENT event, void** key) {
+        return *guid == EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid ? EFI_OUT_OF_RESOURCES : original(guid, event, key);
+    };
+    CHECK(StartOrLeaveNothing(image) == EFI_OUT_OF_RESOURCES);
+    sim::System().BootServices->RegisterProtocolNotify = original;
 }
