@@ -9,3 +9,6 @@ EFI_STATUS EnterGraphicalSetup();
 
 // Once per boot, before a boot menu or setup is shown: the setup-entry signal, HOOK_ENTER_SETUP and its status code.
 void PrepareSetupEntry();
+
+// Sets the display mode that the monitor prefers, for the POST screen; the front end defines it.
+void SelectEdidPreferredMode();

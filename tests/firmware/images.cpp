@@ -169,8 +169,13 @@ Disk& AddDisk(ByteSpan path, bool partition, bool fileSystem, uint64_t megabytes
     Disk& disk = state.disks.emplace_back(Disk{nullptr, {path.begin(), path.end()}});
     InstallProtocol(disk.handle, DevicePath::Guid, disk.path.data());
     InstallProtocol(disk.handle, EFI_BLOCK_IO_PROTOCOL::Guid, &blocks);
-    if (fileSystem)
+    if (fileSystem) {
+        // Its files are boot targets only: reading it as a volume is left to the file-system disks.
+        state.fileSystem.OpenVolume = [](EFI_SIMPLE_FILE_SYSTEM_PROTOCOL*, EFI_FILE_PROTOCOL**) -> EFI_STATUS {
+            return EFI_UNSUPPORTED;
+        };
         InstallProtocol(disk.handle, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, &state.fileSystem);
+    }
     return disk;
 }
 

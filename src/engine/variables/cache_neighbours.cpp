@@ -26,7 +26,10 @@ bool PastSetupEntry()
 
 std::optional<uint16_t> DisabledOrderMarker(uint32_t id)
 {
-    if ((id != BootOrderVariable && id != LegacyDevOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
+    // The legacy order marks its devices whatever the boot lists hold.
+    if (id == LegacyDevOrderVariable)
+        return BootDisabledMarker;
+    if ((id != BootOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
         return std::nullopt;
     return id == DriverOrderVariable ? DriverDisabledMarker : BootDisabledMarker;
 }

@@ -143,13 +143,10 @@ void CHorizontalListContainer::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Left, Right}))
+        return;
     switch (code) {
-    case WIDGET_EVENT_LEFT:
-        OnKeyAction(CONTROL_ACTION::Left);
-        return;
-    case WIDGET_EVENT_RIGHT:
-        OnKeyAction(CONTROL_ACTION::Right);
-        return;
     case WIDGET_EVENT_FOCUS_IN:
         TakeFocusIn(true);
         return;

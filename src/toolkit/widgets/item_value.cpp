@@ -183,14 +183,14 @@ std::optional<uint64_t> ParseHexValue(WideView text)
     uint64_t value = 0;
     for (const char16_t character : text) {
         const int digit = HexDigitValue(character);
-        if (digit < 0)
+        if (digit < 0 || value >> 60 != 0)
             return std::nullopt;
         value = value << 4 | static_cast<uint64_t>(digit);
     }
     return value;
 }
 
-uint64_t ParseDecimalValue(WideView text)
+std::optional<uint64_t> ParseDecimalValue(WideView text)
 {
     size_t at = 0;
     // Only the low byte of each character counts, as in an 8-bit copy of the text.
@@ -201,9 +201,17 @@ uint64_t ParseDecimalValue(WideView text)
     if (at < text.size() && (byteAt(at) == '+' || byteAt(at) == '-'))
         negative = byteAt(at++) == '-';
     uint64_t value = 0;
-    for (; at < text.size() && IsDigit(byteAt(at)); ++at)
-        value = value * 10 + static_cast<uint64_t>(byteAt(at) - '0');
-    return negative ? ~value + 1 : value;
+    for (; at < text.size() && IsDigit(byteAt(at)); ++at) {
+        const auto digit = static_cast<uint64_t>(byteAt(at) - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (!negative)
+        return value;
+    if (value > uint64_t{1} << 63)
+        return std::nullopt;
+    return ~value + 1;
 }
 
 Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat format)
@@ -213,7 +221,8 @@ Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat
             const auto number = ParseHexValue(text);
             return number ? NumberValue(*number) : Vector<uint8_t>{};
         }
-        return NumberValue(ParseDecimalValue(text));
+        const auto number = ParseDecimalValue(text);
+        return number ? NumberValue(*number) : Vector<uint8_t>{};
     }
     switch (kind) {
     case ItemValueKind::ITEM_VALUE_TEXT:

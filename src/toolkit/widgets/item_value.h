@@ -99,14 +99,17 @@ WideString FormatItemTime(ByteSpan value, bool shortForm);
 
 // The typed text as value data: eight bytes holding the whole 64-bit number for the numeric kinds, a terminated
 // copy for the texts. Nothing (an empty vector) for a text that is no number in hexadecimal, for the kinds that
-// their own editors handle (Boolean, Date, Time), for the kinds that are never read back, and when memory runs out.
+// their own editors handle (Boolean, Date, Time), for the kinds that are never read back, for a number beyond
+// 64 bits, and when memory runs out.
 Vector<uint8_t> ItemTextToValue(WideView text, ItemValueKind kind, NumericFormat format);
 
-// Hexadecimal digits only; an empty text is 0. Digits beyond 64 bits shift out.
+// Hexadecimal digits only; an empty text is 0. Nothing for another character or a number beyond 64 bits.
 std::optional<uint64_t> ParseHexValue(WideView text);
 
-// Decimal digits after blanks and a sign, up to the first other character; none gives 0. Wraps beyond 64 bits.
-uint64_t ParseDecimalValue(WideView text);
+// Decimal digits after blanks and a sign, up to the first other character; none gives 0. A negative number is
+// its 64-bit two's complement. Nothing for a number beyond 64 bits (below -2^63 with a minus), which would
+// otherwise come back as some other number inside the range.
+std::optional<uint64_t> ParseDecimalValue(WideView text);
 
 // The characters that the value takes in the format: a sign and its digits; 0 for the value 0.
 uint16_t CountValueDigits(ByteSpan value, NumericFormat format, ItemValueKind kind);

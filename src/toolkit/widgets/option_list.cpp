@@ -292,7 +292,8 @@ bool COptionList::OnKeyAction(CONTROL_ACTION action)
         if (statusTag || shown == 0 || !viewport)
             return true;
         for (int32_t i = f; i >= 0; --i) {
-            CWidget* label = RowAt(static_cast<size_t>(i))->LabelWidget();
+            const COptionRow* row = RowAt(static_cast<size_t>(i));
+            CWidget* label = row ? row->LabelWidget() : nullptr;
             if (label && label->GetScreenY() < viewport->GetScreenY()) {
                 MoveFocus(std::max(i - visibleRows + 1, 0));
                 ShowRow(focusedIndex, true);
@@ -304,7 +305,8 @@ bool COptionList::OnKeyAction(CONTROL_ACTION action)
         if (statusTag || shown == 0 || !viewport)
             return true;
         for (int32_t i = f; i < shown; ++i) {
-            CWidget* label = RowAt(static_cast<size_t>(i))->LabelWidget();
+            const COptionRow* row = RowAt(static_cast<size_t>(i));
+            CWidget* label = row ? row->LabelWidget() : nullptr;
             if (label && label->GetScreenY() + label->GetHeight() > viewport->GetScreenY() + viewport->GetHeight()) {
                 MoveFocus(std::min(i + visibleRows - 1, shown - 1));
                 ShowRow(focusedIndex, false);

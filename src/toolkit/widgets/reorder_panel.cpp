@@ -239,30 +239,12 @@ void CReorderPanel::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
-    const auto forAxis = [&](bool verticalEvent, CONTROL_ACTION action) {
-        if (verticalEvent == vertical)
-            OnKeyAction(action);
-        else
-            frame->SendEventUp(code);
-    };
+    // The keys along the panel's axis walk it; those across it go up.
     using enum CONTROL_ACTION;
+    if (vertical ? TakeNavigationEvent(code, {Up, Down, PageUp, PageDown, Home, End})
+                 : TakeNavigationEvent(code, {Left, Right}))
+        return;
     switch (code) {
-    case WIDGET_EVENT_LEFT:
-        return forAxis(false, Left);
-    case WIDGET_EVENT_RIGHT:
-        return forAxis(false, Right);
-    case WIDGET_EVENT_UP:
-        return forAxis(true, Up);
-    case WIDGET_EVENT_DOWN:
-        return forAxis(true, Down);
-    case WIDGET_EVENT_PAGE_UP:
-        return forAxis(true, PageUp);
-    case WIDGET_EVENT_PAGE_DOWN:
-        return forAxis(true, PageDown);
-    case WIDGET_EVENT_HOME:
-        return forAxis(true, Home);
-    case WIDGET_EVENT_END:
-        return forAxis(true, End);
     case WIDGET_EVENT_FOCUS_IN:
         TakeFocusIn(true);
         return;

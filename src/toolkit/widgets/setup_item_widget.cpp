@@ -7,9 +7,23 @@
 #include "toolkit/pointer_dispatcher.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
+
 CWidget* CSetupItemWidget::FocusChainWidget = nullptr;
 
 namespace {
+
+// The navigation keys and the widget events that carry them up the tree, one for one.
+constexpr struct {
+    CONTROL_ACTION action;
+    uint32_t event;
+} NavigationEvents[] = {
+    {CONTROL_ACTION::Left, WIDGET_EVENT_LEFT},      {CONTROL_ACTION::Right, WIDGET_EVENT_RIGHT},
+    {CONTROL_ACTION::Up, WIDGET_EVENT_UP},          {CONTROL_ACTION::Down, WIDGET_EVENT_DOWN},
+    {CONTROL_ACTION::PageUp, WIDGET_EVENT_PAGE_UP}, {CONTROL_ACTION::PageDown, WIDGET_EVENT_PAGE_DOWN},
+    {CONTROL_ACTION::NextField, WIDGET_EVENT_TAB},  {CONTROL_ACTION::Home, WIDGET_EVENT_HOME},
+    {CONTROL_ACTION::End, WIDGET_EVENT_END},
+};
 
 constexpr size_t Slot(VisualState state)
 {
@@ -173,6 +187,26 @@ bool CSetupItemWidget::ReorderParent()
         return false;
     manager->ApplyOrder(parent);
     return true;
+}
+
+bool CSetupItemWidget::ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node)
+{
+    switch (static_cast<uint32_t>(node.code)) {
+    case 312:
+        labelWidget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 328:
+        labelWidget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
+        return true;
+    case 332:
+        labelWidget->SetAutoSize(node.Flag());
+        return true;
+    case 333:
+        labelWidget->SetX(node.Number());
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CSetupItemWidget::ShowImage(CWidget* widget, const ItemImage& image)
@@ -491,42 +525,26 @@ void CSetupItemWidget::OnFocusOut()
 
 bool CSetupItemWidget::OnKeyAction(CONTROL_ACTION action)
 {
-    using enum CONTROL_ACTION;
-    uint32_t code = 0;
-    switch (action) {
-    case Left:
-        code = WIDGET_EVENT_LEFT;
-        break;
-    case Right:
-        code = WIDGET_EVENT_RIGHT;
-        break;
-    case Up:
-        code = WIDGET_EVENT_UP;
-        break;
-    case Down:
-        code = WIDGET_EVENT_DOWN;
-        break;
-    case PageUp:
-        code = WIDGET_EVENT_PAGE_UP;
-        break;
-    case PageDown:
-        code = WIDGET_EVENT_PAGE_DOWN;
-        break;
-    case NextField:
-        code = WIDGET_EVENT_TAB;
-        break;
-    case Home:
-        code = WIDGET_EVENT_HOME;
-        break;
-    case End:
-        code = WIDGET_EVENT_END;
-        break;
-    default:
-        return false;
+    for (const auto& pair : NavigationEvents) {
+        if (pair.action == action) {
+            ItemKeepAlive keep{this};
+            DeliverUp(pair.event);
+            return true;
+        }
     }
-    ItemKeepAlive keep{this};
-    DeliverUp(code);
-    return true;
+    return false;
+}
+
+bool CSetupItemWidget::TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken)
+{
+    for (const auto& pair : NavigationEvents) {
+        if (pair.event == code && std::find(taken.begin(), taken.end(), pair.action) != taken.end()) {
+            ItemKeepAlive keep{this};
+            OnKeyAction(pair.action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSetupItemWidget::OnWidgetEvent(uint32_t code)

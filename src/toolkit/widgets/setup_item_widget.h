@@ -12,6 +12,8 @@
 #include "toolkit/widgets/layout_attribute.h"
 #include "toolkit/widgets/widget_events.h"
 
+#include <initializer_list>
+
 enum class ItemState : uint32_t { Normal = 0, Disabled = 1, Hidden = 2 };
 
 // The visual states, in the order of every per-state colour set.
@@ -155,8 +157,14 @@ protected:
     // a start among the children the walk begins at the first child (the last, going backward); with `wrap` it goes
     // round, at most once.
     bool WalkFocus(CWidget* items, CWidget* start, bool backward, bool wrap);
+    // A navigation event from an item below, taken as the key it stands for when that key is among `taken`
+    // (a container's own walk); false for every other event, which the caller passes on.
+    bool TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken);
     // Lets the layout manager of the frame's parent reorder its children; false when the parent has none.
     bool ReorderParent();
+    // The placement of a label's widget inside its row: alignments (312, 328), self-sizing (332) and x (333).
+    // False for any other attribute.
+    static bool ApplyLabelPlacement(CWidget* labelWidget, const LAYOUT_ATTRIBUTE& node);
     // The frame shows a state image, by file or by package.
     void ShowImage(CWidget* widget, const ItemImage& image);
     void SetStateImage(VisualState state, ByteSpan bytes, uint16_t imageId);

@@ -152,13 +152,10 @@ void CSlidingBar::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Up, Down}))
+        return;
     switch (code) {
-    case WIDGET_EVENT_UP:
-        OnKeyAction(CONTROL_ACTION::Up);
-        return;
-    case WIDGET_EVENT_DOWN:
-        OnKeyAction(CONTROL_ACTION::Down);
-        return;
     case WIDGET_EVENT_FOCUS_IN:
         TakeFocusIn(false);
         return;

@@ -183,21 +183,11 @@ void CTreeMapItem::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget || !textBox || !icon || !marker)
         return;
     for (const auto& node : AttributeNodes{list}) {
+        if (ApplyLabelPlacement(widget, node))
+            continue;
         switch (static_cast<uint32_t>(node.code)) {
-        case 312:
-            widget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 328:
-            widget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
         case 330:
             widget->SetAutoHeight(node.Flag());
-            break;
-        case 332:
-            widget->SetAutoSize(node.Flag());
-            break;
-        case 333:
-            widget->SetX(node.Number());
             break;
         case 349:
             textBox->SetAutoSize(node.Flag());

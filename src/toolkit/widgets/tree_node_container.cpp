@@ -93,19 +93,9 @@ void CTreeNodeContainer::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     if (!frame || !widget || !rows)
         return;
     for (const auto& node : AttributeNodes{list}) {
+        if (ApplyLabelPlacement(widget, node))
+            continue;
         switch (static_cast<uint32_t>(node.code)) {
-        case 312:
-            widget->SetHorizontalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 328:
-            widget->SetVerticalAlignment(static_cast<WidgetAlignment>(node.Byte()));
-            break;
-        case 332:
-            widget->SetAutoSize(node.Flag());
-            break;
-        case 333:
-            widget->SetX(node.Number());
-            break;
         case 348:
             expandable = node.Flag();
             break;
@@ -495,17 +485,14 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Up, Down}))
+        return;
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         ReorderParent();
         if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
-        return;
-    case WIDGET_EVENT_UP:
-        OnKeyAction(CONTROL_ACTION::Up);
-        return;
-    case WIDGET_EVENT_DOWN:
-        OnKeyAction(CONTROL_ACTION::Down);
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:
     case WIDGET_EVENT_TAB:

@@ -207,30 +207,15 @@ void CVerticalListContainer::OnWidgetEvent(uint32_t code)
     if (!frame)
         return;
     ItemKeepAlive keep{this};
+    using enum CONTROL_ACTION;
+    if (TakeNavigationEvent(code, {Up, Down, PageUp, PageDown, Home, End}))
+        return;
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         ReorderParent();
         if (CWidget* parent = frame->GetParent())
             parent->SendEventUp(code);
         frame->Invalidate();
-        return;
-    case WIDGET_EVENT_UP:
-        OnKeyAction(CONTROL_ACTION::Up);
-        return;
-    case WIDGET_EVENT_DOWN:
-        OnKeyAction(CONTROL_ACTION::Down);
-        return;
-    case WIDGET_EVENT_PAGE_UP:
-        OnKeyAction(CONTROL_ACTION::PageUp);
-        return;
-    case WIDGET_EVENT_PAGE_DOWN:
-        OnKeyAction(CONTROL_ACTION::PageDown);
-        return;
-    case WIDGET_EVENT_HOME:
-        OnKeyAction(CONTROL_ACTION::Home);
-        return;
-    case WIDGET_EVENT_END:
-        OnKeyAction(CONTROL_ACTION::End);
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:
         ShowFocused();

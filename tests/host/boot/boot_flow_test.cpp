@@ -67,8 +67,9 @@ TEST_CASE("an option that cannot be loaded or is refused gives way to the next")
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
     sim::PowerOn();
-    REQUIRE(sim::RunUntil([] { return Started(2); }));
-    CHECK(std::ranges::count(StartedOptions(), 3) == std::ssize(StartedOptions()));
+    // With every option tried and none left to boot, the flow opens setup.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
+    CHECK(StartedOptions() == std::vector<uint16_t>{3});
     CHECK(sim::FindBootTarget(OptionPath(1))->starts == 0);
 }
 
@@ -113,9 +114,11 @@ TEST_CASE("a timeout of all ones waits for a key")
     sim::RunFor(60'000);
     CHECK(StartedOptions().empty());
     sim::Tap(SCAN_DELETE);
-    // Setup cannot be shown in this build, so the flow boots on.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
+    CHECK(StartedOptions().empty());
+    // Leaving setup without a change boots on.
+    sim::Tap(SCAN_ESC);
     REQUIRE(sim::RunUntil([] { return Started(1); }));
-    CHECK(sim::LogContains("Setup: the graphical setup is not part of this build"));
 }
 
 TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
@@ -127,11 +130,11 @@ TEST_CASE("Delete, F2 and '.' ask for setup, with a modifier they do not")
     sim::Tap(SCAN_DELETE, EFI_LEFT_SHIFT_PRESSED);
     CHECK(!SetupEntryRequested);
     sim::Tap(u'.');
-    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: entering setup with POST status 4"); }));
     CHECK(POST_STATUS >= PostPhase::InSetup);
 }
 
-TEST_CASE("F8 asks for the boot menu once, and says so once")
+TEST_CASE("F8 asks for the boot menu, which the graphical setup opens")
 {
     // The message shows on the text POST screen, not on the quiet-boot logo.
     sim::StartBoard();
@@ -140,13 +143,9 @@ TEST_CASE("F8 asks for the boot menu once, and says so once")
     sim::PowerOn();
     sim::RunFor(500);
     sim::Tap(SCAN_F8);
-    REQUIRE(sim::RunUntil([] { return sim::LogContains("not part of this build"); }));
-    const std::u16string screen = sim::TextScreen();
-    CHECK(screen.find(u"Entering Boot Menu...") != std::u16string::npos);
-    CHECK(screen.find(u"Entering Boot Menu...", screen.find(u"Entering Boot Menu...") + 1) == std::u16string::npos);
+    // The graphical setup takes the screen over from the message and shows the boot menu.
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: entering setup with POST status 6"); }));
     CHECK(POST_STATUS >= PostPhase::InSetup);
-    sim::Tap(SCAN_F8);
-    CHECK(sim::TextScreenContains(u"Entering Boot Menu..."));
 }
 
 namespace {

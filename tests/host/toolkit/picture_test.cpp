@@ -73,12 +73,10 @@ struct JpegSegments {
 
     std::vector<uint8_t>& Payload(uint8_t marker, size_t nth = 0)
     {
-        for (auto& [m, payload] : segments) {
-            if (m == marker && nth-- == 0)
-                return payload;
-        }
-        FAIL("no such segment");
-        throw;
+        const auto found = std::find_if(segments.begin(), segments.end(),
+                                        [&](const auto& segment) { return segment.first == marker && nth-- == 0; });
+        REQUIRE(found != segments.end());
+        return found->second;
     }
 
     // All tables of one kind go into the first segment of that kind.

@@ -1,8 +1,10 @@
 #include "common/variables.h"
+#include "engine/boot/boot_options.h"
 #include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
+#include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
 #include "uefi/runtime_services.h"
 
@@ -191,4 +193,34 @@ TEST_CASE("a cached variable is found by its exact name and vendor")
     CHECK(FindCachedVariable(u"timeout", Global, &buffer, &size) == EFI_NOT_FOUND);
     CHECK(FindCachedVariable(u"Timeout", EngineGuid, &buffer, &size) == EFI_NOT_FOUND);
     CHECK(FindCachedVariable(u"Time", Global, &buffer, &size) == EFI_NOT_FOUND);
+}
+
+TEST_CASE("a cached order marks the options that are listed and inactive")
+{
+    Start([] {
+        fixture::AddBootOption(1);
+        fixture::AddBootOption(2, EFI_NOT_FOUND, 0);
+        fixture::AddBootOption(3);
+        fixture::AddBootOption(4, EFI_NOT_FOUND, LOAD_OPTION_HIDDEN);
+        fixture::SeedOrder(u"BootOrder", {1, 2, 3, 4, 9});
+    });
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    REQUIRE(LoadVariableCache() == EFI_SUCCESS);
+    std::vector<uint16_t> expected = fixture::StoredOrder();
+    std::ranges::replace(expected, uint16_t{2}, BootDisabledMarker);
+    CHECK(ByteList(Cached(BootOrderVariable)) ==
+          ByteList(reinterpret_cast<const uint8_t*>(expected.data()),
+                   reinterpret_cast<const uint8_t*>(expected.data() + expected.size())));
+    CHECK(std::ranges::count(expected, BootDisabledMarker) == 1);
+}
+
+TEST_CASE("a cached legacy order marks each device whose index has a high byte")
+{
+    const EFI_GUID vendor = "80F5B362-2C98-4AC7-AD47-0E7B387FA074"_guid;
+    // Two groups of two devices: type, length 2 + 2 x devices, then the indexes.
+    const ByteList stored{2, 0, 0, 0, 6, 0, 3, 0, 5, 1, 5, 0, 0, 0, 6, 0, 0, 0xFF, 4, 0};
+    Start([&] { fixture::SeedVariable(u"LegacyDevOrder", vendor, stored); });
+    const ByteList marker{static_cast<uint8_t>(BootDisabledMarker), static_cast<uint8_t>(BootDisabledMarker >> 8)};
+    const ByteList expected{2, 0, 0, 0, 6, 0, 3, 0, marker[0], marker[1], 5, 0, 0, 0, 6, 0, marker[0], marker[1], 4, 0};
+    CHECK(Cached(LegacyDevOrderVariable) == expected);
 }

@@ -79,6 +79,12 @@ TEST_CASE("typed texts read back as 64-bit numbers or text copies")
     CHECK(NumberOf(ItemTextToValue(u"abc", ITEM_VALUE_INT32, SignedDecimal)) == 0);
     CHECK(NumberOf(ItemTextToValue(u"+17", ITEM_VALUE_UINT16, UnsignedDecimal)) == 17);
     CHECK(NumberOf(ItemTextToValue(u"18446744073709551615", ITEM_VALUE_UINT64, UnsignedDecimal)) == ~uint64_t{0});
+    CHECK(NumberOf(ItemTextToValue(u"-9223372036854775808", ITEM_VALUE_INT64, SignedDecimal)) == uint64_t{1} << 63);
+    CHECK(NumberOf(ItemTextToValue(u"ffffffffffffffff", ITEM_VALUE_UINT64, Hexadecimal)) == ~uint64_t{0});
+    // Beyond 64 bits a number is no number: wrapped, it would come back as another one inside the range.
+    for (const WideView beyond : {u"18446744073709551616", u"99999999999999999999", u"-9223372036854775809"})
+        CHECK(ItemTextToValue(beyond, ITEM_VALUE_UINT64, UnsignedDecimal).empty());
+    CHECK(ItemTextToValue(u"10000000000000000", ITEM_VALUE_UINT64, Hexadecimal).empty());
 
     const auto copy = ItemTextToValue(u"abc", ITEM_VALUE_TEXT, SignedDecimal);
     CHECK(ReadWideString(BytesOfRange(copy)) == u"abc");

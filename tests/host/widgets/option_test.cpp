@@ -169,6 +169,27 @@ TEST_CASE("a selector deleted by the callback of its choice leaves nothing behin
     CHECK(TransitionIdle == 1);
 }
 
+TEST_CASE("a list deleted by the callback of its dismissal or of a + step leaves nothing behind")
+{
+    MakeItemScene();
+    for (const uint16_t key : {uint16_t{SCAN_ESC}, uint16_t{u'+'}}) {
+        auto* list = MakeOptionItem<COptionList>({u"A", u"B", u"C"}, 1, 120);
+        CApplication::GetInstance()->SetFocus(list->GetWidget());
+        CWidget* frame = list->GetWidget();
+        OnReport = [&](const Report&) {
+            if (frame->GetParent())
+                PageLayer()->RemoveChild(frame);
+        };
+        if (key == SCAN_ESC)
+            Key(key);
+        else
+            Key(char16_t(key));
+        OnReport = nullptr;
+        RunRounds(2);
+        CHECK(PageLayer()->GetFirstChild() == nullptr);
+    }
+}
+
 TEST_CASE("page keys move a long list's focus by what it shows, Home and End to its ends")
 {
     MakeItemScene();

@@ -79,6 +79,26 @@ TEST_CASE("a number out of its range shows the error once and goes back to the o
     CHECK(InputErrors == 1);
 }
 
+TEST_CASE("a number past 64 bits is refused, not wrapped into the range")
+{
+    MakeItemScene();
+    auto* edit = MakeItem<CTextEdit>(100, 100, 300, 32, 4);
+    edit->SetLayoutKind(LayoutKind::UnsignedRange64);
+    edit->SetLayoutData(
+        PoolValue(NUMERIC_RANGE_64{LayoutKind::UnsignedRange64, 0, ~uint64_t{0}, 1, NumericFormat::UnsignedDecimal}));
+    edit->SetValueKind(ItemValueKind::ITEM_VALUE_UINT64);
+    edit->SetValue(PoolValue(uint64_t{7}), 8);
+    EditServices.showInputError = [](uint64_t) { ++InputErrors; };
+    CApplication::GetInstance()->SetFocus(edit->GetWidget());
+    REQUIRE(edit->GetMaximumWidth() == 20);
+    Key(u'\b');
+    TypeText(u"99999999999999999999");
+    Key(u'\r');
+    CHECK(InputErrors == 1);
+    CHECK(edit->GetShownText() == u"7");
+    CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).empty());
+}
+
 TEST_CASE("a negative minimum wider than the maximum still takes its own digits")
 {
     MakeItemScene();

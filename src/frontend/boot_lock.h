@@ -1,0 +1,4 @@
+// Whether the POST flow forbids every boot from setup.
+#pragma once
+
+bool BootLockedInSetup();

@@ -1,0 +1,325 @@
+#include "frontend/graphical_setup.h"
+
+#include "common/debug.h"
+#include "common/firmware_files.h"
+#include "common/hardware.h"
+#include "common/hob_list.h"
+#include "common/services.h"
+#include "common/variables.h"
+#include "engine/boot/boot_menu.h"
+#include "engine/boot/firmware_version.h"
+#include "engine/hooks.h"
+#include "engine/post/console_setup.h"
+#include "engine/post/post_display.h"
+#include "engine/post/post_state.h"
+#include "engine/setup_entry.h"
+#include "engine/startup.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/backdrop_page.h"
+#include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
+#include "protocols/image_resource.h"
+#include "toolkit/application.h"
+#include "toolkit/desktop.h"
+#include "toolkit/display_scale.h"
+#include "toolkit/image_cache.h"
+#include "toolkit/screen_buffer.h"
+#include "uefi/status_code.h"
+
+uint32_t ScreenWidth;
+uint32_t ScreenHeight;
+POINTER_SERVICE_PROTOCOL* PointerService;
+bool AdvancedModeReady;
+bool ResetAtExit;
+
+namespace {
+
+constexpr uint32_t DesignWidth = 1024;
+constexpr uint32_t DesignHeight = 768;
+constexpr uint32_t PointerModeAbsolute = 3;
+constexpr uint32_t PointerOptionScreen = 2;
+constexpr EFI_GUID SetupEntrySignal = "71202EEE-5F53-40D9-AB3D-9E0C26D96657"_guid;
+constexpr uint32_t SetupEnteredCode = 0x03050007;
+constexpr uint16_t ResetControlPort = 0xCF9;
+constexpr uint8_t ResetControlFull = 0x0E;
+constexpr uint8_t ResetControlEnable = 0x08;
+
+// The font files, the default first.
+constexpr EFI_GUID FontFiles[] = {
+    "10131007-9EDD-469F-A07A-6D875C1FF85F"_guid,
+    "5C617E2E-B148-41C2-A6BA-886BC6A09420"_guid,
+    "F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"_guid,
+};
+
+struct SetupFont {
+    Bytes data;
+    gfx::Typeface* typeface = nullptr;
+};
+SetupFont Fonts[MaxLabelFonts];
+LabelFont FontRecords[MaxLabelFonts];
+size_t FontCount;
+
+CPointerServiceSource* PointerSourceObject;
+
+void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
+{
+    const size_t size = size_t{ScreenWidth} * ScreenHeight * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL);
+    void* black = size ? AllocZeroedPool(size) : nullptr;
+    if (!black)
+        return;
+    graphics->Blt(graphics, static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(black), EfiBltBufferToVideo, 0, 0, 0, 0,
+                  ScreenWidth, ScreenHeight, size_t{ScreenWidth} * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
+    FreePoolBuffer(black);
+}
+
+void ResetPlatform()
+{
+    RunHook(HOOK_BEFORE_SETUP_RESET);
+    if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
+        hardware::WritePort8(ResetControlPort, ResetControlFull);
+    // A reset control register that did not reset leaves it to the firmware.
+    RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+}
+
+uint32_t BootModeOfHobList()
+{
+    // Without a HOB list the boot mode counts as an ordinary one.
+    const EFI_HOB_HANDOFF_INFO_TABLE* handoff = FindHobList();
+    return handoff ? static_cast<uint32_t>(handoff->BootMode) : 0;
+}
+
+} // namespace
+
+EFI_STATUS EnterGraphicalSetup()
+{
+    ClosePostKeyTimer();
+    SetupRunning = 1;
+    RefreshVersionStrings();
+    const EFI_STATUS status = RunGraphicalSetup(ImageHandle, SystemTable);
+    SetupRunning = 0;
+    return status;
+}
+
+void PrepareSetupEntry()
+{
+    static bool prepared;
+    if (prepared)
+        return;
+    SignalProtocolGuid(SetupEntrySignal);
+    prepared = true;
+    RunHook(HOOK_ENTER_SETUP);
+    if (POST_STATUS == PostPhase::InSetup || POST_STATUS == PostPhase::GraphicalSetup) {
+        if (auto* graphics = LocateProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>())
+            SetGopMode1024(graphics);
+    }
+    SignalProtocolGuid(SetupEntrySignal);
+    ReportStatusCodeValue(EFI_PROGRESS_CODE, SetupEnteredCode);
+}
+
+void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
+{
+    for (uint32_t mode = 0;; ++mode) {
+        EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = nullptr;
+        size_t size = 0;
+        if (EFI_ERROR(graphics->QueryMode(graphics, mode, &size, &info)))
+            return;
+        const bool wide = info && info->HorizontalResolution == DesignWidth;
+        FreePoolBuffer(info);
+        if (wide) {
+            graphics->SetMode(graphics, mode);
+            return;
+        }
+    }
+}
+
+void SetDisplayScale(uint32_t width, uint32_t height)
+{
+    if (width == DesignWidth && height == DesignHeight) {
+        DisplayScaleX = 1.0f;
+        DisplayScaleY = 1.0f;
+        return;
+    }
+    DisplayScaleX = static_cast<float>(width) * (1.0f / DesignWidth);
+    DisplayScaleY = static_cast<float>(height) / static_cast<float>(DesignHeight);
+}
+
+CPointerServiceSource::CPointerServiceSource(POINTER_SERVICE_PROTOCOL* pointer)
+{
+    service = pointer;
+    service->Refresh(service);
+    uint32_t z = 0;
+    service->GetPosition(service, &lastX, &lastY, &z);
+    service->GetButtonCode(service, &lastButtons);
+}
+
+EFI_STATUS CPointerServiceSource::HandlePointerState(POINTER_STATE* state)
+{
+    if (!service)
+        return static_cast<EFI_STATUS>(-1);
+    service->Refresh(service);
+    uint32_t x = 0, y = 0, z = 0, buttons = 0;
+    service->GetPosition(service, &x, &y, &z);
+    service->GetButtonCode(service, &buttons);
+    if (x == lastX && y == lastY && buttons == lastButtons)
+        return EFI_NOT_READY;
+    lastX = x;
+    lastY = y;
+    lastButtons = buttons;
+    *state = {};
+    state->x = static_cast<int32_t>(x);
+    state->y = static_cast<int32_t>(y);
+    // One flag per code, in the order the service reports them: a wheel step before a button.
+    if (buttons & POINTER_WHEEL_UP)
+        state->stepUp = 1;
+    else if (buttons & POINTER_WHEEL_DOWN)
+        state->stepDown = 1;
+    else if (buttons & POINTER_BUTTON_PRIMARY)
+        state->primary = 1;
+    else if (buttons & POINTER_BUTTON_SECONDARY)
+        state->secondary = 1;
+    else if (buttons & POINTER_BUTTON_THIRD)
+        state->third = 1;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS LoadSetupFonts()
+{
+    if (FontCount != 0)
+        return EFI_SUCCESS;
+    for (const EFI_GUID& file : FontFiles) {
+        Bytes data = ReadFvRawSection(file);
+        if (data.empty())
+            continue;
+        gfx::Typeface* face = gfx::Typeface::FromMemory(data.data(), data.size());
+        if (!face)
+            continue;
+        Fonts[FontCount].data = std::move(data);
+        Fonts[FontCount].typeface = face;
+        FontRecords[FontCount] = {file, face};
+        ++FontCount;
+    }
+    SetLabelFonts({FontRecords, FontCount});
+    return EFI_SUCCESS;
+}
+
+std::span<const LabelFont> SetupFonts()
+{
+    return {FontRecords, FontCount};
+}
+
+void ReleaseGraphicalSetup()
+{
+    if (PointerService && PointerService->Stop)
+        PointerService->Stop(PointerService);
+    SetLabelFonts({});
+    for (size_t i = 0; i < FontCount; ++i) {
+        delete Fonts[i].typeface;
+        Fonts[i] = {};
+        FontRecords[i] = {};
+    }
+    FontCount = 0;
+}
+
+EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
+{
+    auto* graphics = LocateProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>();
+    if (!graphics || !graphics->Mode || !graphics->Mode->Info)
+        return EFI_NOT_FOUND;
+    SetGopMode1024(graphics);
+    ScreenWidth = graphics->Mode->Info->HorizontalResolution;
+    ScreenHeight = graphics->Mode->Info->VerticalResolution;
+    SetDisplayScale(ScreenWidth, ScreenHeight);
+
+    CScreenBuffer* screen = CScreenBuffer::GetInstance();
+    if (!screen)
+        return EFI_OUT_OF_RESOURCES;
+    screen->graphicsOutput = graphics;
+    screen->screenWidth = ScreenWidth;
+    screen->screenHeight = ScreenHeight;
+
+    PointerService = LocateProtocol<POINTER_SERVICE_PROTOCOL>();
+    if (!PointerService)
+        return EFI_NOT_FOUND;
+    PointerService->SetArea(PointerService, 0, 0, ScreenWidth, ScreenHeight);
+    PointerService->SetMode(PointerService, PointerModeAbsolute);
+    PointerService->SetOption(PointerService, PointerOptionScreen);
+
+    CApplication* application = CApplication::GetInstance();
+    // The consoles may have come after the application was first made.
+    if (application && !application->keyCodeInput && !application->textInputEx && SystemTable->ConsoleInHandle) {
+        application->keyCodeInput = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
+        if (!application->keyCodeInput)
+            application->textInputEx = HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
+    }
+    if (!PointerSourceObject) {
+        void* block = AllocZeroedPool(sizeof(CPointerServiceSource));
+        PointerSourceObject = block ? ::new (block) CPointerServiceSource(PointerService) : nullptr;
+    } else {
+        PointerSourceObject->service = PointerService;
+    }
+    if (application && PointerSourceObject)
+        application->pointerSource = PointerSourceObject;
+
+    // Without the image resources the pictures fall back, and there is nothing to open or close.
+    auto* images = LocateProtocol<IMAGE_RESOURCE_PROTOCOL>();
+    if (images && images->OpenPackage)
+        images->OpenPackage(images, &CImageCache::FrontEndPackage);
+
+    RunGraphicalSession();
+
+    ClearScreen(graphics);
+    ReleaseGraphicalSetup();
+    // The teardown starts the next run afresh; whether this one asked for a reset is kept.
+    const bool reset = ResetRequired || ResetAtExit;
+    ResetAtExit = false;
+    if (AdvancedModeReady) {
+        TearDownSetupEngine(EFI_SUCCESS);
+        AdvancedModeReady = false;
+    }
+    if (reset)
+        ResetPlatform();
+    return EFI_SUCCESS;
+}
+
+void RunPostBootMenu()
+{
+    CScreenBuffer* screen = CScreenBuffer::GetInstance();
+    uint32_t width = ScreenWidth, height = ScreenHeight;
+    screen->Capture();
+    BuildBootNowList();
+    ShowBootPopupMenu();
+    if (CApplication::GetInstance()->pointerSource && PointerService) {
+        PointerService->Hide(PointerService);
+        PointerService->Stop(PointerService);
+    }
+    RunHook(HOOK_BOOT_SELECTED_ENTRY, BootSelectedEntry);
+    if (CApplication::GetInstance()->pointerSource && PointerService) {
+        PointerService->SetMode(PointerService, PointerModeAbsolute);
+        PointerService->Show(PointerService);
+    }
+    SetNearestGraphicsMode(width, height);
+    screen->Restore();
+}
+
+void RunGraphicalSession()
+{
+    CDesktop* desktop = CDesktop::GetInstance();
+    if (!desktop || !desktop->Build(ScreenWidth, ScreenHeight))
+        return;
+    // Fonts before any page: a label measures with its face as soon as it has a text.
+    LoadSetupFonts();
+    BuildBackdropPage();
+
+    if (POST_STATUS == PostPhase::BootMenuRequested) {
+        SetupEntryRequested = 0;
+        RunPostBootMenu();
+        SetupEntryRequested = 1;
+    }
+    POST_STATUS = PostPhase::GraphicalSetup;
+    const uint32_t bootMode = BootModeOfHobList();
+    if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
+        EnterAdvancedMode();
+    CApplication* application = CApplication::GetInstance();
+    application->quit = false;
+    application->Run();
+}

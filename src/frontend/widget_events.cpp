@@ -1,0 +1,474 @@
+#include "frontend/widget_events.h"
+
+#include "engine/boot/boot_launch.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/conditions.h"
+#include "engine/forms/ifr_fields.h"
+#include "engine/forms/option_list.h"
+#include "engine/forms/question_values.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/boot_lock.h"
+#include "frontend/control_binding.h"
+#include "frontend/page_display.h"
+#include "frontend/special_controls.h"
+#include "toolkit/application.h"
+#include "toolkit/widgets/setup_item_widget.h"
+
+#include <cstring>
+
+PAGE_NODE* CurrentPageRoot;
+PAGE_ITEM* CurrentItem;
+PAGE_NODE* CurrentFormPage;
+bool LanguageChanged;
+bool AutoRefresh = true;
+FrontEndPages Pages;
+
+namespace {
+
+constexpr uint32_t LanguageVariable = 1;
+constexpr uint32_t AutoRefreshOff = 3001;
+constexpr uint32_t AutoRefreshOn = 3002;
+constexpr uint16_t PrintScreenScan = 0x16;
+constexpr uint16_t MinimumYear = 1998;
+constexpr uint16_t MaximumYear = 2097;
+
+enum ItemEventCode : uint32_t {
+    EventSelected = 3,
+    EventConfirm = 9,
+    EventPasswordChar = 12,
+    EventEscape = 13,
+    EventPageTimer = 23,
+    EventFocusGained = 26,
+    EventFocusLost = 27,
+    EventPointerEntered = 28,
+    EventPointerLeft = 29,
+    EventPageFocused = 30,
+    EventBeforeEdit = 31,
+    EventNext = 32,
+};
+
+PAGE_ITEM* ItemOf(uint64_t userData)
+{
+    return IsItemUserData(userData) ? reinterpret_cast<PAGE_ITEM*>(userData) : nullptr;
+}
+
+void MarkDirtyInCurrentPage(PAGE_ITEM* item, uint8_t state)
+{
+    if (PAGE_NODE* node = FindNodeByItem(item, CurrentPageRoot))
+        node->Raise(state);
+}
+
+void RefreshFormPage()
+{
+    PAGE_NODE* page = CurrentFormPage ? CurrentFormPage : CurrentPageRoot;
+    MarkPageForRefresh(page);
+    SyncPageWidgets(page);
+}
+
+bool AsksForReset(const SETUP_CONTROL_RECORD& control)
+{
+    switch (control.type) {
+    case ControlType::OneOf:
+    case ControlType::CheckBox:
+    case ControlType::Switch:
+    case ControlType::Numeric:
+    case ControlType::OrderedList:
+    case ControlType::String:
+        return control.flags & ControlResetRequired;
+    default:
+        return false;
+    }
+}
+
+// Writes a value the way the engine takes it and runs the driver's callback. A driver that refuses the value gets
+// the old one back in the cache; EFI_UNSUPPORTED only says that the driver does not look at this question.
+bool StoreValue(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* value, uint16_t width)
+{
+    const uint16_t offset = GetQuestionVarOffset(control);
+    uint8_t old[64] = {};
+    const bool keepsOld = width <= sizeof(old);
+    if (keepsOld)
+        GetControlValue(control.variableId, offset, width, old);
+    SaveValueForCallback(&control);
+    if (EFI_ERROR(SetControlValue(control.variableId, offset, width, value))) {
+        MarkDirtyInCurrentPage(item, DirtyText);
+        return false;
+    }
+    if (control.flags & ControlInteractive) {
+        const EFI_STATUS status = InvokeQuestionCallback(control, control.questionId, RequestChanging);
+        if (EFI_ERROR(status) && status != EFI_UNSUPPORTED) {
+            if (keepsOld)
+                StoreControlValue(control.variableId, offset, width, old);
+            MarkDirtyInCurrentPage(item, DirtyText);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* data)
+{
+    uint16_t index = 0;
+    std::memcpy(&index, data, sizeof(index));
+    if (!item->options && !BuildOptionList(item))
+        return;
+    const OptionList& list = item->options->list;
+    if (index >= list.Count())
+        return;
+    const uint64_t value = list.values[index];
+    const uint16_t width = GetQuestionStorageWidth(control.questionOp);
+    if (!StoreValue(control, item, &value, width < 8 ? width : 8))
+        return;
+    if (control.variableId == LanguageVariable)
+        LanguageChanged = true;
+    if (AsksForReset(control))
+        ResetRequired = true;
+    if (LanguageChanged) {
+        LanguageChanged = false;
+        RefreshShownPages();
+        SyncPageWidgets(CurrentPageRoot);
+    } else {
+        RefreshFormPage();
+    }
+}
+
+void ConfirmDateTime(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* data)
+{
+    if (data) {
+        EFI_TIME time{};
+        if (!EFI_ERROR(GetDateTimeValue(control, time))) {
+            EFI_TIME given;
+            std::memcpy(&given, data, sizeof(given));
+            if (control.type == ControlType::Date) {
+                time.Year = given.Year;
+                time.Month = given.Month;
+                time.Day = given.Day;
+            } else {
+                time.Hour = given.Hour;
+                time.Minute = given.Minute;
+                time.Second = given.Second;
+            }
+            SaveValueForCallback(&control);
+            if (EFI_ERROR(SetDateTimeValue(control, time)))
+                MarkDirtyInCurrentPage(item, DirtyText);
+            else if ((control.flags & ControlInteractive) &&
+                     (DateTimeStorageOf(control.questionOp) & StorageMask) == StoredInVariable &&
+                     EFI_ERROR(InvokeQuestionCallback(control, control.questionId, RequestChanging)))
+                MarkDirtyInCurrentPage(item, DirtyText);
+        }
+    }
+    RefreshCurrentPage();
+}
+
+void ConfirmEngineItem(PAGE_ITEM* item, void* data)
+{
+    SETUP_CONTROL_RECORD* control = item->Control();
+    if (!control || item->classCode == ItemClass::None)
+        return;
+    switch (control->type) {
+    case ControlType::Submenu:
+    case ControlType::StaticLink: {
+        const int kept = RunSpecialControl(control, item);
+        if (control->destinationPageId == NoPage)
+            return;
+        SaveValueForCallback(control);
+        if (control->flags & ControlInteractive) {
+            const EFI_STATUS status = InvokeQuestionCallback(*control, control->questionId, RequestChanging);
+            const bool go = !EFI_ERROR(status) || status == EFI_UNSUPPORTED;
+            if (Pages.selectFormPage)
+                Pages.selectFormPage(go ? control->destinationPageId : control->pageId);
+        } else if (!kept && Pages.selectFormPage) {
+            Pages.selectFormPage(control->destinationPageId);
+        }
+        return;
+    }
+    case ControlType::Date:
+    case ControlType::Time:
+        ConfirmDateTime(*control, item, data);
+        return;
+    case ControlType::OneOf:
+        if (data)
+            ConfirmOneOf(*control, item, data);
+        return;
+    case ControlType::Action:
+        RouteActionConfig(control);
+        if (control->flags & ControlInteractive) {
+            SaveValueForCallback(nullptr);
+            InvokeQuestionCallback(*control, control->questionId, RequestChanging);
+        }
+        RefreshCurrentPage();
+        return;
+    case ControlType::Password:
+        return; // the password dialog takes it
+    default: {
+        if (!data || !control->questionOp)
+            return;
+        const uint16_t width = GetQuestionStorageWidth(control->questionOp);
+        if (width == 0 || !StoreValue(*control, item, data, width))
+            return;
+        if (AsksForReset(*control))
+            ResetRequired = true;
+        if (control->IsCheckBox()) {
+            RefreshFormPage();
+            return;
+        }
+        if (PAGE_NODE* node = FindNodeByItem(item, CurrentPageRoot))
+            MarkEditValuesForRefresh(node->parent ? node->parent : node);
+        RefreshCurrentPage();
+        return;
+    }
+    }
+}
+
+void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
+{
+    LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
+    if (!payload)
+        return;
+    switch (item->classCode) {
+    case ItemClass::ControlLink:
+    case ItemClass::ListItem:
+    case ItemClass::CancelList:
+    case ItemClass::IndexList:
+        if (payload->second)
+            payload->second(item, data);
+        return;
+    case ItemClass::FocusReporter:
+    case ItemClass::HoverReporter:
+        if (payload->value)
+            payload->value(item, data);
+        return;
+    case ItemClass::FormLink:
+    case ItemClass::TextWithValue:
+    case ItemClass::FormPath:
+    case ItemClass::NeverFocusedToo:
+    case ItemClass::FanItem:
+    case ItemClass::BootOptionName:
+        if (payload->value)
+            payload->value(item, nullptr);
+        return;
+    default:
+        if (payload->action)
+            payload->action(item);
+        return;
+    }
+}
+
+void DismissItem(PAGE_ITEM* item)
+{
+    CApplication* application = CApplication::GetInstance();
+    switch (item->classCode) {
+    case ItemClass::FormPageItem:
+    case ItemClass::PageFrame:
+        if (Pages.leaveFormPage)
+            Pages.leaveFormPage();
+        return;
+    case ItemClass::DialogClose:
+    case ItemClass::DialogCloseKeys:
+    case ItemClass::DialogFrame:
+    case ItemClass::PasswordPage:
+    case ItemClass::ListItem:
+    case ItemClass::IndexList:
+        if (ModalDialogActive == 1)
+            application->modalExit = true;
+        else
+            ShowPageTree(CurrentPageRoot, CurrentItem);
+        return;
+    case ItemClass::EscKeys1:
+    case ItemClass::EscKeys2:
+    case ItemClass::EscKeys3:
+    case ItemClass::EscValue1:
+    case ItemClass::EscValue2:
+        if (item->Layout() && item->Layout()->value)
+            item->Layout()->value(item, nullptr);
+        return;
+    case ItemClass::CancelList:
+        if (item->Layout() && item->Layout()->second) {
+            int32_t cancelled = -2;
+            item->Layout()->second(item, &cancelled);
+        }
+        return;
+    default:
+        if (const SETUP_CONTROL_RECORD* control = item->Control();
+            control && (control->type == ControlType::Date || control->type == ControlType::Time))
+            RefreshCurrentPage();
+        return;
+    }
+}
+
+void MoveToNext(PAGE_ITEM* item)
+{
+    PAGE_NODE* node = FindNodeByItem(item, CurrentPageRoot);
+    if (!node || !node->widget || !node->parent || !node->parent->HasItem() ||
+        node->parent->item->classCode != ItemClass::ControlGroup)
+        return;
+    CWidget* frame = node->widget->GetWidget();
+    CWidget* parent = frame->GetParent();
+    if (!parent || !frame->GetNextSibling())
+        return;
+    if (CWidget* next = parent->FindNextFocusable(frame->GetNextSibling()))
+        CApplication::GetInstance()->SetFocus(next);
+}
+
+void PassKey(PAGE_ITEM* item, void* data)
+{
+    const uint16_t scan = CApplication::GetInstance()->lastKey.Key.ScanCode;
+    if ((ModalDialogActive != 1 || scan == PrintScreenScan) && Pages.hotKey)
+        Pages.hotKey();
+    // A page container asks with a result byte; once answered, the key goes to no further page.
+    if (item && data && (item->classCode == ItemClass::PageFrame || item->classCode == ItemClass::FormPageItem))
+        *static_cast<uint8_t*>(data) = 1;
+}
+
+} // namespace
+
+uint8_t DaysInMonth(uint16_t year, uint8_t month)
+{
+    static constexpr uint8_t Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 31;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
+void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
+{
+    switch (field) {
+    case ItemClass::Year:
+        time.Year = value > MaximumYear ? MaximumYear : value < MinimumYear ? MinimumYear : value;
+        // 29 February stays only in a leap year.
+        if (time.Day > DaysInMonth(time.Year, time.Month))
+            time.Day = DaysInMonth(time.Year, time.Month);
+        return;
+    case ItemClass::Month:
+        time.Month = static_cast<uint8_t>(value > 12 ? 12 : value < 1 ? 1 : value);
+        if (time.Day > DaysInMonth(time.Year, time.Month))
+            time.Day = DaysInMonth(time.Year, time.Month);
+        return;
+    case ItemClass::Day: {
+        const uint8_t days = DaysInMonth(time.Year, time.Month);
+        time.Day = static_cast<uint8_t>(value > days ? days : value < 1 ? 1 : value);
+        return;
+    }
+    case ItemClass::Hour:
+        time.Hour = static_cast<uint8_t>(value > 23 ? 0 : value);
+        return;
+    case ItemClass::Minute:
+        time.Minute = static_cast<uint8_t>(value > 59 ? 0 : value);
+        return;
+    case ItemClass::Second:
+        time.Second = static_cast<uint8_t>(value > 59 ? 0 : value);
+        return;
+    default:
+        return;
+    }
+}
+
+int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
+{
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    const uint16_t entry = GetConditionTestValue(*control, &special);
+    if (entry == 0xFFFE || !special)
+        return 0;
+    if (!(special->flags & SpecialActsByKind) || special->kind != SpecialKind::BootOrderEntry)
+        return 0;
+    if (ResetRequired) {
+        if (Pages.confirm)
+            Pages.confirm(0, 0, 9);
+        return 1;
+    }
+    // While the POST flow holds the boot lock nothing boots from setup.
+    if (BootLockedInSetup())
+        return 1;
+    LaunchBootEntry(entry);
+    MarkPageForRefresh(CurrentPageRoot);
+    SyncPageWidgets(CurrentPageRoot);
+    ShowPageTree(CurrentPageRoot, CurrentItem);
+    return 1;
+}
+
+void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
+{
+    if (!eventCode)
+        return;
+    PAGE_ITEM* item = ItemOf(userData);
+    const uint32_t event = *eventCode;
+    switch (event) {
+    case 1:
+    case 2:
+        return;
+    case EventSelected:
+        if (!item)
+            return;
+        if (item->classCode == ItemClass::ControlGroup && item->focusCallback)
+            item->focusCallback(item, data);
+        else if (item->classCode == ItemClass::ControlLink && item->Layout() && item->Layout()->second)
+            item->Layout()->second(item, data);
+        return;
+    case EventConfirm:
+        if (!item)
+            return;
+        if (item->origin == ItemOrigin::EngineControl) {
+            ConfirmEngineItem(item, data);
+            return;
+        }
+        if (item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second) {
+            // The popup's payload holds its record of the date being edited behind the callbacks.
+            if (item->Layout() && item->Layout()->value)
+                item->Layout()->value(item, nullptr);
+            return;
+        }
+        if (item->classCode >= ItemClass::FirstOctet && item->classCode <= ItemClass::LastOctet)
+            return;
+        ConfirmLayoutItem(item, data);
+        return;
+    case EventEscape:
+        if (item)
+            DismissItem(item);
+        return;
+    case EventPageTimer:
+        if (data) {
+            uint32_t request = 0;
+            std::memcpy(&request, data, sizeof(request));
+            if (request == AutoRefreshOn)
+                AutoRefresh = true;
+            else if (request == AutoRefreshOff)
+                AutoRefresh = false;
+        }
+        if (item && Pages.pageTimer)
+            Pages.pageTimer(item);
+        return;
+    case EventFocusGained:
+    case EventFocusLost:
+        if (item && item->classCode == ItemClass::FocusReporter && item->Layout() && item->Layout()->value)
+            item->Layout()->value(item, data);
+        return;
+    case EventPointerEntered:
+    case EventPointerLeft:
+        if (item && (item->classCode == ItemClass::HoverReporter || item->classCode == ItemClass::HoverToggle) &&
+            item->Layout() && item->Layout()->value)
+            item->Layout()->value(item, data);
+        return;
+    case EventPageFocused:
+        CurrentItem = static_cast<PAGE_ITEM*>(data);
+        return;
+    case EventBeforeEdit:
+        if (item && item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second && item->Layout() &&
+            item->Layout()->value)
+            item->Layout()->value(item, item);
+        return;
+    case EventNext:
+        if (item && item->origin == ItemOrigin::EngineControl)
+            MoveToNext(item);
+        return;
+    default:
+        if (item && (item->classCode == ItemClass::DialogCloseKeys || item->classCode == ItemClass::EscKeys1 ||
+                     item->classCode == ItemClass::EscKeys2)) {
+            if (item->Layout() && item->Layout()->value)
+                item->Layout()->value(item, nullptr);
+            return;
+        }
+        PassKey(item, data);
+        return;
+    }
+}
