@@ -8,6 +8,7 @@
 #include "engine/post/post_logo.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
+#include "engine/text/languages.h"
 #include "engine/text/post_text_area.h"
 #include "engine/text/text_screen.h"
 #include "protocols/pointer_service.h"
@@ -183,6 +184,7 @@ void InitPostConsole()
 {
     PostConsole.initialised = true;
     PostConsole.consoleControl = static_cast<EFI_CONSOLE_CONTROL_PROTOCOL*>(ConsoleRecords[1].interface);
+    InitLanguageTable();
     QuietBootShown = ReadQuietBoot() ? 1 : 0;
     if (Console())
         MatchTextMode();

@@ -7,6 +7,7 @@
 #include "engine/post/post_logo.h"
 #include "engine/post/post_manager.h"
 #include "engine/text/post_text_area.h"
+#include "engine/text/text_boxes.h"
 #include "engine/text/text_screen.h"
 #include "uefi/hii_font.h"
 #include "uefi/simple_text_output.h"
@@ -135,28 +136,13 @@ void DrawBoardPicture()
     ShowExternalLogo();
 }
 
-EFI_STATUS ShowEngineMessageBox(const char16_t*, const char16_t*, uint32_t, uint8_t* answer)
+EFI_STATUS ShowEngineInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** box)
 {
-    if (answer)
-        *answer = 0xFF;
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS ShowEngineInfoBox(const char16_t*, const char16_t*, uint64_t, void**)
-{
-    return EFI_UNSUPPORTED;
+    return ShowInfoBox(title, message, seconds, box);
 }
 
 EFI_STATUS RunPopupMenu(EFI_HII_HANDLE, EFI_STRING_ID, EFI_STRING_ID, MENU_ITEM*, size_t, uint16_t*)
 {
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS RunButtonBox(const char16_t*, const char16_t*, const char16_t*, uint8_t, uint8_t, const void*, uint16_t,
-                        const EFI_INPUT_KEY*, uint16_t, uint8_t* answer, EFI_INPUT_KEY*)
-{
-    if (answer)
-        *answer = 0xFF;
     return EFI_UNSUPPORTED;
 }
 

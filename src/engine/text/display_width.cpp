@@ -44,10 +44,10 @@ uint32_t GetStringDisplayWidth(WideView text)
         // A character measured as a space has no entry of its own.
         pixels += GlyphWidths[character] != 0 ? GlyphWidths[character] : GlyphWidths[u' '];
     }
-    return pixels / EFI_GLYPH_WIDTH * DisplayUnitsPerCell;
+    return static_cast<uint32_t>(pixels / EFI_GLYPH_WIDTH * DisplayUnitsPerCell);
 }
 
 bool IsWideChar(char16_t character)
 {
-    return GetTextColumns({&character, 1}) == 2;
+    return GetTextColumns(WideView{&character, 1}) == 2;
 }

@@ -3,16 +3,15 @@
 #pragma once
 
 #include "common/text.h"
+#include "engine/forms/hii_access.h"
 
-constexpr uint32_t DisplayUnitsPerCell = 19;
-
-// In display units; 0 for a null text, and the width so far when a glyph cannot be looked up.
+// As GetStringDisplayWidth, for a part of a text that need not be terminated.
 uint32_t GetStringDisplayWidth(WideView text);
 
 // In text cells.
 inline uint32_t GetTextColumns(WideView text)
 {
-    return GetStringDisplayWidth(text) / DisplayUnitsPerCell;
+    return static_cast<uint32_t>(GetStringDisplayWidth(text) / DisplayUnitsPerCell);
 }
 
 // True for a character that takes two cells.

@@ -67,6 +67,15 @@ TEST_CASE("an option that cannot be loaded or is refused gives way to the next")
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
     sim::PowerOn();
+    // The refused option is reported in a box, which waits for its answer.
+    REQUIRE(sim::RunUntil([] { return sim::TextScreenContains(u"Secure Boot Violation"); }));
+    // The POST key timer reads the keys too, so the box may need more than one.
+    REQUIRE(sim::RunUntil([] {
+        const bool started = std::ranges::count(StartedOptions(), 3) > 0;
+        if (!started && sim::QueuedKeyCount() == 0)
+            sim::PressKey(u'\r');
+        return started;
+    }));
     // With every option tried and none left to boot, the flow opens setup.
     REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
     CHECK(StartedOptions() == std::vector<uint16_t>{3});
