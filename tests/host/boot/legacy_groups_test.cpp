@@ -1,6 +1,7 @@
 // Legacy boot options on a platform with a Legacy BIOS: each option's group of devices in "LegacyDevOrder", the
 // device names, and the stored form that saving writes back.
 #include "common/services.h"
+#include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
 #include "engine/boot/legacy_groups.h"
 #include "engine/boot/setup_variables.h"
@@ -223,4 +224,22 @@ TEST_CASE("a group matches an option by the device path the option keeps after i
     // The device's path differs, and its first node is of neither BBS type.
     CHECK(!MatchLegacyGroup(optionWith(other), 2, device));
     CHECK(MatchLegacyGroup(optionWith(other), HARDWARE_DEVICE_PATH, device));
+}
+
+TEST_CASE("booting a legacy entry puts its device first and numbers the other groups' devices in order")
+{
+    LegacyMachine machine;
+    SeedVariable(u"LegacyDevOrder", LegacyVendor, Groups({{2, {0x0002, 0x0000, 0xFF03}}, {3, {0x0001}}}));
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    // Entry 1 is the second device of the hard-disk group, BBS index 0.
+    CHECK(LaunchBootEntry(1) == EFI_DEVICE_ERROR);
+    const sim::LegacyBios& bios = sim::TheLegacyBios();
+    std::vector<uint16_t> priorities;
+    for (const BBS_TABLE& entry : bios.bbs)
+        priorities.push_back(static_cast<uint16_t>(entry.BootPriority));
+    CHECK(priorities == std::vector<uint16_t>{0, 2, 1, BBS_DO_NOT_BOOT_FROM});
+    REQUIRE(bios.booted.size() == 1);
+    // The simulated Legacy BIOS keeps the path's first node, the BBS node of the option.
+    const std::vector<uint8_t> path = BbsPath(2);
+    CHECK(bios.booted[0] == std::vector<uint8_t>(path.begin(), path.begin() + 8));
 }
