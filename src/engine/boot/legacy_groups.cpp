@@ -25,7 +25,6 @@ constexpr EFI_GUID DisabledDevsVendor = "B4909CF3-7B93-4751-9BD8-5BA8220B9BB2"_g
 constexpr uint16_t DisabledEntryBits = 0xFF00;
 constexpr uint32_t TakenGroupType = 0xFF;
 constexpr uint32_t BbsEmbeddedNetwork = 6;
-constexpr uint32_t BbsCdRom = 3;
 constexpr size_t GroupHeaderSize = 6;
 constexpr size_t HddIdentifyOffset = 21;
 constexpr size_t HddIdentifySize = 512;
@@ -207,7 +206,7 @@ LEGACY_DEVICE_ENTRY MakeDeviceEntry(const BbsTable& table, uint16_t bbsType, uin
         WideString kind;
         name = FormatText(u"%s %s", described ? described.CStr() : UnknownDevice, KindText(bbsType, kind));
     }
-    if (path && bbsType != BbsCdRom) {
+    if (path) {
         if (const WideString size = DriveSizeText(path)) {
             WideView text = name;
             while (!text.empty() && text.back() == u' ')
