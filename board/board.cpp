@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
@@ -31,6 +32,7 @@ void StartDrivers()
 {
     StartSetupForms();
     InstallConsoleControl();
+    InstallBoardDevices();
     SeedBoardItemControl();
     InstallImageResources();
     InstallPointerService();

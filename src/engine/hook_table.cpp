@@ -5,6 +5,7 @@
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
 #include "engine/post/post_logo_screen.h"
+#include "engine/setup_services.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ constexpr HookRow Rows[] = {
     Chain<>(HOOK_LOGO_DRAWN),
     Chain<>(HOOK_RESERVED_24),
     Chain<>(HOOK_QUIET_BOOT_ENDED),
-    Chain<>(HOOK_SETUP_ENTERED),
+    Chain<InstallSetupServices>(HOOK_SETUP_ENTERED),
     Chain<>(HOOK_RESERVED_27),
 };
 

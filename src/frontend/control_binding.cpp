@@ -8,6 +8,8 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/progress_box.h"
 #include "toolkit/widgets/numeric_range.h"
 
 #include <cstring>
@@ -434,6 +436,8 @@ void* FormatNodeValue(PAGE_NODE* node)
                                  static_cast<uint16_t>(GetQuestionMaximum(op)));
         return nullptr;
     }
+    if (void* list = NewDialogListArray(node))
+        return list;
     if (node->layoutKind == LayoutKind::NumericField) {
         auto* range = NewRecord<NUMERIC_RANGE_16>();
         if (range)
@@ -486,6 +490,15 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::TextNone:
     case ItemClass::NeverFocused:
         return nullptr;
+    case ItemClass::ProgressText: {
+        // The bar takes the last percentage, of a maximum of 100 that the length carries.
+        if (!ProgressValue)
+            return nullptr;
+        char16_t* value = NewBytes(ProgressValue, sizeof(*ProgressValue), length);
+        if (value)
+            *length = 100;
+        return value;
+    }
     default:
         // Plain texts, buttons and every other layout item: the string of the row, or the text that its builder
         // made at run time (a tab's form title, a page's path).

@@ -16,6 +16,7 @@
 #include "engine/startup.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/dialogs/dialog_services.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "protocols/image_resource.h"
@@ -209,6 +210,7 @@ std::span<const LabelFont> SetupFonts()
 
 void ReleaseGraphicalSetup()
 {
+    StopDialogs();
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
     SetLabelFonts({});
@@ -245,11 +247,12 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     PointerService->SetOption(PointerService, PointerOptionScreen);
 
     CApplication* application = CApplication::GetInstance();
-    // The consoles may have come after the application was first made.
-    if (application && !application->keyCodeInput && !application->textInputEx && SystemTable->ConsoleInHandle) {
+    // The console input may have changed since the application was first made: take the current one's.
+    if (application && SystemTable->ConsoleInHandle) {
         application->keyCodeInput = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
-        if (!application->keyCodeInput)
-            application->textInputEx = HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
+        application->textInputEx =
+            application->keyCodeInput ? nullptr
+                                      : HandleProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable->ConsoleInHandle);
     }
     if (!PointerSourceObject) {
         void* block = AllocZeroedPool(sizeof(CPointerServiceSource));
@@ -309,6 +312,7 @@ void RunGraphicalSession()
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
     BuildBackdropPage();
+    StartDialogs();
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
         SetupEntryRequested = 0;

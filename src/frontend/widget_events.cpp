@@ -230,6 +230,7 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
     case ItemClass::ListItem:
     case ItemClass::CancelList:
     case ItemClass::IndexList:
+    case ItemClass::EditBoxText:
         if (payload->second)
             payload->second(item, data);
         return;

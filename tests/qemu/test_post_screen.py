@@ -19,11 +19,11 @@ def count(picture, wanted, box):
 
 class PostScreen(MachineTest):
     def start_with(self, quiet_boot):
-        self.machine.seed_variable('Timeout', '8BE4DF61-93CA-11D2-AA0D-00E098032B8C', (20).to_bytes(2, 'little'))
         engine = bytearray(81)
         engine[80] = quiet_boot
         self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(engine), attributes=7)
-        self.machine.start()
+        # The stock firmware writes its own boot-menu wait into "Timeout" at every start, so the wait is set there.
+        self.machine.start('-boot', 'menu=on,splash-time=20000')
         self.machine.wait_for_log(r'Setup: POST manager installed')
 
     def test_the_text_post_screen_shows_the_small_logo_at_its_top(self):

@@ -169,8 +169,10 @@ void WriteBack(const SETUP_CONTROL_RECORD& control, CallbackValue& value)
     if (!stored.Resize(width))
         return;
     CopyBytes(stored, BytesOfRange(text.View()));
+    // An empty password stays empty: encoded, it would read as one that is set.
+    const bool empty = text.IsEmpty();
     text.Wipe();
-    if (password && IsEncodedPassword(control))
+    if (password && !empty && IsEncodedPassword(control))
         RunHookWithArgs(HOOK_ENCODE_PASSWORD, NoHookDefault, static_cast<void*>(stored.data()), stored.size());
     SetControlValue(control.variableId, offset, width, stored.data());
     WipeMemory(stored.data(), stored.size());

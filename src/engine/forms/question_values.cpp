@@ -110,8 +110,9 @@ struct PendingVariable {
     Bytes data;
 };
 
-// Gathers what the page and its sub-pages hold, one copy per variable, patched with the cached bytes.
-EFI_STATUS GatherPage(size_t pageIndex, Vector<PendingVariable>& pending)
+// Visits the value questions of a page and of the pages that its links lead to, each page once.
+template <typename Visit>
+EFI_STATUS ForEachPageQuestion(size_t pageIndex, const Visit& visit)
 {
     AddVisitedPage(pageIndex);
     uint32_t count = 0;
@@ -123,59 +124,49 @@ EFI_STATUS GatherPage(size_t pageIndex, Vector<PendingVariable>& pending)
             return status;
         if (!control->questionOp)
             continue;
-        if (IsSubmenuLike(*control)) {
-            if (control->destinationPageId != NoPage && !IsPageVisited(control->destinationPageId)) {
-                if (const EFI_STATUS status = GatherPage(control->destinationPageId, pending); EFI_ERROR(status))
-                    return status;
-            }
-            continue;
+        if (!IsSubmenuLike(*control)) {
+            visit(*control);
+        } else if (control->destinationPageId != NoPage && !IsPageVisited(control->destinationPageId)) {
+            if (const EFI_STATUS status = ForEachPageQuestion(control->destinationPageId, visit); EFI_ERROR(status))
+                return status;
         }
-        const uint32_t id = control->variableId;
-        const uint16_t width = QuestionWidth(*control);
+    }
+    return EFI_SUCCESS;
+}
+
+// Gathers what the page and its sub-pages hold, one copy per variable, patched with the cached bytes.
+EFI_STATUS GatherPage(size_t pageIndex, Vector<PendingVariable>& pending)
+{
+    return ForEachPageQuestion(pageIndex, [&](const SETUP_CONTROL_RECORD& control) {
+        const uint32_t id = control.variableId;
+        const uint16_t width = QuestionWidth(control);
         if (!VariableRecord(id) || IsOrderVariable(id) || width == 0)
-            continue;
+            return;
         auto found = std::ranges::find(pending, id, &PendingVariable::id);
         if (found == pending.end()) {
             Bytes stored = ReadVariableById(id);
             if (stored.empty())
                 stored = CopyCachedVariable(id);
             if (stored.empty() || !pending.Append({id, std::move(stored)}))
-                continue;
+                return;
             found = pending.end() - 1;
         }
-        const uint16_t offset = GetQuestionVarOffset(*control);
-        if (offset + width > found->data.size())
-            continue;
-        GetControlValue(id, offset, width, found->data.data() + offset);
-    }
-    return EFI_SUCCESS;
+        const uint16_t offset = GetQuestionVarOffset(control);
+        if (offset + width <= found->data.size())
+            GetControlValue(id, offset, width, found->data.data() + offset);
+    });
 }
 
 EFI_STATUS DiscardPage(size_t pageIndex)
 {
-    AddVisitedPage(pageIndex);
-    uint32_t count = 0;
-    if (const EFI_STATUS status = GetPageControlCount(pageIndex, &count); EFI_ERROR(status))
-        return status;
-    for (uint32_t i = 0; i < count; ++i) {
-        SETUP_CONTROL_RECORD* control = nullptr;
-        if (const EFI_STATUS status = GetPageControl(pageIndex, i, &control); EFI_ERROR(status))
-            return status;
-        if (!control->questionOp)
-            continue;
-        if (IsSubmenuLike(*control)) {
-            if (control->destinationPageId != NoPage && !IsPageVisited(control->destinationPageId))
-                DiscardPage(control->destinationPageId);
-            continue;
-        }
-        const uint16_t width = QuestionWidth(*control);
-        const uint16_t offset = GetQuestionVarOffset(*control);
-        const Bytes stored = width ? ReadVariableById(control->variableId) : Bytes{};
+    return ForEachPageQuestion(pageIndex, [](const SETUP_CONTROL_RECORD& control) {
+        const uint16_t width = QuestionWidth(control);
+        const uint16_t offset = GetQuestionVarOffset(control);
+        const Bytes stored = width ? ReadVariableById(control.variableId) : Bytes{};
         if (offset + width <= stored.size())
-            AccessCachedBytes(CacheAccess::Write, VariableCache.get(), control->variableId, offset, width,
+            AccessCachedBytes(CacheAccess::Write, VariableCache.get(), control.variableId, offset, width,
                               const_cast<uint8_t*>(stored.data()) + offset);
-    }
-    return EFI_SUCCESS;
+    });
 }
 
 uint8_t Bounded(uint8_t value, uint8_t limit, uint8_t current, uint8_t fallback)

@@ -29,7 +29,9 @@ const EFI_IFR_OP_HEADER* FORMSET_ENTRY::FormSetOp() const
     if (PackageLength() < sizeof(EFI_HII_PACKAGE_HEADER) + sizeof(EFI_IFR_OP_HEADER))
         return nullptr;
     const auto* op = reinterpret_cast<const EFI_IFR_OP_HEADER*>(package + sizeof(EFI_HII_PACKAGE_HEADER));
-    return IsOp(op, EFI_IFR_FORM_SET_OP) ? op : nullptr;
+    // Its fields are read by its own length, which must not lead out of the package.
+    return IsOp(op, EFI_IFR_FORM_SET_OP) && op->Length <= PackageLength() - sizeof(EFI_HII_PACKAGE_HEADER) ? op
+                                                                                                           : nullptr;
 }
 
 EFI_GUID FORMSET_ENTRY::FormSetGuid() const

@@ -22,6 +22,7 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/compositor.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 PAGE_NODE* AdvancedFrameRoot;
@@ -465,6 +466,10 @@ void ShowFormPage(PAGE_NODE* page)
     if (CWidget* frame = NodeFrame(page)) {
         frame->SetVisible(true);
         frame->BringToFront();
+        // The page that went away leaves its pixels behind unless the whole area is painted again.
+        frame->Invalidate();
+        if (CWidget* area = NodeFrame(PageArea))
+            CCompositor::GetInstance()->AddDirtyRect(area);
         // The first row that takes the focus.
         if (CWidget* first = frame->FindNextFocusable(frame->GetFirstChild()))
             CApplication::GetInstance()->SetFocus(first);
@@ -547,8 +552,11 @@ PAGE_NODE* FindFormPage(uint16_t pageIndex)
 void SelectFormPage(uint16_t pageIndex)
 {
     PAGE_NODE* page = FindFormPage(pageIndex);
-    if (!page)
+    if (!page) {
+        PrintDebugMessage("Setup: page %d cannot be shown\n", pageIndex);
         return;
+    }
+    PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, page->item->formId);
     CurrentItem = page->item;
     ShowFormPage(page);
 }

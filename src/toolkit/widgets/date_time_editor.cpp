@@ -128,7 +128,7 @@ void CDateTimeEditor::SetValue(void* data, size_t length)
         return;
     if (data) {
         WideString shown = ItemValueToText({GetValueData(), GetValueLength()}, GetValueKind());
-        if (shown && !shown.IsEmpty()) {
+        if (shown) {
             titleText = std::move(shown);
             title->SetText(titleText.CStr());
         }

@@ -45,8 +45,9 @@ void CLabeledStateImage::SetValue(void* data, size_t length)
     CWidget* content = GetContent();
     if (!widget || !content || !data || length == 0)
         return;
+    // A text that could not be read keeps the shown one; an empty text empties the label.
     WideString shown = ReadWideString({GetValueData(), GetValueLength()});
-    if (!shown || shown.IsEmpty())
+    if (!shown)
         return;
     text = std::move(shown);
     label->SetText(text.CStr());

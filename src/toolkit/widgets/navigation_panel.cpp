@@ -107,7 +107,7 @@ void CNavigationPanel::OnWidgetEvent(uint32_t code)
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         if (ReorderParent())
-            frame->GetParent()->SendEventUp(code);
+            frame->SendEventUp(code);
         return;
     case WIDGET_EVENT_LEFT:
     case WIDGET_EVENT_RIGHT:

@@ -242,7 +242,9 @@ void COptionSelector::SetValue(void* data, size_t length)
         for (const auto state : {VisualState::Normal, VisualState::Focused, VisualState::HoveredFocused})
             fillColours[state] = tag->background;
     }
-    if (!shown || shown.IsEmpty())
+    // Without memory for the text the label keeps what it shows; an empty text (a status of length 0, an empty
+    // option) empties it rather than leave the previous choice on show.
+    if (!shown)
         return;
     text = std::move(shown);
     if (label)

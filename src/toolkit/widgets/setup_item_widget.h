@@ -160,7 +160,8 @@ protected:
     // A navigation event from an item below, taken as the key it stands for when that key is among `taken`
     // (a container's own walk); false for every other event, which the caller passes on.
     bool TakeNavigationEvent(uint32_t code, std::initializer_list<CONTROL_ACTION> taken);
-    // Lets the layout manager of the frame's parent reorder its children; false when the parent has none.
+    // Lets the layout manager of the frame's parent reorder its children; false when the parent has none. The
+    // relayout event then goes on to the nearest owned widget from that parent up (the frame's SendEventUp).
     bool ReorderParent();
     // The placement of a label's widget inside its row: alignments (312, 328), self-sizing (332) and x (333).
     // False for any other attribute.

@@ -491,8 +491,7 @@ void CTreeNodeContainer::OnWidgetEvent(uint32_t code)
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         ReorderParent();
-        if (CWidget* parent = frame->GetParent())
-            parent->SendEventUp(code);
+        frame->SendEventUp(code);
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:
     case WIDGET_EVENT_TAB:

@@ -213,8 +213,7 @@ void CVerticalListContainer::OnWidgetEvent(uint32_t code)
     switch (code) {
     case WIDGET_EVENT_RELAYOUT:
         ReorderParent();
-        if (CWidget* parent = frame->GetParent())
-            parent->SendEventUp(code);
+        frame->SendEventUp(code);
         frame->Invalidate();
         return;
     case WIDGET_EVENT_SHOW_FOCUSED:

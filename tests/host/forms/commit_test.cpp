@@ -34,14 +34,19 @@ TEST_CASE("the commit writes every store kind, between its two signals")
     Builder forms;
     forms.VarStoreEfi(2, 4, "TestDirect", EfiStoreGuid);
     forms.Numeric({.prompt = 3, .id = 0xB0, .varStore = 2, .offset = 0}, 0, 100, 1).End();
+    forms.VarStoreNameValue(3); // its question names its value by string 13, "Number"
+    forms.Numeric({.prompt = 3, .id = 0xB1, .varStore = 3, .offset = 13}, 0, 100, 1).End();
     Fixture fixture{StandardForms(forms)};
+    fixture.driver.named[u"Number"] = u"00";
     WatchSignals();
-    const uint8_t seven = 7, nine = 9;
+    const uint8_t seven = 7, nine = 9, eleven = 0x11;
     SetControlValue(fixture.Control(ChoiceA)->variableId, 0, 1, &seven);
     SetControlValue(fixture.Control(0xB0)->variableId, 0, 1, &nine);
+    SetControlValue(fixture.Control(0xB1)->variableId, 0, 1, &eleven);
 
     CHECK(SaveAllVariables() == EFI_SUCCESS);
     CHECK(fixture.driver.buffer[0] == 7);
+    CHECK(fixture.driver.named[u"Number"] == u"11");
     const auto* direct = sim::FindVariable(u"TestDirect", EfiStoreGuid);
     REQUIRE(direct);
     CHECK(direct->data[0] == 9);

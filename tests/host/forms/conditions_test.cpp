@@ -5,6 +5,7 @@
 #include "engine/post/post_manager.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/nvram.h"
+#include "tests/firmware/text_console.h"
 
 using namespace forms_test;
 using ifr::Builder;
@@ -28,6 +29,12 @@ struct Box {
     uint32_t type;
 };
 std::vector<Box> MessageBoxes;
+
+EFI_STATUS RecordInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void**)
+{
+    MessageBoxes.push_back({title, message, static_cast<uint32_t>(seconds)});
+    return MessageBoxes.size() == 1 ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
 
 EFI_STATUS RecordMessageBox(const char16_t* title, const char16_t* message, uint32_t type, uint8_t*)
 {
@@ -148,6 +155,21 @@ TEST_CASE("a holding inconsistency shows its message through the POST manager, a
     UninstallEngineProtocols();
     CHECK_FALSE(CheckInconsistentIf(page));
     CHECK(MessageBoxes.size() == 1);
+}
+
+TEST_CASE("an unrecoverable error is a timed box, and console text when the box cannot be shown")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    PostManager.ShowTimedInfoBox = RecordInfoBox;
+    CHECK(ShowUnrecoverableError(u"Reached Uxe Maximum supported variables") == EFI_SUCCESS);
+    REQUIRE(MessageBoxes.size() == 1);
+    CHECK(MessageBoxes[0].title == u" Unrecoverable Error");
+    CHECK(MessageBoxes[0].message == u"Reached Uxe Maximum supported variables");
+    CHECK(MessageBoxes[0].type == 20);
+
+    ShowUnrecoverableError(u"Reached Uxe Maximum supported Controls");
+    CHECK(MessageBoxes.size() == 2);
+    CHECK(sim::TextScreenContains(u"Reached Uxe Maximum supported Controls"));
 }
 
 TEST_CASE("a control whose condition tests a listed variable stands for the entry it tests")

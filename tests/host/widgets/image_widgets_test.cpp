@@ -81,5 +81,8 @@ TEST_CASE("a labelled picture centres its text unless it is placed")
     auto* other = MakeItem<CLabeledStateImage>(300, 100, 100, 100, 8, placed.List());
     other->SetValue(PoolText(u"7"), 4);
     CHECK(other->LabelWidget()->GetX() == 10);
+    // An empty text empties the label.
+    other->SetValue(PoolText(u""), 2);
+    CHECK(ViewOf(static_cast<CTextLabel*>(other->LabelWidget()->GetOwner())->text).empty());
     CHECK(other->LabelWidget()->GetY() == -1);
 }

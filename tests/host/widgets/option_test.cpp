@@ -116,6 +116,17 @@ TEST_CASE("colour tags colour an option row and the selector's text")
     CHECK(selector->GetList()->RowAt(1)->GetText() == u"Plain");
 }
 
+TEST_CASE("an empty option empties the selector's label instead of leaving the last choice on show")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"Plain", u""}, 0);
+    const auto shown = [&] { return ViewOf(static_cast<CTextLabel*>(selector->LabelWidget()->GetOwner())->text); };
+    CHECK(shown() == u"Plain");
+    selector->SetValue(PoolValue(uint16_t{1}), 2);
+    CHECK(selector->GetText().empty());
+    CHECK(shown().empty());
+}
+
 TEST_CASE("a shorter option array removes the surplus rows and lowers the indexes")
 {
     MakeItemScene();

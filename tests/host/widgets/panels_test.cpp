@@ -1,10 +1,13 @@
 #include "tests/host/support/test.h"
 #include "tests/host/widgets/item_scene.h"
+#include "toolkit/widgets/linear_layout.h"
 #include "toolkit/widgets/navigation_panel.h"
 #include "toolkit/widgets/shape_item.h"
 #include "toolkit/widgets/sliding_bar.h"
 #include "toolkit/widgets/text_button.h"
 #include "toolkit/widgets/theme.h"
+#include "toolkit/widgets/tree_node_container.h"
+#include "toolkit/widgets/vertical_list_container.h"
 
 namespace {
 
@@ -91,4 +94,24 @@ TEST_CASE("a divider draws its line across the middle in the theme's line colour
     CHECK(divider->GetWidget()->GetVisible());
     divider->SetItemState(ItemState::Hidden);
     CHECK_FALSE(divider->GetWidget()->GetVisible());
+}
+
+TEST_CASE("a relayout reorders the parent and reaches the parent itself when it is an item")
+{
+    MakeItemScene();
+    // The parent is owned and lays out its children: it is the one told, not something above it.
+    auto* sink = new EventSink(PageLayer());
+    auto* layout = new CLinearLayout(CLinearLayout::Orientation::Vertical);
+    sink->widget->SetLayoutManager(layout);
+    layout->Release();
+    const std::vector<CSetupItemWidget*> items{
+        MakeItem<CVerticalListContainer>(0, 0, 100, 40, 1, nullptr, sink->widget),
+        MakeItem<CTreeNodeContainer>(0, 0, 100, 23, 2, nullptr, sink->widget),
+        MakeItem<CNavigationPanel>(0, 0, 100, 40, 3, nullptr, sink->widget),
+    };
+    for (CSetupItemWidget* item : items) {
+        sink->events.clear();
+        item->GetWidget()->DeliverEvent(WIDGET_EVENT_RELAYOUT);
+        CHECK(sink->events == std::vector<uint32_t>{WIDGET_EVENT_RELAYOUT});
+    }
 }

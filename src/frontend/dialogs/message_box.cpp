@@ -1,0 +1,295 @@
+#include "frontend/dialogs/message_box.h"
+
+#include "engine/forms/hii_access.h"
+#include "engine/startup.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/style_list.h"
+#include "toolkit/widgets/popup_state.h"
+#include "toolkit/widgets/theme.h"
+
+uint32_t MessageBoxAnswer = 1;
+PAGE_NODE* MessageBoxPage = nullptr;
+
+const MESSAGE_BOX_RECORD NoValidFileMessage{71, 176};
+
+namespace {
+
+constexpr EFI_STRING_ID OkText = 56;
+constexpr EFI_STRING_ID CancelText = 57;
+constexpr EFI_STRING_ID YesText = 58;
+constexpr EFI_STRING_ID NoText = 59;
+
+BuiltPage builtPage;
+// The record the text wrappers fill; its ids are made once and then rewritten.
+MESSAGE_BOX_RECORD textRecord{0, 0};
+
+constexpr PAGE_LAYOUT_ROW Rows[] = {
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 2010, 0, MessageBoxRootId, 4096},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, MessageBoxRootId, MessageBoxPanelId, 4097},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, MessageBoxRootId, MessageBoxBarId, 4098},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTitleId, 4099},
+    {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTextId, 4100},
+    {OnMessageBoxOk, OkText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxOkId,
+     MessageBoxOkLookup},
+    {OnMessageBoxCancel, CancelText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxCancelId, 4102},
+};
+
+using enum LayoutAttr;
+
+// A panel of 500 x 220 in the middle of the 1024 x 768 design over a dimmed page. The first row of lookup 4101 is
+// the OK button's x, which a box with OK alone moves.
+STYLE_TABLE_ROW Styles[] = {
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_X, MessageBoxOkX),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_Y, 428),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_WIDTH, 88),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_HEIGHT, 36),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_ALIGNMENT, 1u),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_AUTO_SIZE, 0u),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
+    StyleRow(MessageBoxOkLookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleEnd(MessageBoxOkLookup),
+    StyleRow(4096, LAYOUT_ATTR_X, 0),
+    StyleRow(4096, LAYOUT_ATTR_Y, 0),
+    StyleRow(4096, LAYOUT_ATTR_WIDTH, 1024),
+    StyleRow(4096, LAYOUT_ATTR_HEIGHT, 768),
+    StyleRow(4096, LAYOUT_ATTR_BACKGROUND_COLOR, 0xA0000000u),
+    StyleRow(4096, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(4096),
+    StyleRow(4097, LAYOUT_ATTR_X, 262),
+    StyleRow(4097, LAYOUT_ATTR_Y, 264),
+    StyleRow(4097, LAYOUT_ATTR_WIDTH, 500),
+    StyleRow(4097, LAYOUT_ATTR_HEIGHT, 220),
+    StyleRow(4097, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),
+    StyleRow(4097, LAYOUT_ATTR_FILL, 1),
+    StyleRow(4097, LAYOUT_ATTR_BORDER, 1),
+    StyleRow(4097, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
+    StyleEnd(4097),
+    StyleRow(4098, LAYOUT_ATTR_X, 262),
+    StyleRow(4098, LAYOUT_ATTR_Y, 264),
+    StyleRow(4098, LAYOUT_ATTR_WIDTH, 500),
+    StyleRow(4098, LAYOUT_ATTR_HEIGHT, 44),
+    StyleRow(4098, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
+    StyleRow(4098, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(4098),
+    StyleRow(4099, LAYOUT_ATTR_X, 286),
+    StyleRow(4099, LAYOUT_ATTR_Y, 264),
+    StyleRow(4099, LAYOUT_ATTR_WIDTH, 452),
+    StyleRow(4099, LAYOUT_ATTR_HEIGHT, 44),
+    StyleRow(4099, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
+    StyleRow(4099, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize),
+    StyleEnd(4099),
+    StyleRow(4100, LAYOUT_ATTR_X, 286),
+    StyleRow(4100, LAYOUT_ATTR_Y, 324),
+    StyleRow(4100, LAYOUT_ATTR_WIDTH, 452),
+    StyleRow(4100, LAYOUT_ATTR_HEIGHT, 92),
+    StyleRow(4100, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),
+    StyleRow(4100, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleEnd(4100),
+    StyleRow(4102, LAYOUT_ATTR_X, 416),
+    StyleRow(4102, LAYOUT_ATTR_Y, 428),
+    StyleRow(4102, LAYOUT_ATTR_WIDTH, 88),
+    StyleRow(4102, LAYOUT_ATTR_HEIGHT, 36),
+    StyleRow(4102, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(4102, LAYOUT_ATTR_ALIGNMENT, 1u),
+    StyleRow(4102, LAYOUT_ATTR_AUTO_SIZE, 0u),
+    StyleRow(4102, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
+    StyleRow(4102, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
+    StyleRow(4102, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
+    StyleRow(4102, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleEnd(4102),
+    StyleEnd(0),
+};
+
+void SetOkStyleX(int32_t x)
+{
+    Styles[0].value = StyleValue(x);
+}
+
+// Gives a button item room for its confirmation code.
+bool WidenButtonPayload(PAGE_NODE* node)
+{
+    if (!node || !node->HasItem() || !node->item->Layout())
+        return false;
+    auto* payload = static_cast<MESSAGE_BUTTON_PAYLOAD*>(AllocZeroedPool(sizeof(MESSAGE_BUTTON_PAYLOAD)));
+    if (!payload)
+        return false;
+    payload->layout = *node->item->Layout();
+    payload->code = ConfirmAnswer;
+    FreePoolBuffer(node->item->payload);
+    node->item->payload = payload;
+    return true;
+}
+
+void SetButton(uint32_t ownId, EFI_STRING_ID text, uint32_t code)
+{
+    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, ownId);
+    if (!node || !node->HasItem() || !node->item->payload)
+        return;
+    auto* payload = static_cast<MESSAGE_BUTTON_PAYLOAD*>(node->item->payload);
+    payload->layout.stringId = text;
+    payload->code = code;
+    node->Raise(DirtyText);
+}
+
+uint32_t ButtonCode(const PAGE_ITEM* item)
+{
+    if (!HasItem(item) || !item->payload || item->classCode != ItemClass::TextButton)
+        return ConfirmReturn;
+    return static_cast<const MESSAGE_BUTTON_PAYLOAD*>(item->payload)->code;
+}
+
+void OnButton(PAGE_ITEM* item, bool cancel)
+{
+    const uint32_t code = ButtonCode(item);
+    switch (code) {
+    case ConfirmAnswer:
+        MessageBoxAnswer = cancel ? 1 : 0;
+        EndDialogLoop();
+        // The box hands the screen back itself once its loop is over.
+        return;
+    case ConfirmReturn:
+    case ConfirmNoValidFile:
+    case ConfirmUnused:
+        EndDialogLoop();
+        ReturnToPage(ReturnFocus::CurrentItem);
+        return;
+    default:
+        EndDialogLoop();
+        if (DialogScreen.confirmAction)
+            DialogScreen.confirmAction(item, code, cancel);
+        else
+            ReturnToPage(ReturnFocus::CurrentItem);
+        return;
+    }
+}
+
+} // namespace
+
+EFI_STATUS BuildMessageBoxPage()
+{
+    FreeMessageBoxPage();
+    builtPage = BuildPageFromRows(Rows, ItemClass::TextButton, nullptr);
+    if (!builtPage.Root())
+        return EFI_OUT_OF_RESOURCES;
+    MessageBoxPage = builtPage.Root();
+    MessageBoxPage->item->classCode = ItemClass::DialogFrame;
+    MessageBoxPage->actionFlag = 1;
+    SetNodeClass(MessageBoxPage, MessageBoxPanelId, ItemClass::None);
+    SetNodeClass(MessageBoxPage, MessageBoxBarId, ItemClass::None);
+    if (!WidenButtonPayload(FindNodeByOwnId(MessageBoxPage, MessageBoxOkId)) ||
+        !WidenButtonPayload(FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId))) {
+        FreeMessageBoxPage();
+        return EFI_OUT_OF_RESOURCES;
+    }
+    ApplyStyleTable(MessageBoxPage, Styles);
+    return EFI_SUCCESS;
+}
+
+void FreeMessageBoxPage()
+{
+    ReleaseDialogPage(MessageBoxPage);
+    FreeBuiltPage(builtPage);
+    MessageBoxPage = nullptr;
+}
+
+int32_t MessageBoxOkStyleX()
+{
+    int32_t x = 0;
+    for (int i = 3; i >= 0; --i)
+        x = (x << 8) | Styles[0].value.bytes[i];
+    return x;
+}
+
+void FillMessageBoxPage(const MESSAGE_BOX_RECORD& record, uint32_t code)
+{
+    if (!MessageBoxPage || !MessageBoxPage->HasItem() || MessageBoxPage->item->classCode != ItemClass::DialogFrame)
+        return;
+    SetNodeText(MessageBoxPage, MessageBoxTitleId, record.title);
+    SetNodeText(MessageBoxPage, MessageBoxTextId, record.message);
+    SetButton(MessageBoxOkId, OkText, code);
+    SetButton(MessageBoxCancelId, CancelText, code);
+}
+
+uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type)
+{
+    ModalDialogActive = 1;
+    MessageBoxAnswer = 1;
+    if (type == MessageBoxOk) {
+        SetOkStyleX(MessageBoxLoneOkX);
+        if (!EFI_ERROR(BuildMessageBoxPage())) {
+            if (PAGE_NODE* cancel = FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId))
+                RemoveChildNode(cancel->parent, cancel);
+        }
+        FillMessageBoxPage(record, ConfirmAnswer);
+    } else if (type == MessageBoxYesNo) {
+        if (!MessageBoxPage)
+            BuildMessageBoxPage();
+        SetNodeText(MessageBoxPage, MessageBoxTitleId, record.title);
+        SetNodeText(MessageBoxPage, MessageBoxTextId, record.message);
+        SetButton(MessageBoxOkId, YesText, ConfirmAnswer);
+        SetButton(MessageBoxCancelId, NoText, ConfirmAnswer);
+    } else {
+        if (!MessageBoxPage)
+            BuildMessageBoxPage();
+        FillMessageBoxPage(record, ConfirmAnswer);
+    }
+    if (MessageBoxPage) {
+        PrepareDialogPage(MessageBoxPage);
+        ShowDialogPage(MessageBoxPage);
+        RunDialogLoop();
+    }
+    ModalDialogActive = 0;
+    ReturnToPage(ReturnFocus::CurrentItem);
+    if (type == MessageBoxOk) {
+        SetOkStyleX(MessageBoxOkX);
+        BuildMessageBoxPage();
+    }
+    return MessageBoxAnswer;
+}
+
+EFI_STATUS ShowMessageBoxByIdAndText(EFI_STRING_ID title, const char16_t* message, uint32_t type, uint8_t* answer)
+{
+    const EFI_STRING_ID id = SetDialogString(textRecord.message, message ? message : u"");
+    if (id != 0xFFFF)
+        textRecord.message = id;
+    const MESSAGE_BOX_RECORD record{title, textRecord.message};
+    const uint32_t result = ShowMessageBox(record, type);
+    if (answer)
+        *answer = static_cast<uint8_t>(result);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowMessageBoxByIds(EFI_STRING_ID title, EFI_STRING_ID message, uint32_t type, uint8_t* answer)
+{
+    const uint32_t result = ShowMessageBox({title, message}, type);
+    if (answer)
+        *answer = static_cast<uint8_t>(result);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowMessageBoxByTexts(const char16_t* title, const char16_t* message, uint32_t type, uint8_t* answer)
+{
+    EFI_STRING_ID id = SetDialogString(textRecord.title, title ? title : u"");
+    if (id != 0xFFFF)
+        textRecord.title = id;
+    id = SetDialogString(textRecord.message, message ? message : u"");
+    if (id != 0xFFFF)
+        textRecord.message = id;
+    const uint32_t result = ShowMessageBox(textRecord, type);
+    if (answer)
+        *answer = static_cast<uint8_t>(result);
+    return EFI_SUCCESS;
+}
+
+void OnMessageBoxOk(PAGE_ITEM* item)
+{
+    OnButton(item, false);
+}
+
+void OnMessageBoxCancel(PAGE_ITEM* item)
+{
+    OnButton(item, true);
+}

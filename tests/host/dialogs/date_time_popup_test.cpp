@@ -1,0 +1,98 @@
+#include "common/services.h"
+#include "frontend/dialogs/date_time_popup.h"
+#include "frontend/dialogs/message_box.h"
+#include "tests/firmware/clock.h"
+#include "tests/host/dialogs/dialog_fixture.h"
+#include "tests/host/support/test.h"
+#include "uefi/runtime_services.h"
+
+namespace {
+
+EFI_TIME Clock()
+{
+    EFI_TIME now{};
+    REQUIRE(RuntimeServices->GetTime(&now, nullptr) == EFI_SUCCESS);
+    return now;
+}
+
+PAGE_ITEM* Field(ItemClass field)
+{
+    PAGE_NODE* found = nullptr;
+    ForEachNode(DateTimePopupRoot, [&](PAGE_NODE* node) {
+        if (node->HasItem() && node->item->classCode == field)
+            found = node;
+    });
+    REQUIRE(found);
+    return found->item;
+}
+
+// What the edit field reports when the user types into it first.
+void BeginEdit(ItemClass field)
+{
+    PAGE_ITEM* item = Field(field);
+    item->Layout()->value(item, item);
+}
+
+void Tick()
+{
+    sim::AdvanceTime(1000);
+    DateTimePopupRoot->item->Layout()->value(DateTimePopupRoot->item, nullptr);
+}
+
+} // namespace
+
+TEST_CASE("the fields follow the clock until the first edit, and stop for good then")
+{
+    DialogFixture screen;
+    ShowDateTimePopup();
+    REQUIRE(DateTimePopupRoot);
+    CHECK(screen.shown.back() == DateTimePopupRoot);
+    const uint8_t opened = EditedTime->Second;
+    Tick();
+    CHECK(EditedTime->Second == (opened + 1) % 60);
+    CHECK(screen.refreshed.back() == DateTimePopupRoot);
+    BeginEdit(ItemClass::Minute);
+    const uint8_t held = EditedTime->Second;
+    Tick();
+    Tick();
+    CHECK(EditedTime->Second == held);
+
+    // A second opening starts with a fresh tree that follows the clock again.
+    ShowDateTimePopup();
+    CHECK(LiveClockUpdate == 1);
+    Tick();
+    CHECK(EditedTime->Second == Clock().Second);
+}
+
+TEST_CASE("Save sets the clock, Cancel does not, and a time the clock refuses keeps the popup")
+{
+    DialogFixture screen;
+    ShowDateTimePopup();
+    SetDateTimeField(ItemClass::Year, 2024);
+    SetDateTimeField(ItemClass::Month, 2);
+    SetDateTimeField(ItemClass::Day, 29);
+    SetDateTimeField(ItemClass::Year, 2025);
+    CHECK(EditedTime->Day == 28);
+    RedisplayCurrentPage();
+    CHECK(Clock().Year != 2025);
+    CHECK(screen.returns == 1);
+
+    SetDateTimeField(ItemClass::Hour, 7);
+    SaveDateTime();
+    EFI_TIME now = Clock();
+    CHECK((now.Year == 2025 && now.Month == 2 && now.Day == 28 && now.Hour == 7));
+    CHECK(screen.returns == 2);
+
+    ShowDateTimePopup();
+    EditedTime->Day = 30;
+    EFI_STRING_ID message = 0;
+    screen.steps = {[&] {
+        message = TextOf(MessageBoxPage, MessageBoxTextId);
+        Press(MessageBoxPage, MessageBoxOkId);
+    }};
+    REQUIRE(BuildMessageBoxPage() == EFI_SUCCESS);
+    SaveDateTime();
+    CHECK(message == 74);
+    CHECK(screen.shown.back() == DateTimePopupRoot);
+    CHECK(Clock().Day == 28);
+}

@@ -1,0 +1,66 @@
+// The dialogs as they look over the advanced mode.
+#include "engine/post/post_state.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/dialog_services.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/progress_box.h"
+#include "frontend/graphical_setup.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/processor.h"
+#include "tests/firmware/text_console.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+#include "toolkit/application.h"
+
+using namespace fixture;
+
+namespace {
+
+void EnterSetup()
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+    // The session made the dialogs' pages when it started.
+    REQUIRE(MessageBoxPage);
+}
+
+} // namespace
+
+TEST_CASE("the message box is a panel over the dimmed page with its title, text and two buttons")
+{
+    EnterSetup();
+    FillMessageBoxPage({46, 47}, ConfirmReturn);
+    ShowDialogPage(MessageBoxPage);
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/message_box"));
+}
+
+TEST_CASE("the progress box shows its title, message, percentage and bar")
+{
+    EnterSetup();
+    void* handle = nullptr;
+    // One pass of the loop per call, as the progress member runs it.
+    ModalExitByte = 1;
+    ShowProgressBox(ProgressOpen, u"Flash Update", u"Writing the new image", nullptr, 0, &handle);
+    ShowProgressBox(ProgressUpdate, u"Flash Update", u"Writing the new image", nullptr, 42, &handle);
+    ModalExitByte = 0;
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/progress_box"));
+}
+
+TEST_CASE("the save and reset popup lists the session's changes above Ok and Cancel")
+{
+    EnterSetup();
+    ShowChangeLogPopup();
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/change_log"));
+}
