@@ -67,14 +67,13 @@ void AppendDriveSize(BOOT_OPTION& option)
 {
     if (!HasDriveNode(option.Path()))
         return;
-    const auto* disk = WholeDiskOf(option.Path());
-    if (!disk || !disk->Media->MediaPresent || disk->Media->BlockSize == 0xFFFF)
+    const WideString size = DriveSizeText(option.Path());
+    if (!size)
         return;
-    const uint64_t megabytes = (disk->Media->LastBlock + 1) * disk->Media->BlockSize >> 20;
     WideView text = option.description;
     while (!text.empty() && text.back() == u' ')
         text.remove_suffix(1);
-    WideString described = FormatText(u"%s (%ldMB) ", text, megabytes);
+    WideString described = FormatText(u"%s %s ", text, size);
     if (described)
         option.description = std::move(described);
 }
@@ -196,9 +195,18 @@ void PublishListsForCommit()
     OptionLists.drivers = {
         [] { return DriverOptions.size(); }, [](size_t index) { return DriverOptions[index].number; },
         [](size_t index) { return &DriverOptions[index].attributes; }, [] { return DriverDisabledMarker; }};
+    OptionLists.saveLegacyDevOrder = SaveLegacyDevOrder;
 }
 
 } // namespace
+
+WideString DriveSizeText(const DevicePath* path)
+{
+    const auto* disk = WholeDiskOf(path);
+    if (!disk || !disk->Media->MediaPresent || disk->Media->BlockSize == 0xFFFF)
+        return {};
+    return FormatText(u"(%ldMB)", (disk->Media->LastBlock + 1) * disk->Media->BlockSize >> 20);
+}
 
 bool BOOT_OPTION::IsLegacy() const
 {

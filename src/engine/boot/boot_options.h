@@ -48,6 +48,8 @@ extern BOOT_OPTION* CurrentLegacyGroup;
 constexpr bool HideHiddenBootOptions = false;
 
 EFI_STATUS BuildBootOptionList();
+// "(nMB)" of the whole disk that the path leads to; null when there is none or it has no media.
+WideString DriveSizeText(const DevicePath* path);
 BOOT_OPTION* FindBootOption(uint16_t number);
 BOOT_OPTION* FindDriverOption(uint16_t number);
 

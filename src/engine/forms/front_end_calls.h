@@ -12,6 +12,8 @@ struct FormsFrontEnd {
     void (*BuildFormPageNodes)(size_t first, size_t end) = nullptr;
     void (*SelectFormPage)(size_t pageIndex) = nullptr;
     EFI_STATUS (*HandleBrowserActionRequest)(uint64_t request) = nullptr;
+    // The row of the exit-action table whose id is `id`; false when no row has it.
+    bool (*RunExitAction)(uint8_t id) = nullptr;
 };
 
 extern FormsFrontEnd FrontEnd;

@@ -216,7 +216,7 @@ TEST_CASE("a cached order marks the options that are listed and inactive")
 
 TEST_CASE("a cached legacy order marks each device whose index has a high byte")
 {
-    const EFI_GUID vendor = "80F5B362-2C98-4AC7-AD47-0E7B387FA074"_guid;
+    const EFI_GUID vendor = "A56074DB-65FE-45F7-BD21-2D2BDD8E9652"_guid;
     // Two groups of two devices: type, length 2 + 2 x devices, then the indexes.
     const ByteList stored{2, 0, 0, 0, 6, 0, 3, 0, 5, 1, 5, 0, 0, 0, 6, 0, 0, 0xFF, 4, 0};
     Start([&] { fixture::SeedVariable(u"LegacyDevOrder", vendor, stored); });
