@@ -238,8 +238,10 @@ TEST_CASE("booting a legacy entry puts its device first and numbers the other gr
     for (const BBS_TABLE& entry : bios.bbs)
         priorities.push_back(static_cast<uint16_t>(entry.BootPriority));
     CHECK(priorities == std::vector<uint16_t>{0, 2, 1, BBS_DO_NOT_BOOT_FROM});
-    REQUIRE(bios.booted.size() == 1);
+    // When the boot returns, the board's hook boots the option again once for each further device of its group.
+    REQUIRE(bios.booted.size() == 3);
     // The simulated Legacy BIOS keeps the path's first node, the BBS node of the option.
     const std::vector<uint8_t> path = BbsPath(2);
-    CHECK(bios.booted[0] == std::vector<uint8_t>(path.begin(), path.begin() + 8));
+    for (const auto& booted : bios.booted)
+        CHECK(booted == std::vector<uint8_t>(path.begin(), path.begin() + 8));
 }
