@@ -2,20 +2,10 @@
 // Each may first ask a yes/no question from the confirmation table, which the front end shows in its own boxes too.
 #pragma once
 
+#include "engine/exit_messages.h"
 #include "uefi/base.h"
 
 #include <array>
-
-struct EXIT_CONFIRM_MESSAGE {
-    uint16_t reserved0;
-    uint16_t title; // string id of the program's package
-    uint32_t reserved4;
-    uint64_t allOnes;
-    uint16_t message;
-    uint16_t reserved18;
-    uint32_t reserved20;
-};
-static_assert(sizeof(EXIT_CONFIRM_MESSAGE) == 24);
 
 enum class ConfirmRow : uint8_t {
     LoadPreviousValues = 0,
