@@ -10,9 +10,22 @@
 
 extern "C" {
 
+// Computed here: the import library's `hypot` is only a jump to `_hypot`, so calling it would loop for ever.
 double _hypot(double x, double y)
 {
-    return hypot(x, y);
+    x = std::fabs(x);
+    y = std::fabs(y);
+    if (x == HUGE_VAL || y == HUGE_VAL)
+        return HUGE_VAL;
+    if (x != x || y != y)
+        return x + y;
+    const double larger = x > y ? x : y;
+    const double smaller = x > y ? y : x;
+    if (larger == 0)
+        return 0;
+    // Scaled by the larger side, so that no square overflows or underflows.
+    const double ratio = smaller / larger;
+    return larger * std::sqrt(1 + ratio * ratio);
 }
 
 double tan(double x)

@@ -6,6 +6,8 @@ from harness import MachineTest
 TAB_Y = 110
 TAB_BAR = (0, 88, 776, 132)
 HEADER = (600, 40)
+# The path of the page shown, above its rows; it says which page is on screen.
+PAGE_PATH = (16, 136, 300, 166)
 PANEL = (0x16, 0x1F, 0x2A)
 
 
@@ -44,6 +46,9 @@ class GraphicalSetup(MachineTest):
             except AssertionError:
                 if attempt == 4:
                     raise
+        # The tab's page takes the place of the one before: its path and rows are painted.
+        screen = self.machine.wait_for_change(screen, box=PAGE_PATH)
+        keep(screen, 'setup_tuning.png')
 
     def test_the_pointer_lights_up_the_tab_beneath_it(self):
         screen = self.enter_setup()
