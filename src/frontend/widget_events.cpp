@@ -12,6 +12,7 @@
 #include "frontend/page_display.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/calendar.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
@@ -322,15 +323,6 @@ void PassKey(PAGE_ITEM* item, void* data)
 }
 
 } // namespace
-
-uint8_t DaysInMonth(uint16_t year, uint8_t month)
-{
-    static constexpr uint8_t Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 31;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : Days[month - 1];
-}
 
 void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
 {
