@@ -405,7 +405,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             ConfirmEngineItem(item, data);
             return;
         }
-        if (item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second) {
+        if (IsDateTimeField(item->classCode)) {
             // The popup's payload holds its record of the date being edited behind the callbacks.
             if (item->Layout() && item->Layout()->value)
                 item->Layout()->value(item, nullptr);
@@ -446,8 +446,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
         CurrentItem = static_cast<PAGE_ITEM*>(data);
         return;
     case EventBeforeEdit:
-        if (item && item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second && item->Layout() &&
-            item->Layout()->value)
+        if (item && IsDateTimeField(item->classCode) && item->Layout() && item->Layout()->value)
             item->Layout()->value(item, item);
         return;
     case EventNext:
