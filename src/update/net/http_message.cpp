@@ -1,6 +1,7 @@
 #include "update/net/http_message.h"
 
 #include "common/byte_writer.h"
+#include "common/text.h"
 
 #include <algorithm>
 
@@ -18,27 +19,6 @@ bool IsControl(char character)
 bool IsBlank(char16_t character)
 {
     return character == ' ' || character == '\t' || character == '\r' || character == '\n';
-}
-
-bool IsDigit(char character)
-{
-    return character >= '0' && character <= '9';
-}
-
-char Lower(char character)
-{
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character + ('a' - 'A')) : character;
-}
-
-bool StartsWithFolded(std::string_view text, std::string_view lowerPrefix)
-{
-    if (text.size() < lowerPrefix.size())
-        return false;
-    for (size_t i = 0; i < lowerPrefix.size(); ++i) {
-        if (Lower(text[i]) != lowerPrefix[i])
-            return false;
-    }
-    return true;
 }
 
 // Digits after optional blanks, and nothing but blanks after them.
@@ -113,7 +93,7 @@ HttpHeaderScan ScanHttpResponseHeader(ByteSpan received, HttpResponseHeader& hea
         rest.remove_prefix(lineEnd + 2);
         if (first) {
             header.statusCode = ParseStatusLine(line);
-        } else if (StartsWithFolded(line, ContentLengthField)) {
+        } else if (EqualIgnoringCase(line.substr(0, ContentLengthField.size()), ContentLengthField)) {
             const auto value = ParseFieldNumber(line.substr(ContentLengthField.size()));
             // Two lengths that differ make the body's end unknowable.
             if (!value || (header.contentLength && *header.contentLength != *value))
@@ -132,7 +112,7 @@ std::optional<EFI_IPv4_ADDRESS> ParseDottedAddress(std::u16string_view text)
     for (size_t part = 0; part < 4; ++part) {
         uint32_t value = 0;
         size_t digits = 0;
-        for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        for (; digits < text.size() && IsDigit(text[digits]); ++digits) {
             value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
             if (value > 255)
                 return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "common/pool.h"
 
+#include <bit>
+
 namespace {
 
 constexpr uint32_t Sines[64] = {
@@ -17,11 +19,6 @@ constexpr uint32_t Sines[64] = {
 
 // The shift of each step, by round and by step within a group of four.
 constexpr uint8_t Shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
-constexpr uint32_t RotateLeft(uint32_t value, unsigned count)
-{
-    return value << count | value >> (32 - count);
-}
 
 } // namespace
 
@@ -55,7 +52,7 @@ void Md5::Transform(const uint8_t* block)
             word = (7 * step) % 16;
             break;
         }
-        const uint32_t next = b + RotateLeft(a + mixed + Sines[step] + words[word], Shifts[round][step % 4]);
+        const uint32_t next = b + std::rotl(a + mixed + Sines[step] + words[word], Shifts[round][step % 4]);
         a = d;
         d = c;
         c = b;

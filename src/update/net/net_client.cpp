@@ -51,20 +51,14 @@ void NetworkChild::Destroy()
 EFI_STATUS Deadline::Start(uint64_t milliseconds)
 {
     if (!event) {
-        const EFI_STATUS status = BootServices->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &event);
+        const EFI_STATUS status = event.Create(EVT_TIMER);
         if (EFI_ERROR(status))
             return status;
     }
-    return BootServices->SetTimer(event, TimerRelative, milliseconds * 10'000);
+    return event.SetTimer(TimerRelative, milliseconds);
 }
 
-bool Deadline::Passed()
+bool Deadline::Passed() const
 {
-    return !event || BootServices->CheckEvent(event) == EFI_SUCCESS;
-}
-
-Deadline::~Deadline()
-{
-    if (event)
-        BootServices->CloseEvent(event);
+    return !event || event.IsSignalled();
 }

@@ -2,6 +2,7 @@
 // progress of a download, and the steps that several members take.
 #pragma once
 
+#include "common/event.h"
 #include "protocols/network_client.h"
 #include "uefi/service_binding.h"
 
@@ -52,16 +53,11 @@ private:
 // A timer to bound a wait, in milliseconds. A deadline that could not be set counts as passed.
 class Deadline {
 public:
-    Deadline() = default;
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-    ~Deadline();
-
     EFI_STATUS Start(uint64_t milliseconds);
-    bool Passed();
+    bool Passed() const;
 
 private:
-    EFI_EVENT event = nullptr;
+    Event event;
 };
 
 // Routes of a lease whose gateway is not 0.0.0.0, through a transport's Routes function.

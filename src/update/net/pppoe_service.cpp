@@ -323,9 +323,8 @@ void PPPOETerminate(PPPOE_SERVICE& service)
 void PPPOE_Stop_Receiving(PPPOE_SERVICE& service)
 {
     if (service.timer) {
-        BootServices->SetTimer(service.timer, TimerCancel, 0);
-        BootServices->CloseEvent(service.timer);
-        service.timer = nullptr;
+        service.timer.SetTimer(TimerCancel, 0);
+        service.timer.Close();
     }
     EFI_MANAGED_NETWORK_COMPLETION_TOKEN& token = service.receiveToken;
     if (service.receivePosted && service.mnp)
@@ -405,10 +404,9 @@ EFI_STATUS PPPOE_Start(VELK_PPPOE_PROTOCOL* protocol, EFI_HANDLE controller, PPP
     service.link.PPP_Environment_Init(*config, NetRandomFromTime());
     service.link.SetSink(SendSessionFrame, &service);
 
-    status = BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PPPOE_Discovery_Timer, &service,
-                                       &service.timer);
+    status = service.timer.Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, PPPOE_Discovery_Timer, &service);
     if (!EFI_ERROR(status))
-        status = BootServices->SetTimer(service.timer, TimerPeriodic, DiscoveryTimerMilliseconds * 10'000);
+        status = service.timer.SetTimer(TimerPeriodic, DiscoveryTimerMilliseconds);
     return status;
 }
 

@@ -2,6 +2,7 @@
 // managed network, and the PPP link that runs in them.
 #pragma once
 
+#include "common/event.h"
 #include "uefi/managed_network.h"
 #include "update/net/net_client.h"
 #include "update/net/ppp_link.h"
@@ -30,7 +31,7 @@ struct PPPOE_SERVICE {
     EFI_MANAGED_NETWORK_CONFIG_DATA mnpConfiguration;
     EFI_MANAGED_NETWORK_COMPLETION_TOKEN receiveToken;
     bool receivePosted;
-    EFI_EVENT timer;
+    Event timer;
     volatile PppoeState state;
     volatile PppoeFailure failure;
     uint32_t PPPOEHostUniq;

@@ -19,7 +19,7 @@ std::string_view SkipBlanks(std::string_view text)
 uint64_t DecimalValue(std::string_view text)
 {
     uint64_t value = 0;
-    for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i)
         value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + static_cast<uint64_t>(text[i] - '0');
     return value;
 }
