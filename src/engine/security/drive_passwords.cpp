@@ -70,12 +70,8 @@ bool Contains(const Vector<EFI_HANDLE>& handles, EFI_HANDLE handle)
 void ToDrivePassword(const char16_t* text, uint8_t (&out)[HddPasswordBytes])
 {
     std::memset(out, 0, sizeof(out));
-    for (size_t i = 0; text && text[i] != 0 && i < HddPasswordBytes - 1; i++) {
-        char16_t c = text[i];
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - 0x20);
-        out[i] = static_cast<uint8_t>(c);
-    }
+    for (size_t i = 0; text && text[i] != 0 && i < HddPasswordBytes - 1; i++)
+        out[i] = static_cast<uint8_t>(ToUpper(text[i]));
 }
 
 WideString ModelText(const HDD_PASSWORD_PROTOCOL& drive)
