@@ -76,13 +76,8 @@ void ToDrivePassword(const char16_t* text, uint8_t (&out)[HddPasswordBytes])
 
 WideString ModelText(const HDD_PASSWORD_PROTOCOL& drive)
 {
-    char16_t model[sizeof(drive.modelNumber) + 1] = {};
-    size_t length = 0;
-    for (; length < sizeof(drive.modelNumber) && drive.modelNumber[length] != 0; length++)
-        model[length] = static_cast<uint8_t>(drive.modelNumber[length]);
-    while (length > 0 && model[length - 1] == u' ')
-        model[--length] = 0;
-    return FormatText(u"%s", model);
+    const std::string_view model = ViewOf(drive.modelNumber, sizeof(drive.modelNumber));
+    return WidenString(model.substr(0, model.find_last_not_of(' ') + 1));
 }
 
 bool HasPciNode(const DevicePath* path)
