@@ -12,6 +12,7 @@
 #include "frontend/page_display.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/calendar.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
@@ -323,15 +324,6 @@ void PassKey(PAGE_ITEM* item, void* data)
 
 } // namespace
 
-uint8_t DaysInMonth(uint16_t year, uint8_t month)
-{
-    static constexpr uint8_t Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 31;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : Days[month - 1];
-}
-
 void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
 {
     switch (field) {
@@ -413,7 +405,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             ConfirmEngineItem(item, data);
             return;
         }
-        if (item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second) {
+        if (IsDateTimeField(item->classCode)) {
             // The popup's payload holds its record of the date being edited behind the callbacks.
             if (item->Layout() && item->Layout()->value)
                 item->Layout()->value(item, nullptr);
@@ -454,8 +446,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
         CurrentItem = static_cast<PAGE_ITEM*>(data);
         return;
     case EventBeforeEdit:
-        if (item && item->classCode >= ItemClass::Year && item->classCode <= ItemClass::Second && item->Layout() &&
-            item->Layout()->value)
+        if (item && IsDateTimeField(item->classCode) && item->Layout() && item->Layout()->value)
             item->Layout()->value(item, item);
         return;
     case EventNext:

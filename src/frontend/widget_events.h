@@ -33,7 +33,10 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* event, void* data);
 // 1 when the control stood for a list entry or an action that keeps the page, else 0.
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item);
 
-// The days of a month, February by the Gregorian leap rule.
-uint8_t DaysInMonth(uint16_t year, uint8_t month);
+// The six fields of the date and time popup, Year to Second.
+constexpr bool IsDateTimeField(ItemClass classCode)
+{
+    return classCode >= ItemClass::Year && classCode <= ItemClass::Second;
+}
 // The popup's limits: a year of 1998-2097, a month of 1-12 that lowers the day to fit; a year change lowers it too.
 void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value);

@@ -1,6 +1,7 @@
 #include "toolkit/application.h"
 
 #include "common/services.h"
+#include "engine/forms/package_notify.h"
 #include "engine/post/key_actions.h"
 #include "toolkit/clock.h"
 #include "toolkit/compositor.h"
@@ -147,8 +148,8 @@ void CApplication::Run()
         RunPass();
         if (services.redisplayRequested && services.redisplayPage && services.redisplayRequested())
             services.redisplayPage();
-        if (services.applyFormSetChanges)
-            services.applyFormSetChanges();
+        // Between rounds, so that no form set changes under a config-access call or a widget that shows it.
+        ProcessPackageNotifyQueue();
         CDeferredCallList::GetInstance()->RunPending();
         if (pointerSource && pointerSource->service && pointerSource->service->PollRound)
             pointerSource->service->PollRound(pointerSource);

@@ -21,8 +21,6 @@ struct LoopServices {
     // Redisplays the page that the front end marked for it; returns whether it did.
     void (*redisplayPage)() = nullptr;
     bool (*redisplayRequested)() = nullptr;
-    // Applies the form-set changes that the engine queued.
-    void (*applyFormSetChanges)() = nullptr;
 };
 
 class CApplication : public PoolObject {

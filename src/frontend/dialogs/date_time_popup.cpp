@@ -278,11 +278,6 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(0),
 };
 
-bool IsField(ItemClass classCode)
-{
-    return classCode >= ItemClass::Year && classCode <= ItemClass::Second;
-}
-
 void RefreshPopup()
 {
     RefreshDialogPage(DateTimePopupRoot);
@@ -308,7 +303,7 @@ EFI_STATUS BuildDateTimePage()
         const Row& row = Table[i];
         node.item->classCode = row.classCode;
         LAYOUT_ITEM_PAYLOAD* payload = node.item->Layout();
-        if (IsField(row.classCode)) {
+        if (IsDateTimeField(row.classCode)) {
             node.layoutKind = LayoutKind::NumericField;
             node.actionFlag = 1;
             payload->value = FieldCallback;
@@ -405,7 +400,7 @@ uint16_t GetDateTimeField(ItemClass field)
 
 void SetDateTimeField(ItemClass field, uint16_t value)
 {
-    if (!EditedTime || !IsField(field))
+    if (!EditedTime || !IsDateTimeField(field))
         return;
     LiveClockUpdate = 0;
     ApplyDateField(*EditedTime, field, value);

@@ -123,6 +123,17 @@ void CDragSwapLayout::Clamp(CWidget* widget, bool horizontal, int32_t low, int32
         widget->SetY(wanted);
 }
 
+void CDragSwapLayout::SwapWith(CWidget* other)
+{
+    swapX = other->GetX();
+    swapY = other->GetY();
+    dragged->SetX(swapX);
+    dragged->SetY(swapY);
+    other->SetX(restX);
+    other->SetY(restY);
+    swapped = true;
+}
+
 void CDragSwapLayout::SwapForward(int32_t edge, bool horizontal)
 {
     swapped = false;
@@ -132,13 +143,7 @@ void CDragSwapLayout::SwapForward(int32_t edge, bool horizontal)
             continue;
         const int32_t start = Start(other, horizontal);
         if (start > rest && edge >= start + Length(other, horizontal) / 2) {
-            swapX = other->GetX();
-            swapY = other->GetY();
-            dragged->SetX(swapX);
-            dragged->SetY(swapY);
-            other->SetX(restX);
-            other->SetY(restY);
-            swapped = true;
+            SwapWith(other);
             return;
         }
     }
@@ -153,13 +158,7 @@ void CDragSwapLayout::SwapBackward(int32_t edge, bool horizontal)
             continue;
         const int32_t start = Start(other, horizontal);
         if (start < rest && start + Length(other, horizontal) / 2 >= edge) {
-            swapX = other->GetX();
-            swapY = other->GetY();
-            dragged->SetX(swapX);
-            dragged->SetY(swapY);
-            other->SetX(restX);
-            other->SetY(restY);
-            swapped = true;
+            SwapWith(other);
             return;
         }
     }

@@ -29,6 +29,8 @@ protected:
     // Swaps with the first visible child before the dragged one in child order that the edge passed.
     void SwapForward(int32_t edge, bool horizontal);
     void SwapBackward(int32_t edge, bool horizontal);
+    // Takes the other child's place and gives it the dragged one's resting place.
+    void SwapWith(CWidget* other);
 
     CWidget* dragged = nullptr;
     CWidget* container = nullptr;

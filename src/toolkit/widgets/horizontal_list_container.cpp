@@ -10,6 +10,17 @@ namespace {
 constexpr auto SelectOnFocus = static_cast<LayoutAttr>(388);
 constexpr auto NoWrap = static_cast<LayoutAttr>(400);
 
+// Whether the item starts left of the viewport, or ends right of it.
+bool PastLeft(const CWidget* item, const CWidget* viewport)
+{
+    return item->GetScreenX() < viewport->GetScreenX();
+}
+
+bool PastRight(const CWidget* item, const CWidget* viewport)
+{
+    return item->GetScreenX() + item->GetWidth() > viewport->GetScreenX() + viewport->GetWidth();
+}
+
 } // namespace
 
 CHorizontalListContainer::CHorizontalListContainer(CWidget* parent) : CSetupItemWidget{parent}
@@ -85,10 +96,7 @@ bool CHorizontalListContainer::Step(bool backward)
         wrapped = true;
     }
     if (row->Contains(candidate)) {
-        const bool pastRight =
-            candidate->GetScreenX() + candidate->GetWidth() > viewport->GetScreenX() + viewport->GetWidth();
-        const bool pastLeft = candidate->GetScreenX() < viewport->GetScreenX();
-        if (backward != wrapped ? pastLeft : pastRight)
+        if (backward != wrapped ? PastLeft(candidate, viewport) : PastRight(candidate, viewport))
             Reveal(candidate, backward != wrapped ? 1 : 2);
     }
     CApplication::GetInstance()->SetFocus(candidate);
@@ -118,7 +126,7 @@ bool CHorizontalListContainer::OnKeyAction(CONTROL_ACTION action)
         if (!found)
             return false;
         CApplication::GetInstance()->SetFocus(found);
-        if (row && row->GetFirstChild() && viewport && row->GetFirstChild()->GetScreenX() < viewport->GetScreenX())
+        if (row && row->GetFirstChild() && viewport && PastLeft(row->GetFirstChild(), viewport))
             Reveal(row->GetFirstChild(), 1);
         return true;
     }
@@ -127,8 +135,7 @@ bool CHorizontalListContainer::OnKeyAction(CONTROL_ACTION action)
         if (!found)
             return false;
         CApplication::GetInstance()->SetFocus(found);
-        if (row && viewport && row->Contains(found) &&
-            found->GetScreenX() + found->GetWidth() > viewport->GetScreenX() + viewport->GetWidth())
+        if (row && viewport && row->Contains(found) && PastRight(found, viewport))
             Reveal(found, 2);
         return true;
     }
