@@ -205,46 +205,10 @@ private:
 void FormMapMachine::Arithmetic(uint8_t opcode)
 {
     IFR_STACK_VALUE right{}, left{};
-    if (!Pop(right) || !Pop(left) || right.type > IfrValueDate || left.type > IfrValueDate)
+    if (!Pop(right) || !Pop(left) || !right.IsScalar() || !left.IsScalar())
         return;
-    const uint64_t l = left.Number();
-    const uint64_t r = right.Number();
-    const auto low = static_cast<uint32_t>(r);
-    uint64_t value = 0;
-    switch (opcode) {
-    case EFI_IFR_BITWISE_AND_OP:
-        value = l & r;
-        break;
-    case EFI_IFR_BITWISE_OR_OP:
-        value = l | r;
-        break;
-    case EFI_IFR_SHIFT_LEFT_OP:
-        value = l << (r % 64);
-        break;
-    case EFI_IFR_SHIFT_RIGHT_OP:
-        value = l >> (r % 64);
-        break;
-    case EFI_IFR_ADD_OP:
-        value = l + r;
-        break;
-    case EFI_IFR_SUBTRACT_OP:
-        value = l - r;
-        break;
-    case EFI_IFR_MULTIPLY_OP:
-        value = l * low;
-        break;
-    case EFI_IFR_DIVIDE_OP:
-        if (low == 0)
-            return;
-        value = l / low;
-        break;
-    default:
-        if (low == 0)
-            return;
-        value = l % low;
-        break;
-    }
-    Push(IFR_STACK_VALUE::Of(IfrValueUint64, value));
+    if (const auto value = CalculateArithmetic(opcode, left.Number(), right.Number()))
+        Push(IFR_STACK_VALUE::Of(IfrValueUint64, *value));
 }
 
 // Pairs of constants inside the map's scope: a match value, then the value it maps to.

@@ -9,6 +9,34 @@
 #include "engine/variables/variable_cache.h"
 #include "uefi/unicode_collation.h"
 
+std::optional<uint64_t> CalculateArithmetic(uint8_t opcode, uint64_t left, uint64_t right)
+{
+    // Multiplication, division and modulo take the low 32 bits of the right operand.
+    const uint32_t low = static_cast<uint32_t>(right);
+    switch (opcode) {
+    case EFI_IFR_BITWISE_AND_OP:
+        return left & right;
+    case EFI_IFR_BITWISE_OR_OP:
+        return left | right;
+    case EFI_IFR_SHIFT_LEFT_OP:
+        return left << (right & 63);
+    case EFI_IFR_SHIFT_RIGHT_OP:
+        return left >> (right & 63);
+    case EFI_IFR_ADD_OP:
+        return left + right;
+    case EFI_IFR_SUBTRACT_OP:
+        return left - right;
+    case EFI_IFR_MULTIPLY_OP:
+        return left * low;
+    case EFI_IFR_DIVIDE_OP:
+        return low == 0 ? std::nullopt : std::optional<uint64_t>{left / low};
+    case EFI_IFR_MODULO_OP:
+        return low == 0 ? std::nullopt : std::optional<uint64_t>{left % low};
+    default:
+        return 0;
+    }
+}
+
 namespace {
 
 constexpr uint64_t AllOnes = ~uint64_t{0};
@@ -362,43 +390,9 @@ EFI_STATUS Machine::Arithmetic(uint8_t opcode)
         return status;
     if (!left.IsScalar() || !right.IsScalar())
         return EFI_INVALID_PARAMETER;
-    const uint64_t l = left.Number();
-    const uint64_t r = right.Number();
-    const uint32_t low = static_cast<uint32_t>(r);
-    uint64_t result = 0;
-    switch (opcode) {
-    case EFI_IFR_BITWISE_AND_OP:
-        result = l & r;
-        break;
-    case EFI_IFR_BITWISE_OR_OP:
-        result = l | r;
-        break;
-    case EFI_IFR_SHIFT_LEFT_OP:
-        result = l << (r & 63);
-        break;
-    case EFI_IFR_SHIFT_RIGHT_OP:
-        result = l >> (r & 63);
-        break;
-    case EFI_IFR_ADD_OP:
-        result = l + r;
-        break;
-    case EFI_IFR_SUBTRACT_OP:
-        result = l - r;
-        break;
-    case EFI_IFR_MULTIPLY_OP:
-        result = l * low;
-        break;
-    case EFI_IFR_DIVIDE_OP:
-    case EFI_IFR_MODULO_OP:
-        // A division by zero is no value at all.
-        if (low == 0)
-            return Push(IFR_STACK_VALUE::Undefined());
-        result = opcode == EFI_IFR_DIVIDE_OP ? l / low : l % low;
-        break;
-    default:
-        break;
-    }
-    return Push(IFR_STACK_VALUE::Of(IfrValueUint64, result));
+    const auto result = CalculateArithmetic(opcode, left.Number(), right.Number());
+    // A division by zero is no value at all.
+    return Push(result ? IFR_STACK_VALUE::Of(IfrValueUint64, *result) : IFR_STACK_VALUE::Undefined());
 }
 
 EFI_STATUS Machine::ChangeCase(uint8_t opcode)

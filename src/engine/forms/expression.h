@@ -4,6 +4,8 @@
 
 #include "engine/setup_records.h"
 
+#include <optional>
+
 enum IfrValueType : uint8_t {
     IfrValueUint8,
     IfrValueUint16,
@@ -54,3 +56,6 @@ EFI_STATUS FindPageByFormSetGuid(const EFI_GUID& guid, size_t* pageIndex);
 // strings.
 EFI_STATUS CompareStackValues(const IFR_STACK_VALUE& left, const IFR_STACK_VALUE& right, EFI_HII_HANDLE strings,
                               int64_t& result);
+
+// The result of a two-operand arithmetic or bitwise op on the numbers of its operands; none for a division by zero.
+std::optional<uint64_t> CalculateArithmetic(uint8_t opcode, uint64_t left, uint64_t right);

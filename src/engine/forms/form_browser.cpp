@@ -180,11 +180,6 @@ EFI_STATUS Retrieve(const SETUP_VARIABLE_RECORD& variable, ByteSpan value, const
     return status;
 }
 
-bool IsHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 // The hexadecimal value of a key in `text` at `at`, which must start with it; nothing when malformed.
 std::optional<uint64_t> ReadNumber(WideView text, size_t& at, WideView key)
 {
@@ -193,11 +188,10 @@ std::optional<uint64_t> ReadNumber(WideView text, size_t& at, WideView key)
     at += key.size();
     uint64_t number = 0;
     size_t digits = 0;
-    for (; at < text.size() && IsHexDigit(text[at]); at++, digits++) {
+    for (; at < text.size() && HexDigitValue(text[at]) >= 0; at++, digits++) {
         if (digits == 16)
             return std::nullopt;
-        const char16_t c = text[at];
-        number = number << 4 | (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
+        number = number << 4 | static_cast<uint64_t>(HexDigitValue(text[at]));
     }
     return digits ? std::optional{number} : std::nullopt;
 }
@@ -226,7 +220,7 @@ EFI_STATUS StoreConfigValue(WritableByteSpan value, WideView text)
         const uint64_t width = *widthField;
         at += 7;
         const size_t digitsStart = at;
-        while (at < text.size() && IsHexDigit(text[at]))
+        while (at < text.size() && HexDigitValue(text[at]) >= 0)
             at++;
         const WideView digits = text.substr(digitsStart, at - digitsStart);
         if (digits.empty() || offset > value.size() || width > value.size() - offset || digits.size() > 2 * width)

@@ -119,14 +119,14 @@ EFI_STRING_ID SetStringInAllLanguages(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
     return id;
 }
 
-size_t GetStringDisplayWidth(const char16_t* text)
+size_t GetStringDisplayWidth(WideView text)
 {
-    if (!text || EFI_ERROR(LocateHiiProtocols()))
+    if (text.empty() || EFI_ERROR(Locate(Hii.font)))
         return 0;
     if (!GlyphWidths && !(GlyphWidths = static_cast<uint8_t*>(AllocZeroedPool(CodePoints))))
         return 0;
     size_t pixels = 0;
-    for (const char16_t c : ViewOf(text)) {
+    for (const char16_t c : text) {
         const auto width = MeasureGlyph(c);
         if (!width)
             break;
@@ -151,8 +151,7 @@ size_t GetTextBlockDisplayCells(EFI_HII_HANDLE handle, EFI_STRING_ID id)
     size_t widest = 0;
     for (WideView rest = text.View();;) {
         const auto end = rest.find(u"\r\n");
-        const auto line = WideString::Copy(rest.substr(0, end));
-        widest = std::max(widest, GetStringDisplayWidth(line.CStr()) / DisplayUnitsPerCell);
+        widest = std::max(widest, GetStringDisplayWidth(rest.substr(0, end)) / DisplayUnitsPerCell);
         if (end == WideView::npos)
             return widest;
         rest.remove_prefix(end + 2);

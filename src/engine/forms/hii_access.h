@@ -32,7 +32,12 @@ EFI_STRING_ID SetStringInAllLanguages(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
 
 // In units where one narrow text cell is 19.
 constexpr size_t DisplayUnitsPerCell = 19;
-size_t GetStringDisplayWidth(const char16_t* text);
+// Of a whole text or of a part of one that need not be terminated.
+size_t GetStringDisplayWidth(WideView text);
+inline size_t GetStringDisplayWidth(const char16_t* text)
+{
+    return text ? GetStringDisplayWidth(ViewOf(text)) : 0;
+}
 size_t GetStringDisplayCells(EFI_HII_HANDLE handle, EFI_STRING_ID id);
 // The widest of the CR LF separated lines.
 size_t GetTextBlockDisplayCells(EFI_HII_HANDLE handle, EFI_STRING_ID id);

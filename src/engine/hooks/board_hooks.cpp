@@ -186,10 +186,8 @@ bool DigestIsKnown(const uint8_t (&digest)[32])
         if (hex.size() != 64)
             continue;
         bool same = true;
-        for (size_t i = 0; i < 32 && same; i++) {
-            auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-            same = digest[i] == (nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
-        }
+        for (size_t i = 0; i < 32 && same; i++)
+            same = digest[i] == (HexDigitValue(hex[2 * i]) << 4 | HexDigitValue(hex[2 * i + 1]));
         if (same)
             return true;
     }

@@ -70,23 +70,14 @@ bool Contains(const Vector<EFI_HANDLE>& handles, EFI_HANDLE handle)
 void ToDrivePassword(const char16_t* text, uint8_t (&out)[HddPasswordBytes])
 {
     std::memset(out, 0, sizeof(out));
-    for (size_t i = 0; text && text[i] != 0 && i < HddPasswordBytes - 1; i++) {
-        char16_t c = text[i];
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - 0x20);
-        out[i] = static_cast<uint8_t>(c);
-    }
+    for (size_t i = 0; text && text[i] != 0 && i < HddPasswordBytes - 1; i++)
+        out[i] = static_cast<uint8_t>(ToUpper(text[i]));
 }
 
 WideString ModelText(const HDD_PASSWORD_PROTOCOL& drive)
 {
-    char16_t model[sizeof(drive.modelNumber) + 1] = {};
-    size_t length = 0;
-    for (; length < sizeof(drive.modelNumber) && drive.modelNumber[length] != 0; length++)
-        model[length] = static_cast<uint8_t>(drive.modelNumber[length]);
-    while (length > 0 && model[length - 1] == u' ')
-        model[--length] = 0;
-    return FormatText(u"%s", model);
+    const std::string_view model = ViewOf(drive.modelNumber, sizeof(drive.modelNumber));
+    return WidenString(model.substr(0, model.find_last_not_of(' ') + 1));
 }
 
 bool HasPciNode(const DevicePath* path)

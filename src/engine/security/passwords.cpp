@@ -2,6 +2,7 @@
 
 #include "common/pool.h"
 #include "common/sha256.h"
+#include "common/text.h"
 #include "engine/hooks.h"
 #include "engine/variables/variable_cache.h"
 
@@ -58,10 +59,8 @@ uint32_t GetPasswordState()
 
 void UpperCasePassword(char16_t* text, size_t characters)
 {
-    for (size_t i = 0; i < characters; i++) {
-        if (text[i] >= u'a' && text[i] <= u'z')
-            text[i] = static_cast<char16_t>(text[i] - 0x20);
-    }
+    for (size_t i = 0; i < characters; i++)
+        text[i] = ToUpper(text[i]);
 }
 
 void EncodePasswordDefault(void* buffer, size_t size)

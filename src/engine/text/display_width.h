@@ -5,9 +5,6 @@
 #include "common/text.h"
 #include "engine/forms/hii_access.h"
 
-// As GetStringDisplayWidth, for a part of a text that need not be terminated.
-uint32_t GetStringDisplayWidth(WideView text);
-
 // In text cells.
 inline uint32_t GetTextColumns(WideView text)
 {
