@@ -5,6 +5,7 @@
 #include "common/variables.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/fan/fan_presets.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
@@ -17,7 +18,7 @@
 
 SETUP_SERVICES_PROTOCOL* BoardSetupServices = nullptr;
 MEMORY_PROFILE_PROTOCOL* MemoryProfiles = nullptr;
-BoardDataBuilders BoardBuilders;
+BoardDataBuilders BoardBuilders{[] { BuildFanPresets(); }, nullptr};
 char16_t** StoragePortTexts = nullptr;
 
 namespace {
