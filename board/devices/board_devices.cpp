@@ -11,6 +11,7 @@
 #include "protocols/system_clock_info.h"
 #include "protocols/voltage_readout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -190,6 +191,11 @@ void GetActiveProfile(uint8_t* option)
 // Eight banks of the fan controller, each of 256 byte registers.
 uint8_t hwmBanks[8][256];
 
+// The fans' top speeds, reached at full duty.
+constexpr int32_t FanTopRpm[2] = {2400, 1600};
+
+void FollowFanCurves();
+
 EFI_STATUS ReadHwmRegister(uint8_t bank, uint8_t reg, uint8_t* value)
 {
     if (!value || bank >= std::size(hwmBanks))
@@ -203,7 +209,36 @@ EFI_STATUS WriteHwmRegister(uint8_t bank, uint8_t reg, uint8_t value)
     if (bank >= std::size(hwmBanks))
         return EFI_INVALID_PARAMETER;
     hwmBanks[bank][reg] = value;
+    FollowFanCurves();
     return EFI_SUCCESS;
+}
+
+// The chip starts with a gentle two-point curve on both fans until the firmware programs its own.
+void ResetFanController()
+{
+    std::memset(hwmBanks, 0, sizeof(hwmBanks));
+    for (uint8_t m = 0; m < 2; ++m) {
+        uint8_t* curve = &hwmBanks[0][0x60 + 8 * m];
+        curve[0] = 0x80;
+        curve[1] = 30;
+        curve[2] = 75;
+        curve[3] = 90;
+        curve[4] = 28; // 3.5 duty steps a degree
+    }
+}
+
+// The fans spin up or down with their duty; the wave is the bearing's small unrest.
+void FollowFanCurves()
+{
+    if (!readings.drifting)
+        return;
+    const int32_t wave = Wave(seconds, 24, 15);
+    readings.processorFanRpm = FanTopRpm[0] * static_cast<int32_t>(FanDutyAt(1, readings.processorTenths / 10)) / 255;
+    readings.chassisFanRpm = FanTopRpm[1] * static_cast<int32_t>(FanDutyAt(2, readings.boardTenths / 10)) / 255;
+    if (readings.processorFanRpm)
+        readings.processorFanRpm += wave;
+    if (readings.chassisFanRpm)
+        readings.chassisFanRpm += wave / 2;
 }
 
 HWM_REGISTER_PROTOCOL hwmRegisters{{}, ReadHwmRegister, WriteHwmRegister};
@@ -238,8 +273,6 @@ void DriftReadings(uint32_t second)
     readings.processorMhz = readings.ratio / 10 * readings.referenceClock / 10000;
     readings.processorTenths = 412 + Wave(second, 40, 35);
     readings.boardTenths = 318 + Wave(second, 90, 12);
-    readings.processorFanRpm = 1180 + Wave(second, 24, 45);
-    readings.chassisFanRpm = 760 + Wave(second, 30, 20);
     readings.coreMv = 1212 + Wave(second, 5, 12);
     readings.rail3v3Mv = 3344 + Wave(second, 11, 16);
     readings.rail5vMv = 5040 + Wave(second, 13, 20);
@@ -247,6 +280,31 @@ void DriftReadings(uint32_t second)
     for (size_t i = 0; i < std::size(readings.railMv); ++i)
         readings.railMv[i] = RailNominal[i] + static_cast<uint64_t>(Wave(second + static_cast<uint32_t>(i), 6, 6) + 6);
     PublishClocks();
+    FollowFanCurves();
+}
+
+uint32_t FanDutyAt(uint8_t fan, int32_t degrees)
+{
+    if (fan < 1 || fan > 2)
+        return 0;
+    const uint8_t* curve = &hwmBanks[0][0x60 + 8 * (fan - 1)];
+    const uint8_t* segment = &hwmBanks[2][0x10 + 16 * (fan - 1)];
+    // A control value other than 0x80 is the temperature below which the fan stands still.
+    if (curve[0] != 0x80 && degrees < curve[0])
+        return 0;
+    const int32_t first = curve[1], last = curve[2], start = curve[3];
+    const int32_t slope = curve[4] & 0x7F;
+    if (start == 0xFF || degrees >= last)
+        return 255;
+    if (degrees <= first)
+        return start;
+    int32_t eighths = slope * (degrees - first);
+    if ((segment[1] & 0x80) && degrees > segment[0]) {
+        // The second segment's change is a seven-bit two's complement number.
+        const int32_t change = (segment[1] & 0x40) ? (segment[1] & 0x7F) - 128 : segment[1] & 0x7F;
+        eighths += change * (degrees - segment[0]);
+    }
+    return static_cast<uint32_t>(std::clamp(start + eighths / 8, 0, 255));
 }
 
 void InstallBoardDevices()
@@ -254,6 +312,7 @@ void InstallBoardDevices()
     ReadBrandString();
     profiles = {GetProfileKind, SelectProfile, GetActiveProfile, {}};
     SelectProfile(0);
+    ResetFanController();
     DriftReadings(0);
     struct Install {
         const EFI_GUID& guid;

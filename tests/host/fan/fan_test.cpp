@@ -285,6 +285,11 @@ TEST_CASE("Standard programs the processor fan's three-point curve and marks the
     CHECK(board.Register(2, 0x10) == 50);
     CHECK(board.Register(2, 0x11) == 0x8F);
     CHECK(board.Register(0, 0x15) == 0x80);
+    // The fan follows the curve: the start duty below 20 degrees, about 203 at 60, full at 70.
+    CHECK(board::FanDutyAt(1, 15) == 51);
+    CHECK(board::FanDutyAt(1, 60) >= 195);
+    CHECK(board::FanDutyAt(1, 60) <= 210);
+    CHECK(board::FanDutyAt(1, 70) == 255);
     CHECK(board.ventu[VentuControl] == FanControlVariant0);
     CHECK(board.ventu[VentuProfile] == FanStandard);
     CHECK(CurrentFanBlock(0)->Mode == FanStandard);
@@ -348,6 +353,8 @@ TEST_CASE("the chassis fan may stop below its lower manual temperature only in v
     const uint32_t curve[10] = {0, 35, 50, 60, 75, 153, 160, 200, 230, 255};
     ApplyFanSettings(ChassisFanId, FanManual, curve, FanVariant1, 1);
     CHECK(board.Register(0, 0x68) == 35);
+    CHECK(board::FanDutyAt(2, 34) == 0);
+    CHECK(board::FanDutyAt(2, 36) > 150);
     CHECK(board.ventu[VentuChassisFanOff] == 1);
     CHECK(CurrentFanBlock(1)->FanOff == 1);
     CHECK(board.ventu[VentuChassisBase + VentuLowerTemperature + 1] == 35);
@@ -362,6 +369,7 @@ TEST_CASE("Full Speed turns the fan control off and leaves the profile")
     const uint32_t curve[10] = {};
     ApplyFanSettings(ProcessorFanId, FanFullSpeed, curve, VariantOfBlock, 0);
     CHECK(board.Register(0, 0x63) == 0xFF);
+    CHECK(board::FanDutyAt(1, 25) == 255);
     CHECK(board.ventu[VentuControl] == FanControlOff);
     CHECK(board.ventu[VentuProfile] == FanSilent);
 }
