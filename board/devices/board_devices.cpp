@@ -1,13 +1,13 @@
 #include "board/devices/board_devices.h"
 
 #include "common/services.h"
+#include "protocols/board_platform_register.h"
 #include "protocols/chipset_link.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_register.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
 #include "protocols/memory_profile.h"
-#include "protocols/platform_register.h"
 #include "protocols/system_clock_info.h"
 #include "protocols/voltage_readout.h"
 
@@ -247,18 +247,21 @@ HWM_REGISTER_PROTOCOL hwmRegisters{{}, ReadHwmRegister, WriteHwmRegister};
 CHIPSET_LINK_RECORD chipsetRecord{{}, 0xFF};
 CHIPSET_LINK_PROTOCOL chipsetLink{{}, &chipsetRecord};
 
-EFI_STATUS ReadPlatformRegister(uint16_t reg, uint8_t* value)
+// Variant 0 by default: a memory controller that shows no timing registers, as in the virtual machine.
+uint8_t platformVariantRegister = 0x00;
+constexpr uint16_t PlatformVariantRegister = 0x83B0;
+
+EFI_STATUS ReadPlatformRegister(BOARD_PLATFORM_REGISTER_PROTOCOL*, uint16_t reg, uint8_t* value)
 {
     if (!value)
         return EFI_INVALID_PARAMETER;
     if (reg != PlatformVariantRegister)
         return EFI_NOT_FOUND;
-    // Variant 0: a memory controller that shows no timing registers.
-    *value = 0x00;
+    *value = platformVariantRegister;
     return EFI_SUCCESS;
 }
 
-PLATFORM_REGISTER_PROTOCOL platformRegisters{ReadPlatformRegister};
+BOARD_PLATFORM_REGISTER_PROTOCOL platformRegisters{nullptr, ReadPlatformRegister};
 
 } // namespace
 
@@ -281,6 +284,11 @@ void DriftReadings(uint32_t second)
         readings.railMv[i] = RailNominal[i] + static_cast<uint64_t>(Wave(second + static_cast<uint32_t>(i), 6, 6) + 6);
     PublishClocks();
     FollowFanCurves();
+}
+
+void SetPlatformVariantRegister(uint8_t value)
+{
+    platformVariantRegister = value;
 }
 
 uint32_t FanDutyAt(uint8_t fan, int32_t degrees)
@@ -326,7 +334,7 @@ void InstallBoardDevices()
         {MEMORY_PROFILE_PROTOCOL::Guid, &profiles},
         {HWM_REGISTER_PROTOCOL::Guid, &hwmRegisters},
         {CHIPSET_LINK_PROTOCOL::Guid, &chipsetLink},
-        {PLATFORM_REGISTER_PROTOCOL::Guid, &platformRegisters},
+        {BOARD_PLATFORM_REGISTER_PROTOCOL::Guid, &platformRegisters},
     };
     for (const Install& each : installs)
         InstallProtocolOnNewHandle(each.guid, each.interface);

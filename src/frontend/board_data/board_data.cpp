@@ -6,6 +6,7 @@
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/fan/fan_presets.h"
+#include "frontend/readouts/memory_timings.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
@@ -169,6 +170,8 @@ BOARD_DATA_PROVIDER_TABLE BoardDataProviders{
     0,
     [] { return uint8_t{0}; },
     [](uint8_t) { return EFI_SUCCESS; },
+    IsDramTimingItem,
+    FormatTuningValue,
 };
 
 EFI_STATUS GetBoardValue(uint32_t index, uint64_t* value)
