@@ -7,6 +7,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/fan/fan_presets.h"
 #include "frontend/readouts/memory_timings.h"
+#include "frontend/readouts/storage_ports.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
@@ -19,7 +20,7 @@
 
 SETUP_SERVICES_PROTOCOL* BoardSetupServices = nullptr;
 MEMORY_PROFILE_PROTOCOL* MemoryProfiles = nullptr;
-BoardDataBuilders BoardBuilders{[] { BuildFanPresets(); }, nullptr};
+BoardDataBuilders BoardBuilders{[] { BuildFanPresets(); }, BuildStoragePortTexts};
 char16_t** StoragePortTexts = nullptr;
 
 namespace {
