@@ -171,12 +171,12 @@ uint8_t GetProfileKind()
     return BothProfiles;
 }
 
+// The option index is that of the selector's list for two profiles: 0 and 1 the profiles, 2 "Disabled".
 void SelectProfile(uint8_t option)
 {
-    // Option 0 is "Disabled"; 1 and 2 are the modules' two profiles.
-    activeProfile = option == 0 || option > 2 ? 0xFF : option;
-    constexpr const char16_t* names[] = {u"", u"Profile 1: DDR4-3200 16-18-18-38", u"Profile 2: DDR4-3000 15-17-17-35"};
-    const char16_t* name = activeProfile == 0xFF ? names[0] : names[activeProfile];
+    activeProfile = option < 2 ? option : 0xFF;
+    constexpr const char16_t* names[] = {u"Profile 1: DDR4-3200 16-18-18-38", u"Profile 2: DDR4-3000 15-17-17-35"};
+    const char16_t* name = activeProfile == 0xFF ? u"" : names[activeProfile];
     std::memset(profiles.ActiveName, 0, sizeof(profiles.ActiveName));
     for (size_t i = 0; name[i] && i + 1 < std::size(profiles.ActiveName); ++i)
         profiles.ActiveName[i] = name[i];
@@ -319,7 +319,7 @@ void InstallBoardDevices()
 {
     ReadBrandString();
     profiles = {GetProfileKind, SelectProfile, GetActiveProfile, {}};
-    SelectProfile(0);
+    SelectProfile(2);
     ResetFanController();
     DriftReadings(0);
     struct Install {

@@ -12,10 +12,10 @@ enum EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH : uint32_t {
 struct EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL;
 
 struct EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_ACCESS {
-    EFI_STATUS (*Read)
+    EFI_STATUS(*Read)
     (EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL*, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH, uint64_t address, size_t count,
      void* buffer);
-    EFI_STATUS (*Write)
+    EFI_STATUS(*Write)
     (EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL*, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH, uint64_t address, size_t count,
      void* buffer);
 };
