@@ -93,10 +93,11 @@ Calibration ReadCalibration()
 
 void BuildFan(size_t fan, const uint8_t* v, const uint8_t* c, uint32_t variant, const Calibration& calibration)
 {
-    const size_t base = fan == 0 ? 0 : VentuChassisBase;
+    const size_t base = fan == 0 ? size_t{0} : size_t{VentuChassisBase};
     for (uint32_t each = 0; each < 2; ++each) {
         FAN_PRESET_BLOCK& block = presets[fan][each];
-        block.Mode = v[base + VentuControl] != FanControlOff ? v[base + VentuProfile] : FanFullSpeed;
+        block.Mode =
+            v[base + VentuControl] != FanControlOff ? uint32_t{v[base + VentuProfile]} : uint32_t{FanFullSpeed};
         block.CurveForm = 2;
         block.FanOff = fan == 1 && each == 1 ? v[VentuChassisFanOff] : 0;
     }
@@ -187,7 +188,7 @@ EFI_STATUS BuildFanPresets()
     BoardDataProviders.fanCount = FanCount;
     if (v && c) {
         for (size_t fan = 0; fan < FanCount; ++fan) {
-            const uint8_t control = v[fan == 0 ? VentuControl : VentuChassisBase + VentuControl];
+            const uint8_t control = v[fan == 0 ? size_t{VentuControl} : size_t{VentuChassisBase + VentuControl}];
             chosenVariant[fan] = VariantOf(control, featuresRead, features[fan == 0 ? 0 : 2]);
             BuildFan(fan, v, c, chosenVariant[fan], calibration);
         }
@@ -212,7 +213,7 @@ void ApplyFanSettings(uint32_t fanId, uint32_t mode, const uint32_t (&curve)[10]
     const size_t fan = FanIndexOf(fanId);
     if (!v || fan == FanCount)
         return;
-    const size_t b = fan == 0 ? 0 : VentuChassisBase;
+    const size_t b = fan == 0 ? size_t{0} : size_t{VentuChassisBase};
     if (variant == VariantOfBlock) {
         presets[fan][0].CurveForm = 0;
         variant = FanVariant0;

@@ -81,12 +81,12 @@ uint8_t MemoryProfileKind()
     if (!MemoryProfiles || !MemoryProfiles->GetProfileKind)
         return NoMemoryProfile;
     const uint8_t kind = MemoryProfiles->GetProfileKind();
-    return kind <= BothProfiles ? kind : NoMemoryProfile;
+    return kind <= BothProfiles ? kind : uint8_t{NoMemoryProfile};
 }
 
 std::span<const uint16_t> MemoryProfileOptions(uint8_t kind)
 {
-    return ProfileOptions[kind <= BothProfiles ? kind : NoMemoryProfile];
+    return ProfileOptions[kind <= BothProfiles ? kind : uint8_t{NoMemoryProfile}];
 }
 
 uint8_t DisabledProfileOption(uint8_t kind)
