@@ -759,6 +759,7 @@ EFI_STATUS ShowBootOverridePopup()
     items[count].text = Str::EnterSetup;
     BootMenuChoice = 0;
     ShowPageTree(&BackdropPage, nullptr);
+    PrintDebugMessage("Setup: boot menu of %d entries\n", count);
     uint16_t choice = 0;
     const EFI_STATUS status =
         ShowPopupList(ProgramHiiHandle, Str::SelectBootDevice, Str::BootMenuHelp, items.data(), items.size(), &choice);
