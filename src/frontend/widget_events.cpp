@@ -8,6 +8,7 @@
 #include "engine/forms/question_values.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
+#include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
 #include "frontend/special_controls.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 
 PAGE_NODE* CurrentPageRoot;
+PAGE_NODE* SimpleModeRoot;
 PAGE_ITEM* CurrentItem;
 PAGE_NODE* CurrentFormPage;
 bool LanguageChanged;
@@ -224,7 +226,7 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
 void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
 {
     LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
-    if (!payload)
+    if (!payload || RunBootPageItem(item, data))
         return;
     switch (item->classCode) {
     case ItemClass::ControlLink:
