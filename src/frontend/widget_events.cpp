@@ -11,6 +11,7 @@
 #include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/calendar.h"
@@ -430,7 +431,9 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             else if (request == AutoRefreshOff)
                 AutoRefresh = false;
         }
-        if (item && Pages.pageTimer)
+        if (item && item->classCode == ItemClass::SimpleInfoItem)
+            OnSimpleInfoItem(item);
+        else if (item && Pages.pageTimer)
             Pages.pageTimer(item);
         return;
     case EventFocusGained:
