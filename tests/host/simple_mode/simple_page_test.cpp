@@ -59,7 +59,7 @@ TEST_CASE("F7 shows the simple mode with live values and the visible boot entrie
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(2'000);
-    SavePicture("simple_mode.png");
+    CHECK(MatchesReference("simple_mode/simple_mode"));
     // Two items: the hidden option gets none.
     PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
     REQUIRE(list);
@@ -79,7 +79,7 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
     sim::Tap(SCAN_F6);
     REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
     sim::RunFor(300);
-    SavePicture("fan_page.png");
+    CHECK(MatchesReference("simple_mode/fan_page"));
 
     PAGE_NODE* full = FanNode(43028);
     REQUIRE(full);
@@ -89,7 +89,7 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
     PAGE_NODE* manual = FanNode(43029);
     OnFanModeButton(manual->item, nullptr);
     sim::RunFor(300);
-    SavePicture("fan_page_manual.png");
+    CHECK(MatchesReference("simple_mode/fan_page_manual"));
     auto* graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
     REQUIRE(graph);
     CHECK(graph->GetMode() == FanManual);
