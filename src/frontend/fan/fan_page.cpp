@@ -1,5 +1,6 @@
 #include "frontend/fan/fan_page.h"
 
+#include "common/debug.h"
 #include "common/services.h"
 #include "engine/text/strings.h"
 #include "frontend/board_data/board_data.h"
@@ -772,6 +773,7 @@ void OpenFanPage(PAGE_ITEM*, void* value)
     const FAN_PRESET_BLOCK* block = BlockOfGraph(SelectedFanGraph);
     ShowFanOffOption(block && block->FanOffAvailable, Graph() ? Graph()->GetMode() : FanStandard);
     SetUndoApplyDisabled(true);
+    PrintDebugMessage("Setup: fan page shown\n");
 }
 
 void OnFanItem(PAGE_ITEM* item, void* data)

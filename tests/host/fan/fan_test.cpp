@@ -4,6 +4,7 @@
 #include "engine/hooks.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/board_data/board_data.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
 #include "frontend/fan/fan_registers.h"
 #include "tests/firmware/machine.h"
@@ -395,4 +396,23 @@ TEST_CASE("without its settings, or for an unknown fan, nothing is written")
             CHECK(std::memcmp(&before, FanPresetBlock(0, 0), sizeof(before)) == 0);
         CHECK(board.ventu[VentuProfile] == 0);
     }
+}
+
+TEST_CASE("a curve placed in the chart and read back from it is the curve it was, on any screen")
+{
+    // The manual curve from "Ventu" bytes 30, 50, 60 degrees at 24, 78, 86 percent.
+    const uint32_t curve[10] = {0, 30, 50, 60, 75, 51, 61, 199, 219, 255};
+    for (const FanChart chart : {FanChart{495, 246}, FanChart{386, 192}, FanChart{742, 369}}) {
+        CAPTURE(chart.width);
+        uint32_t values[10];
+        std::memcpy(values, curve, sizeof(values));
+        MapFanCurveToScreen(values, chart.width, chart.height);
+        MapScreenToFanCurve(values, chart);
+        CHECK(std::equal(values, values + 10, curve));
+    }
+    uint32_t values[10] = {50, 0, 0, 0, 0, 255, 0, 0, 0, 0};
+    MapFanCurveToScreen(values, 495, 246);
+    CHECK(values[0] == 248);
+    CHECK(values[5] == 0);
+    CHECK(values[6] == 246);
 }

@@ -21,6 +21,10 @@
 
 #include "common/services.h"
 
+#include "engine/variables/variable_cache.h"
+#include <algorithm>
+#include <vector>
+
 using namespace fixture;
 
 namespace {
@@ -69,8 +73,28 @@ TEST_CASE("F7 shows the simple mode with live values and the visible boot entrie
     CHECK(items == 2);
     CHECK(FanSpeeds[16] > 0);
 
+    // The last entry dragged to the top: the panel reports the whole cached order in its new sequence.
+    const Bytes before = CopyCachedVariable(7);
+    REQUIRE(before.size() >= 4);
+    std::vector<uint16_t> dragged(before.size() / 2);
+    std::memcpy(dragged.data(), before.data(), before.size());
+    std::rotate(dragged.begin(), dragged.end() - 1, dragged.end());
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    const Bytes order = CopyCachedVariable(7);
+    REQUIRE(order.size() == before.size());
+    CHECK(std::memcmp(order.data(), dragged.data(), order.size()) == 0);
+    CHECK(dragged.front() == 3);
+    // Copied once: a later edit of the order is not overwritten by the old drag.
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"BootOrder", EFI_GLOBAL_VARIABLE, &buffer, &size) == EFI_SUCCESS);
+    const uint16_t later[] = {1, 3};
+    std::memcpy(buffer, later, sizeof(later));
+    SaveSimpleBootOrder();
+    CHECK(std::memcmp(buffer, later, sizeof(later)) == 0);
 }
 
 TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a dragged curve with Apply")
