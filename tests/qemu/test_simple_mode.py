@@ -5,9 +5,8 @@ from harness import MachineTest
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
 # A card of the simple mode, and the fan page's chart.
-INFO_CARD = (100, 300)
-CHART = (600, 300)
-BACKGROUND = (0x0E, 0x14, 0x1B)
+INFO_CARD = (336, 200)
+FAN_LIST = (100, 400)
 
 
 def keep(picture, name):
@@ -27,9 +26,16 @@ class SimpleMode(MachineTest):
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
     def press_until(self, key, pattern, what):
-        """A key pressed while a page still slides in can go unheard; a person presses it again."""
+        """A key pressed while a page still slides in can go unheard; a person presses it again, once heard no more."""
         count = self.machine.log().count(pattern)
-        self.machine.wait_for(lambda: self.machine.press(key) or self.machine.log().count(pattern) > count, what)
+        for attempt in range(5):
+            self.machine.press(key)
+            try:
+                self.machine.wait_for(lambda: self.machine.log().count(pattern) > count, what, patience=10)
+                return
+            except AssertionError:
+                if attempt == 4:
+                    raise
 
     def test_f7_shows_the_simple_mode_and_f7_returns(self):
         self.enter_setup()
@@ -41,5 +47,5 @@ class SimpleMode(MachineTest):
     def test_f6_opens_the_fan_page(self):
         self.enter_setup()
         self.press_until('f6', 'Setup: fan page shown', 'the fan page')
-        screen = self.machine.wait_for_screen(lambda now: now.getpixel(CHART) == BACKGROUND, 'the fan chart')
+        screen = self.machine.wait_for_screen(lambda now: now.getpixel(FAN_LIST) == PANEL, 'the fan list')
         keep(screen, 'fan_page.png')

@@ -127,3 +127,20 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
     CHECK(Register(2, 0x10) == values[2]);
     CHECK(Register(0, 0x61) == values[1]);
 }
+
+TEST_CASE("F7 comes back from a simple mode without boot items")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
+    SeedOrder(u"BootOrder", {2});
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}
