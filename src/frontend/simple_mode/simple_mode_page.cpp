@@ -24,6 +24,7 @@
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/display_scale.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fade_image.h"
 #include "toolkit/widgets/fan_curve_preview.h"
@@ -407,6 +408,9 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupFanEntry, 0, 0, Inner, 26),
     StyleEnd(LookupFanEntry),
     SIMPLE_BOX(LookupFanIcon, 0, 3, 20, 20),
+    StyleRow(LookupFanIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupFanIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupFanIcon, LAYOUT_ATTR_FILL, 1),
     StyleEnd(LookupFanIcon),
     SIMPLE_TEXT(LookupFanName, 28, 3, 140, 20, SmallSize, Dim),
     SIMPLE_TEXT(LookupFanValue, 168, 3, Inner - 168, 20, SmallSize, Theme::Text),
@@ -900,7 +904,7 @@ void BuildSimpleInfoList()
         if (!entry)
             break;
         AppendChildNode(entries, entry);
-        PAGE_NODE* icon = NewSimpleNode(WidgetAnimatedIcon, LookupFanIcon, ItemClass::None, 0);
+        PAGE_NODE* icon = NewSimpleNode(WidgetAnimatedIcon, LookupFanIcon, ItemClass::NeverFocused, 0);
         PAGE_NODE* name = NewSimpleNode(WidgetStaticText, LookupFanName, ItemClass::PlainText, Monitor[i].name);
         PAGE_NODE* value = NewSimpleNode(WidgetStaticText, LookupFanValue, ItemClass::PlainText, Monitor[i].value);
         for (PAGE_NODE* child : {icon, name, value})

@@ -18,6 +18,7 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/fan_curve_graph.h"
+#include "toolkit/widgets/setup_item_widget.h"
 
 #include "common/services.h"
 
