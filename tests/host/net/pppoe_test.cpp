@@ -61,24 +61,29 @@ uint64_t Milliseconds()
 } // namespace
 
 TEST_CASE("a session opens with PAP, with CHAP and without authentication, also when the first LCP request is lost "
-          "or every frame comes twice")
+          "or every frame comes twice, or frames sent together come the other way round")
 {
     struct Case {
         PeerAuthentication authentication;
         bool dropsFirstLcpRequest;
         bool repeatsFrames;
+        bool reordersFrames;
     };
-    for (const Case& each : {Case{PeerAuthentication::Pap, false, false}, Case{PeerAuthentication::Chap, false, false},
-                             Case{PeerAuthentication::None, false, false}, Case{PeerAuthentication::Pap, true, false},
-                             Case{PeerAuthentication::Chap, true, false}, Case{PeerAuthentication::Pap, false, true},
-                             Case{PeerAuthentication::Chap, false, true}}) {
+    for (const Case& each :
+         {Case{PeerAuthentication::Pap, false, false, false}, Case{PeerAuthentication::Chap, false, false, false},
+          Case{PeerAuthentication::None, false, false, false}, Case{PeerAuthentication::Pap, true, false, false},
+          Case{PeerAuthentication::Chap, true, false, false}, Case{PeerAuthentication::Pap, false, true, false},
+          Case{PeerAuthentication::Chap, false, true, false}, Case{PeerAuthentication::Pap, false, false, true},
+          Case{PeerAuthentication::Chap, false, false, true}, Case{PeerAuthentication::None, true, true, true}}) {
         CAPTURE(static_cast<int>(each.authentication));
         CAPTURE(each.dropsFirstLcpRequest);
         CAPTURE(each.repeatsFrames);
+        CAPTURE(each.reordersFrames);
         Pppoe pppoe;
         pppoe.peer.authentication = each.authentication;
         pppoe.peer.dropsFirstLcpRequest = each.dropsFirstLcpRequest;
         pppoe.peer.repeatsFrames = each.repeatsFrames;
+        pppoe.peer.reordersFrames = each.reordersFrames;
         REQUIRE(pppoe.Start() == EFI_SUCCESS);
         REQUIRE(pppoe.Discover() == EFI_SUCCESS);
 
