@@ -32,7 +32,7 @@ echo 1 > /proc/sys/net/ipv6/conf/all/disable_ipv6
 ip link set eth0 up
 # The servers listen on the link's own address before the link is there.
 ip address add {LOCAL}/32 dev lo
-dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --no-dhcp-interface=eth0 --user=root --pid-file= \\
+dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --no-dhcp-interface=eth0 --user=root --group=root --pid-file= \\
     --listen-address={LOCAL} --bind-interfaces --log-queries --log-facility=/dev/console --address=/$HOST/{LOCAL}
 httpd -p {LOCAL}:80 -h /srv -vv
 pppoe-server -I eth0 -S BIOS -L {LOCAL} -R {REMOTE} -N 2 -O /etc/ppp/server-options

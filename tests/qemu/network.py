@@ -58,7 +58,7 @@ class Namespace:
         """DHCP on the tap device, and DNS that answers only the given names (name -> address)."""
         return self.start([
             'dnsmasq', '--keep-in-foreground', '--conf-file=/dev/null', '--no-resolv', '--no-hosts', '--no-ping',
-            f'--interface={TAP}', '--bind-interfaces', '--user=root', '--pid-file=',
+            f'--interface={TAP}', '--bind-interfaces', '--user=root', '--group=', '--pid-file=',
             f'--dhcp-range={LEASES[0]},{LEASES[1]},255.255.255.0,1h', f'--dhcp-leasefile={self.folder}/leases',
             f'--log-facility={self.folder}/dnsmasq.log', '--log-queries', '--log-dhcp',
             *(f'--address=/{name}/{address}' for name, address in names.items()),
