@@ -126,6 +126,11 @@ EFI_STATUS FetchRelease(const CheckSettings& settings, const CABLE_LEASE& lease)
     }
     if (!EFI_ERROR(status))
         status = dns.GetIPbyName(&dns, resolver, settings.host.CStr());
+    // The first datagrams may reach a peer whose end of a new link is not up yet; the user would ask again.
+    if (status == EFI_TIMEOUT) {
+        PrintDebugMessage("NetworkCheck: no answer to the name; asking again\n");
+        status = dns.GetIPbyName(&dns, resolver, settings.host.CStr());
+    }
     DNS_Free(resolver);
     if (status != EFI_SUCCESS) {
         PrintDebugMessage("NetworkCheck: the name was not resolved: %r\n", status);
