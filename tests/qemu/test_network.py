@@ -131,6 +131,9 @@ class NetworkTest(harness.MachineTest):
         self.assertNotIn(b'\x08\x06', kinds)
         self.assertTrue(any(frame[12:14] == b'\x88\x64' and frame[20:22] == b'\x00\x21' and
                             b'GET /releases/R300.zip HTTP/1.1' in frame for frame in seen))
+        # Nor do the credentials stay in the store that brought them.
+        self.machine.stop()
+        self.assertIsNone(self.machine.variable('NetworkCheck', CHECK_VENDOR))
         return self.network.log('concentrator.log')
 
     def test_an_update_arrives_over_pppoe_with_pap(self):
