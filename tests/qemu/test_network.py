@@ -94,14 +94,12 @@ class NetworkTest(harness.MachineTest):
         self.machine.stop()
         self.assertEqual(zlib.crc32(self.machine.read_file('R210.ROM')), zlib.crc32(image))
 
-    def update_over_pppoe(self, authentication):
-        image = random.Random(5).randbytes(200_000)
-        archive = release_zip('R300.ROM', image)
-        served = {'/board.idx': index_text((300, '1/12/2026', '/releases/R300.zip')).encode(),
-                  '/releases/R300.zip': archive}
-        secrets = ('velk-board', 'pass phrase 7')
+    SECRETS = ('velk-board', 'pass phrase 7')
+
+    def start_concentrator(self, authentication, served):
         initrd = self.folder / 'concentrator.cpio'
-        initrd.write_bytes(access_concentrator.root_file_system(network.UPDATE_HOST, authentication, secrets, served))
+        initrd.write_bytes(
+            access_concentrator.root_file_system(network.UPDATE_HOST, authentication, self.SECRETS, served))
         concentrator = subprocess.Popen([*self.network.prefix, *access_concentrator.command(self.folder, initrd)],
                                         stdin=subprocess.DEVNULL)
         self.addCleanup(lambda: (concentrator.terminate(), concentrator.wait()))
@@ -110,6 +108,14 @@ class NetworkTest(harness.MachineTest):
             self.assertIsNone(concentrator.poll(), self.network.log('concentrator.log'))
             self.assertLess(time.monotonic(), deadline, self.network.log('concentrator.log'))
             time.sleep(0.1)
+
+    def update_over_pppoe(self, authentication):
+        image = random.Random(5).randbytes(200_000)
+        archive = release_zip('R300.ROM', image)
+        self.start_concentrator(authentication, {
+            '/board.idx': index_text((300, '1/12/2026', '/releases/R300.zip')).encode(),
+            '/releases/R300.zip': archive})
+        secrets = self.SECRETS
 
         dump = self.folder / 'link.pcap'
         self.start_machine({'link': 'pppoe', 'host': network.UPDATE_HOST, 'index': '/board.idx',
@@ -145,3 +151,14 @@ class NetworkTest(harness.MachineTest):
         server = self.update_over_pppoe('chap')
         self.assertRegex(server, r'rcvd \[CHAP Response id=0x\w+ <\w+>, name = "velk-board"\]')
         self.assertIn('sent [CHAP Success', server)
+
+    def test_a_wrong_password_ends_the_session_and_logs_no_secret(self):
+        self.start_concentrator('pap', {})
+        self.start_machine({'link': 'pppoe', 'host': network.UPDATE_HOST, 'index': '/board.idx',
+                            'login': self.SECRETS[0], 'password': 'not the one'},
+                           access_concentrator.machine_options(self.folder / 'link.pcap'))
+        self.assertEqual(self.machine.wait_for_log(r'NetworkCheck: no session: (.+)')[1], 'Invalid Parameter')
+        self.assertEqual(self.machine.wait_for_log(r'NetworkCheck: done: (.+)')[1], 'Invalid Parameter')
+        self.assertNotIn('not the one', self.machine.log())
+        self.assertNotIn(self.SECRETS[0], self.machine.log())
+        self.assertIn('sent [PAP AuthNak', self.network.log('concentrator.log'))
