@@ -72,7 +72,7 @@ bool HasButtons(const POPUP_STRING_CONTROL& popup)
 
 EFI_STATUS LoadPopup(UI_OBJECT* object, const void* record)
 {
-    if (const EFI_STATUS status = ControlObjectMethods.LoadRecord(object, record); EFI_ERROR(status))
+    if (const EFI_STATUS status = LabelControlMethods.LoadRecord(object, record); EFI_ERROR(status))
         return status;
     POPUP_STRING_CONTROL& popup = Popup(object);
     const auto* text = reinterpret_cast<const EXIT_CONFIRM_MESSAGE*>(popup.record.questionOp);
@@ -220,11 +220,9 @@ EFI_STATUS ReleasePopup(UI_OBJECT* object, bool free)
     if (!object)
         return EFI_SUCCESS;
     POPUP_STRING_CONTROL& popup = Popup(object);
-    FreePoolAndNull(popup.title);
     FreePoolAndNull(popup.message);
-    FreePoolAndNull(popup.footer);
     FreePoolAndNull(popup.buttons);
-    return ControlObjectMethods.Release(object, free);
+    return LabelControlMethods.Release(object, free);
 }
 
 // Buttons take two rows more: the separator and the button row.
@@ -256,14 +254,12 @@ POPUP_STRING_METHOD_TABLE PopupStringMethods{
 
 EFI_STATUS ConstructPopupString(UI_OBJECT** object)
 {
-    return ConstructControl(object, sizeof(POPUP_STRING_CONTROL), &PopupStringMethods);
+    return ConstructDerived(object, sizeof(POPUP_STRING_CONTROL), ConstructLabel, &PopupStringMethods);
 }
 
 EFI_STATUS SetPopupFooter(POPUP_STRING_CONTROL& popup, WideView footer)
 {
-    FreePoolBuffer(popup.footer);
-    popup.footer = footer.empty() ? nullptr : Copy(footer);
-    return footer.empty() || popup.footer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    return SetLabelFooter(popup, footer);
 }
 
 EFI_STATUS SetPopupButtons(POPUP_STRING_CONTROL& popup, const EFI_STRING_ID* buttons, uint16_t count)

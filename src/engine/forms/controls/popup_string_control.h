@@ -2,17 +2,10 @@
 #pragma once
 
 #include "common/text.h"
-#include "engine/forms/controls/ui_object.h"
-
-struct LABEL_CONTROL : CONTROL_OBJECT {
-    char16_t* title; // owned
-    uint8_t framed;
-    uint8_t shadow;
-};
+#include "engine/forms/controls/label_control.h"
 
 struct POPUP_STRING_CONTROL : LABEL_CONTROL {
     char16_t* message;  // owned
-    char16_t* footer;   // owned; shown in the bottom border of a box without buttons
     uint8_t buttonMode; // low nibble: the buttons; high nibble: the message's alignment
     uint8_t selected;
     uint8_t boxType;        // chooses the colours

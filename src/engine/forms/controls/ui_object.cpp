@@ -197,6 +197,19 @@ EFI_STATUS ConstructControl(UI_OBJECT** object, size_t size, const CONTROL_METHO
     return status;
 }
 
+EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent)(UI_OBJECT**),
+                            const OBJECT_METHOD_TABLE* methods)
+{
+    if (!object)
+        return EFI_INVALID_PARAMETER;
+    if (!*object && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(size))))
+        return EFI_OUT_OF_RESOURCES;
+    const EFI_STATUS status = parent(object);
+    if (!EFI_ERROR(status))
+        (*object)->methods = methods;
+    return status;
+}
+
 EFI_STATUS ReleaseControl(UI_OBJECT* control, bool free)
 {
     if (!control)

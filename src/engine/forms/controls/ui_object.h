@@ -62,6 +62,10 @@ EFI_STATUS ReleaseObject(UI_OBJECT* object, bool free);
 EFI_STATUS SetObjectNotify(UI_OBJECT* object, void* container, NOTIFY_CALLBACK callback, void* cookie);
 EFI_STATUS ConstructControl(UI_OBJECT** object, size_t size, const CONTROL_METHOD_TABLE* methods);
 EFI_STATUS ReleaseControl(UI_OBJECT* control, bool free);
+// A derived class's Construct: its own block when the pointer is null, then its parent's Construct on that block,
+// and its own table only once the parent succeeded.
+EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent)(UI_OBJECT**),
+                            const OBJECT_METHOD_TABLE* methods);
 EFI_STATUS SetFocusFlag(UI_OBJECT* control, bool focus);
 
 inline const CONTROL_METHOD_TABLE& ControlMethods(UI_OBJECT* control)
