@@ -117,6 +117,11 @@ void CloseInfoBox(EFI_EVENT, void*)
 
 } // namespace
 
+void SetSharedActionSource(ACTION_OBJECT* actions)
+{
+    SharedActions = actions;
+}
+
 void FillArea(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute)
 {
     TEXT_SCREEN_BUFFER* screen = TextScreen.drawn.get();
@@ -174,12 +179,12 @@ void DrawWindow(int32_t column, int32_t row, int32_t width, int32_t height, uint
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer)
 {
     SetBoxTexts(MessageBoxText, title, message);
-    ScopedActionObject actions;
+    // A box inside the text-mode browser polls the browser's action source; any other makes one for its time.
+    ScopedActionObject own{!SharedActions};
+    ACTION_OBJECT* actions = SharedActions ? SharedActions : own.Get();
     if (!actions)
         return EFI_OUT_OF_RESOURCES;
-    SharedActions = actions.Get();
-    const uint8_t result = RunMessageBox(MessageBoxText, static_cast<uint8_t>(boxType), actions.Get());
-    SharedActions = nullptr;
+    const uint8_t result = RunMessageBox(MessageBoxText, static_cast<uint8_t>(boxType), actions);
     if (answer)
         *answer = result;
     return EFI_SUCCESS;

@@ -27,6 +27,10 @@ enum BoxButtons : uint8_t {
 
 constexpr uint8_t NoAnswer = 0xFF;
 
+struct ACTION_OBJECT;
+// The action source that the boxes poll while the text-mode browser runs; null when each box makes its own.
+void SetSharedActionSource(ACTION_OBJECT* actions);
+
 // The answer (a button's index; Esc answers 1) in `answer` when given.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
 

@@ -131,7 +131,11 @@ extern ACTION_METHOD_TABLE ActionObjectMethods;
 // Makes and keeps an action object for the length of a scope; null when there is no memory.
 class ScopedActionObject {
 public:
-    ScopedActionObject() { ActionObjectMethods.Construct(&object); }
+    explicit ScopedActionObject(bool make = true)
+    {
+        if (make)
+            ActionObjectMethods.Construct(&object);
+    }
     ~ScopedActionObject()
     {
         if (object)
