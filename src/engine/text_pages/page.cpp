@@ -228,8 +228,11 @@ void UpdateHelpText(PAGE_OBJECT& page)
     EFI_STRING_ID help = EmptyHelpText;
     if (FRAME_OBJECT* main = PageFrame(page, FrameMain)) {
         if (const CONTROL_OBJECT* focused = FocusedControl(*main)) {
-            handle = focused->record.handle;
-            help = focused->record.help;
+            // A question without help shows the empty text, not the help of the one before.
+            if (focused->record.help) {
+                handle = focused->record.handle;
+                help = focused->record.help;
+            }
         }
     }
     SetFrameText(page, FrameHelp, handle, help);

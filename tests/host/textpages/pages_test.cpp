@@ -62,7 +62,7 @@ TEST_CASE("the board's forms open as text pages in both layouts, with their fram
     }
 }
 
-TEST_CASE("Left and Right move between the tabs and wrap; a sub-form opens with Enter and Esc leaves it")
+TEST_CASE("Left and Right move between the tabs and wrap, and a sub-form opens with Enter and Esc leaves it")
 {
     TextPages pages{80, 24};
     pages.OpenTab(u"Exit");

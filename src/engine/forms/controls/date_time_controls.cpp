@@ -303,6 +303,12 @@ EFI_STATUS MeasureDateTime(UI_OBJECT* object, UI_OBJECT*, uint16_t* rows)
     return EFI_SUCCESS;
 }
 
+// A step that storage took in no form: storage still holds the date, and the field shows it again.
+void KeepDate(const DATE_TIME_CONTROL& control, const EFI_TIME& date)
+{
+    SetFieldText(control, control.field == 0 ? date.Month : control.field == 1 ? date.Day : date.Year, true);
+}
+
 uint32_t Parsed(const char16_t* buffer, size_t size)
 {
     return static_cast<uint32_t>(ParseNumber(ViewOf(buffer, size), static_cast<uint8_t>(NumberBase::Decimal)));
@@ -440,13 +446,8 @@ void IncrementDateField(DATE_TIME_CONTROL& control)
         SetTwoDigits(DateTyping, 1);
     if (!EFI_ERROR(Write(control, date)))
         return;
-    date.Year = date.Year == 0 ? LastYear : static_cast<uint16_t>(date.Year - 1);
-    if (control.field == 2)
-        SetYearDigits(date.Year);
-    if (EFI_ERROR(Write(control, date))) {
-        // No form of the step was taken: storage keeps the date as it was, and so does the field.
-        SetFieldText(control, control.field == 0 ? before.Month : control.field == 1 ? before.Day : before.Year, true);
-    }
+    // No form of the step is taken: the date stays as it was, rather than the step undone with its day changed.
+    KeepDate(control, before);
 }
 
 void DecrementDateField(DATE_TIME_CONTROL& control)
@@ -475,14 +476,8 @@ void DecrementDateField(DATE_TIME_CONTROL& control)
             SetTwoDigits(DateTyping, date.Day);
         status = Write(control, date);
     }
-    if (!EFI_ERROR(status))
-        return;
-    date.Year = date.Year >= LastYear ? 0 : static_cast<uint16_t>(date.Year + 1);
-    if (control.field == 2)
-        SetYearDigits(date.Year);
-    if (EFI_ERROR(Write(control, date))) {
-        SetFieldText(control, control.field == 0 ? before.Month : control.field == 1 ? before.Day : before.Year, true);
-    }
+    if (EFI_ERROR(status))
+        KeepDate(control, before);
 }
 
 void CommitDateField(DATE_TIME_CONTROL& control)
