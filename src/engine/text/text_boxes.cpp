@@ -23,9 +23,6 @@ EXIT_CONFIRM_MESSAGE MessageBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
 EXIT_CONFIRM_MESSAGE ButtonBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
 EXIT_CONFIRM_MESSAGE InfoBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
 
-// The one shared action source of the message boxes while one runs.
-ACTION_OBJECT* SharedActions;
-
 struct InfoBoxState {
     UI_OBJECT* box = nullptr;
     Event timer;
@@ -67,7 +64,7 @@ void TakeAnswer(void*, UI_OBJECT*, void* cookie)
 // No key can answer a box without the key-code input, so such a box gives up at once instead of waiting for ever.
 bool CanAnswer()
 {
-    return SystemTable->ConsoleInHandle && HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
+    return HasKeyInput();
 }
 
 template <typename Stop>
@@ -85,14 +82,13 @@ void RunBoxLoop(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
     }
 }
 
-uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OBJECT* actions)
+uint8_t RunMessageBoxWith(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OBJECT* actions)
 {
     UI_OBJECT* box = nullptr;
     if (EFI_ERROR(ConstructPopupString(&box)))
         return NoAnswer;
-    auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
-    popup.boxType = boxType;
-    popup.shadow = 1;
+    // The type chooses the buttons only: the box keeps the plain colours.
+    static_cast<POPUP_STRING_CONTROL*>(box)->shadow = 1;
     const SETUP_CONTROL_RECORD record = BoxRecord(text);
     uint8_t answer = NoAnswer;
     if (!EFI_ERROR(box->methods->LoadRecord(box, &record))) {
@@ -116,6 +112,13 @@ void CloseInfoBox(EFI_EVENT, void*)
 }
 
 } // namespace
+
+uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t buttonMode)
+{
+    // Made here when no caller has one running.
+    SharedActionScope actions;
+    return actions ? RunMessageBoxWith(text, buttonMode, actions.Get()) : NoAnswer;
+}
 
 void FillArea(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute)
 {
@@ -174,12 +177,10 @@ void DrawWindow(int32_t column, int32_t row, int32_t width, int32_t height, uint
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer)
 {
     SetBoxTexts(MessageBoxText, title, message);
-    ScopedActionObject actions;
+    SharedActionScope actions;
     if (!actions)
         return EFI_OUT_OF_RESOURCES;
-    SharedActions = actions.Get();
-    const uint8_t result = RunMessageBox(MessageBoxText, static_cast<uint8_t>(boxType), actions.Get());
-    SharedActions = nullptr;
+    const uint8_t result = RunMessageBoxWith(MessageBoxText, static_cast<uint8_t>(boxType), actions.Get());
     if (answer)
         *answer = result;
     return EFI_SUCCESS;
@@ -198,7 +199,7 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
         return EFI_UNSUPPORTED;
 
     SetBoxTexts(ButtonBoxText, title, message);
-    ScopedActionObject actions;
+    SharedActionScope actions;
     if (!actions)
         return EFI_OUT_OF_RESOURCES;
     UI_OBJECT* box = nullptr;

@@ -27,6 +27,12 @@ enum BoxButtons : uint8_t {
 
 constexpr uint8_t NoAnswer = 0xFF;
 
+struct EXIT_CONFIRM_MESSAGE;
+
+// A box over a text record of the program's strings, with the buttons of `buttonMode`; the answer, or NoAnswer when
+// the box could not be made.
+uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t buttonMode);
+
 // The answer (a button's index; Esc answers 1) in `answer` when given.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
 
