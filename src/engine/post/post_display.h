@@ -4,6 +4,7 @@
 
 #include "engine/post/boot_logo_table.h"
 #include "engine/post/console_setup.h"
+#include "engine/text/popup_menu.h"
 #include "protocols/post_manager.h"
 
 // The POST console has been set up since the driver started.
@@ -42,8 +43,6 @@ void DrawBoardPicture();
 // The engine's text-mode boxes; an answer of 0xFF means none.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
 EFI_STATUS ShowEngineInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** box);
-EFI_STATUS RunPopupMenu(EFI_HII_HANDLE, EFI_STRING_ID title, EFI_STRING_ID help, MENU_ITEM* items, size_t count,
-                        uint16_t* selection);
 EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
                         uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);

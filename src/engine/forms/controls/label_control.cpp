@@ -45,8 +45,8 @@ uint8_t OpCodeOf(const LABEL_CONTROL& label)
 void PaintSeparated(LABEL_CONTROL& label, const LABEL_PLACEMENT& at)
 {
     const uint8_t attribute = label.Attribute();
-    DrawWindow(at.left, at.firstRow, at.width, at.lastRow - at.firstRow + 1, attribute, label.framed != 0,
-               label.shadow != 0);
+    // The boxes of a separated window are drawn whether or not it is framed.
+    DrawWindow(at.left, at.firstRow, at.width, at.lastRow - at.firstRow + 1, attribute, true, label.shadow != 0);
     const auto centredOnScreen = [](int32_t row, WideView text, uint8_t colours) {
         WriteAlignedText(0, TextScreen.columns, row, 0, text, colours);
     };
