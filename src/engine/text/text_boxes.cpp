@@ -8,8 +8,10 @@
 #include "engine/post/key_actions.h"
 #include "engine/startup.h"
 #include "engine/text/display_width.h"
+#include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/text/text_screen.h"
+#include "generated/string_ids.h"
 #include "protocols/key_code.h"
 
 #include <algorithm>
@@ -240,6 +242,75 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
     }
     box->methods->Release(box, true);
     return status;
+}
+
+EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,
+                          uint8_t percentage, void** handle, EFI_INPUT_KEY* key)
+{
+    static EXIT_CONFIRM_MESSAGE progressText{0, Str::ProgressTitle, 0, UINT64_MAX, Str::ProgressMessage, 0, 0};
+    switch (operation) {
+    case ProgressOpen: {
+        if (!handle)
+            return EFI_INVALID_PARAMETER;
+        UI_OBJECT* box = nullptr;
+        if (EFI_ERROR(ConstructPopupString(&box)))
+            return EFI_UNSUPPORTED;
+        SetStringInAllLanguages(ProgramHiiHandle, Str::ProgressTitle, title ? title : u" ");
+        SetStringInAllLanguages(ProgramHiiHandle, Str::ProgressMessage, message ? message : u" ");
+        auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
+        popup.shadow = 1;
+        const SETUP_CONTROL_RECORD record = BoxRecord(progressText);
+        EFI_STATUS status = box->methods->LoadRecord(box, &record);
+        if (!EFI_ERROR(status))
+            status = SetPopupFooter(popup, ViewOf(help));
+        if (EFI_ERROR(status)) {
+            box->methods->Release(box, true);
+            return status;
+        }
+        popup.percentage = 0;
+        PopupStringMethods.SetButtonMode(box, BoxProgress);
+        box->methods->Paint(box);
+        *handle = box;
+        return EFI_SUCCESS;
+    }
+    case ProgressUpdate: {
+        auto* box = handle ? static_cast<UI_OBJECT*>(*handle) : nullptr;
+        if (!box)
+            return EFI_UNSUPPORTED;
+        auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
+        popup.percentage = percentage;
+        if (message) {
+            // One text of its own for the messages of a box, written again by each update.
+            if (popup.ownedData[1] == nullptr)
+                popup.ownedData[1] = AllocZeroedPool(sizeof(EFI_STRING_ID));
+            auto* id = static_cast<EFI_STRING_ID*>(popup.ownedData[1]);
+            if (id) {
+                *id = *id == 0 ? AddStringInAllLanguages(ProgramHiiHandle, message)
+                               : SetStringInAllLanguages(ProgramHiiHandle, *id, message);
+                if (*id != NoString)
+                    SetPopupMessage(popup, *id);
+                else
+                    *id = 0;
+            }
+        }
+        box->methods->Paint(box);
+        ScopedActionObject actions;
+        if (actions && !EFI_ERROR(actions.Get()->methods->PollAction(actions.Get())) &&
+            actions.Get()->current.kind == ACTION_KEY && key)
+            *key = actions.Get()->current.key.Key;
+        return EFI_SUCCESS;
+    }
+    case ProgressClose: {
+        auto* box = handle ? static_cast<UI_OBJECT*>(*handle) : nullptr;
+        if (!box)
+            return EFI_UNSUPPORTED;
+        box->methods->Release(box, true);
+        *handle = nullptr;
+        return EFI_SUCCESS;
+    }
+    default:
+        return EFI_SUCCESS;
+    }
 }
 
 EFI_STATUS ShowInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** handle)

@@ -220,7 +220,7 @@ EFI_STATUS TypeCharacter(EDIT_BOX_CONTROL& box, const KEY_CODE_DATA& key)
     StartEditing(box);
     box.text[length] = c;
     box.text[length + 1] = 0;
-    PaintBox(&box);
+    box.methods->Paint(&box);
     return EFI_SUCCESS;
 }
 
@@ -254,7 +254,7 @@ EFI_STATUS ProcessBoxAction(UI_OBJECT* object, ACTION_OBJECT* actions)
     case CONTROL_ACTION::Up:
     case CONTROL_ACTION::Down:
     case CONTROL_ACTION::NextField:
-        PaintBox(object);
+        object->methods->Paint(object);
         return EFI_SUCCESS;
     case CONTROL_ACTION::Select:
         if (box.notify && box.cookie) {
@@ -266,13 +266,13 @@ EFI_STATUS ProcessBoxAction(UI_OBJECT* object, ACTION_OBJECT* actions)
             box.notify(box.container, &box, change);
         }
         box.editing = 0;
-        PaintBox(object);
+        object->methods->Paint(object);
         return EFI_SUCCESS;
     case CONTROL_ACTION::Backspace:
         if (!TextOf(box).empty()) {
             StartEditing(box);
             box.text[TextOf(box).size() - 1] = 0;
-            PaintBox(object);
+            object->methods->Paint(object);
         }
         return EFI_SUCCESS;
     case CONTROL_ACTION::Escape:
@@ -281,7 +281,7 @@ EFI_STATUS ProcessBoxAction(UI_OBJECT* object, ACTION_OBJECT* actions)
         if (box.notify && box.cookie)
             box.notify(box.container, &box, nullptr);
         box.editing = 0;
-        PaintBox(object);
+        object->methods->Paint(object);
         return EFI_SUCCESS;
     default:
         break;

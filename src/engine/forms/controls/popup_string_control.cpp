@@ -244,14 +244,14 @@ EFI_STATUS ProcessPopupAction(UI_OBJECT* object, ACTION_OBJECT* actions)
             --popup.selected;
         else if (twoButtons)
             popup.selected = 0;
-        PaintPopup(object);
+        object->methods->Paint(object);
         break;
     case CONTROL_ACTION::Right:
         if (mode == BoxButtonList && popup.selected + 1 < popup.buttonCount)
             ++popup.selected;
         else if (twoButtons)
             popup.selected = 1;
-        PaintPopup(object);
+        object->methods->Paint(object);
         break;
     case CONTROL_ACTION::Select:
         if (popup.buttonMode != 0)
