@@ -55,11 +55,13 @@ void ReleaseSlots(UI_OBJECT** slots, uint64_t count)
 EFI_STATUS ReleaseApplication(UI_OBJECT* object, bool free)
 {
     APPLICATION_OBJECT& application = App(object);
+    // The boxes no longer poll the browser's action source.
+    if (SharedActions == application.actions)
+        SharedActions = nullptr;
     if (application.actions) {
         application.actions->methods->Release(application.actions, true);
         application.actions = nullptr;
     }
-    SetSharedActionSource(nullptr);
     for (uint32_t i = 0; application.pages && i < application.pageCount; ++i) {
         if (application.pages[i])
             application.pages[i]->methods->Release(application.pages[i], true);
@@ -131,7 +133,7 @@ EFI_STATUS LoadApplication(UI_OBJECT* object, const void* record)
     if (EFI_ERROR(status))
         return status;
     // The message boxes that run inside the browser poll the browser's own action source.
-    SetSharedActionSource(application.actions);
+    SharedActions = application.actions;
     if (!data || data->pages.empty())
         return EFI_OUT_OF_RESOURCES;
     for (size_t i = 0; i < data->pages.size(); ++i) {
@@ -374,11 +376,9 @@ void KeyHelpClick(void* object, void* hotClick, void*)
     switch (action.pointer.row - area->top) {
     case GeneralHelpRow:
         if (onSetupPage) {
-            const EXIT_CONFIRM_MESSAGE& help = ConfirmMessage(ConfirmRow::GeneralHelp);
-            constexpr uint32_t HelpBoxType = 17;
-            const WideString title = GetHiiString(OwnPackageList(), help.title);
-            const WideString message = GetHiiString(OwnPackageList(), help.message);
-            ShowEngineMessageBox(title.CStr(), message.CStr(), HelpBoxType, nullptr);
+            EXIT_CONFIRM_MESSAGE help = ConfirmMessage(ConfirmRow::GeneralHelp);
+            constexpr uint8_t HelpBoxType = 17;
+            RunMessageBox(help, HelpBoxType);
         }
         break;
     case PreviousValuesRow:

@@ -45,8 +45,8 @@ uint8_t OpCodeOf(const LABEL_CONTROL& label)
 void PaintSeparated(LABEL_CONTROL& label, const LABEL_PLACEMENT& at)
 {
     const uint8_t attribute = label.Attribute();
-    DrawWindow(at.left, at.firstRow, at.width, at.lastRow - at.firstRow + 1, attribute, label.framed != 0,
-               label.shadow != 0);
+    // The boxes of a separated window are drawn whether or not it is framed.
+    DrawWindow(at.left, at.firstRow, at.width, at.lastRow - at.firstRow + 1, attribute, true, label.shadow != 0);
     const auto centredOnScreen = [](int32_t row, WideView text, uint8_t colours) {
         WriteAlignedText(0, TextScreen.columns, row, 0, text, colours);
     };
@@ -80,11 +80,11 @@ void PaintTitle(LABEL_CONTROL& label, const LABEL_PLACEMENT& at)
                            : WideString::Copy(label.title);
     if ((op == EFI_IFR_PASSWORD_OP || op == EFI_IFR_STRING_OP) &&
         static_cast<int32_t>(GetTextColumns(title)) > at.width - 4) {
-        // A long prompt takes the rows it needs.
+        // A long prompt takes the rows it needs below the frame's top.
         uint16_t count = 0;
         const WideString lines = WrapText(title, static_cast<uint16_t>(std::max(at.width - 4, 1)), count);
-        for (uint16_t i = 0; i < count && at.top + i < at.top + at.height - 1; ++i)
-            WriteTextAt(at.left + 2, at.top + i, TextLine(lines, i), attribute);
+        for (uint16_t i = 0; i < count && i + 1 < at.height - 1; ++i)
+            WriteTextAt(at.left + 2, at.top + 1 + i, TextLine(lines, i), attribute);
         return;
     }
     const WideString shown = CutWithEllipsis(title, at.width - 4);

@@ -378,10 +378,8 @@ EFI_STATUS CommitNumeric(NUMERIC_CONTROL& control)
         (void)status;
         return EFI_SUCCESS;
     }
-    const EXIT_CONFIRM_MESSAGE& row = ConfirmMessage(ConfirmRow::InvalidInputRange);
-    const WideString title = GetHiiString(OwnPackageList(), row.title);
-    const WideString message = GetHiiString(OwnPackageList(), row.message);
-    ShowEngineMessageBox(title.CStr(), message.CStr(), BoxOk, nullptr);
+    EXIT_CONFIRM_MESSAGE error = ConfirmMessage(ConfirmRow::InvalidInputRange);
+    RunMessageBox(error, BoxOk);
     KEY_CODE_DATA escape{};
     escape.Key = {SCAN_ESC, 0};
     return EditPopupText(control, escape);

@@ -158,6 +158,8 @@ CONTROL_METHOD_TABLE ControlObjectMethods{
     MeasureNothing,
 };
 
+ACTION_OBJECT* SharedActions;
+
 ACTION_METHOD_TABLE ActionObjectMethods{ConstructActions, ReleaseActions, PollAction, DiscardAction};
 
 EFI_STATUS ConstructObject(UI_OBJECT** object, size_t size, const OBJECT_METHOD_TABLE* methods)
@@ -224,6 +226,11 @@ EFI_STATUS SetFocusFlag(UI_OBJECT* control, bool focus)
 {
     static_cast<CONTROL_OBJECT*>(control)->focus = focus ? 1 : 0;
     return EFI_SUCCESS;
+}
+
+bool HasKeyInput()
+{
+    return SystemTable->ConsoleInHandle && HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
 }
 
 EFI_STATUS ReadKeyWithTimeout(KEY_CODE_DATA& key)

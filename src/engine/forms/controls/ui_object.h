@@ -131,11 +131,7 @@ extern ACTION_METHOD_TABLE ActionObjectMethods;
 // Makes and keeps an action object for the length of a scope; null when there is no memory.
 class ScopedActionObject {
 public:
-    explicit ScopedActionObject(bool make = true)
-    {
-        if (make)
-            ActionObjectMethods.Construct(&object);
-    }
+    ScopedActionObject() { ActionObjectMethods.Construct(&object); }
     ~ScopedActionObject()
     {
         if (object)
@@ -150,6 +146,38 @@ public:
 private:
     ACTION_OBJECT* object = nullptr;
 };
+
+// The engine's shared action source while a message box or an edit box runs; null otherwise.
+extern ACTION_OBJECT* SharedActions;
+
+// The shared action source for the length of a scope: the one that is there, or one of its own that it makes and
+// releases again. Null when there is none and no memory for one.
+class SharedActionScope {
+public:
+    SharedActionScope()
+    {
+        if (!SharedActions && !EFI_ERROR(ActionObjectMethods.Construct(&made)))
+            SharedActions = made;
+    }
+    ~SharedActionScope()
+    {
+        if (!made)
+            return;
+        SharedActions = nullptr;
+        made->methods->Release(made, true);
+    }
+    SharedActionScope(const SharedActionScope&) = delete;
+    SharedActionScope& operator=(const SharedActionScope&) = delete;
+
+    ACTION_OBJECT* Get() const { return SharedActions; }
+    explicit operator bool() const { return SharedActions != nullptr; }
+
+private:
+    ACTION_OBJECT* made = nullptr;
+};
+
+// The key-code input is there on the console-input handle: without it no key can answer a box.
+bool HasKeyInput();
 
 // The first key that comes within 50 ms; the keys queued behind it are dropped. EFI_NOT_READY when none came.
 EFI_STATUS ReadKeyWithTimeout(KEY_CODE_DATA& key);
