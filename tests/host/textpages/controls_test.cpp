@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<std::u16string> Texts = {u"Form Set", u"Form", u"Question", u"One", u"Two", u"Three"};
 
-enum : EFI_STRING_ID { Prompt = 3, One = 4, Two = 5 };
+enum : EFI_STRING_ID { Prompt = 3, One = 4, Two = 5, Three = 6 };
 
 // What a question shows from its value column on.
 std::u16string ValueOf(const TextPages& pages, const CONTROL_OBJECT& control)
@@ -62,6 +62,80 @@ TEST_CASE("a one-of with every option suppressed shows [] and changes nothing")
     forms.pages->Key(u'+');
     forms.pages->Key(u'-');
     CHECK(forms.Byte(4) == 7);
+}
+
+namespace {
+
+// An ordered list of One, Two and Three (values 1 to 3) over `containers` bytes at offset 32.
+ifr::Builder OrderedList(uint8_t containers)
+{
+    ifr::Builder questions;
+    questions
+        .Question(EFI_IFR_ORDERED_LIST_OP, {.prompt = Prompt, .id = 0x100, .varStore = 1, .offset = 32},
+                  ifr::Body{}.U8(containers).U8(0))
+        .Option(One, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+        .Option(Two, 0, EFI_IFR_TYPE_NUM_SIZE_8, 2)
+        .Option(Three, 0, EFI_IFR_TYPE_NUM_SIZE_8, 3)
+        .End();
+    return questions;
+}
+
+} // namespace
+
+TEST_CASE("an ordered list shows the stored order and is reordered in its list")
+{
+    SyntheticForms forms{Texts, OrderedList(3)};
+    TextPages& pages = *forms.pages;
+    const uint8_t stored[] = {3, 1, 2};
+    REQUIRE(SetControlValue(forms.variable, 32, 3, stored) == EFI_SUCCESS);
+    pages.Paint();
+    const CONTROL_OBJECT& list = forms.Control(0);
+    CHECK(list.height == 3);
+    CHECK(pages.Row(list.top).substr(27).starts_with(u"[Three]"));
+    CHECK(pages.Row(list.top + 1).substr(27).starts_with(u"[One]"));
+    CHECK(pages.Row(list.top + 2).substr(27).starts_with(u"[Two]"));
+
+    pages.Key(u'\r');
+    REQUIRE(list.editing);
+    pages.Key(u'+'); // the first item cannot go higher
+    pages.Scan(SCAN_DOWN);
+    pages.Key(u'+'); // One goes first
+    pages.Key(u'\r');
+    CHECK(!list.editing);
+    CHECK(forms.Byte(32) == 1);
+    CHECK(forms.Byte(33) == 3);
+    CHECK(forms.Byte(34) == 2);
+    CHECK(pages.Row(list.top).substr(27).starts_with(u"[One]"));
+
+    // Escape closes the list and keeps the order it shows.
+    pages.Key(u'\r');
+    pages.Scan(SCAN_DOWN);
+    pages.Scan(SCAN_DOWN);
+    pages.Key(u'+');
+    pages.Scan(SCAN_ESC);
+    CHECK(forms.Byte(33) == 2);
+    CHECK(forms.Byte(34) == 3);
+}
+
+TEST_CASE("an ordered list with fewer containers than options orders only what the value holds")
+{
+    SyntheticForms forms{Texts, OrderedList(2)};
+    TextPages& pages = *forms.pages;
+    const uint8_t stored[] = {2, 1, 0x55};
+    REQUIRE(SetControlValue(forms.variable, 32, 3, stored) == EFI_SUCCESS);
+    pages.Paint();
+    const CONTROL_OBJECT& list = forms.Control(0);
+    CHECK(list.height == 2);
+    CHECK(pages.Row(list.top).substr(27).starts_with(u"[Two]"));
+    CHECK(pages.Row(list.top + 1).substr(27).starts_with(u"[One]"));
+    CHECK(pages.Row(list.top + 2).find(u"[Three]") == std::u16string::npos);
+    pages.Key(u'\r');
+    pages.Key(u'-');
+    pages.Key(u'\r');
+    CHECK(forms.Byte(32) == 1);
+    CHECK(forms.Byte(33) == 2);
+    // The byte behind the containers is not the list's.
+    CHECK(forms.Byte(34) == 0x55);
 }
 
 TEST_CASE("numbers show by their display and width, and only numbers that fit the width and range are taken")

@@ -104,6 +104,15 @@ TEST_CASE("each kind of question changes by keys, and saving writes what changed
     CHECK(SetupByte(20) == 1);
     pages.Key(u'-');
     CHECK(SetupByte(20) == 0);
+    // Enter opens the list of the options over the page; Enter in it takes one.
+    pages.Key(u'\r');
+    CHECK(pages.Focused().editing);
+    CHECK(pages.Shows(u"\u2502 Enabled  \u2502"));
+    pages.Scan(SCAN_UP);
+    pages.Key(u'\r');
+    CHECK(!pages.Focused().editing);
+    CHECK(SetupByte(20) == 1);
+    CHECK(!pages.Shows(u"\u2502 Enabled  \u2502"));
 
     // A check box, with the engine's own texts.
     REQUIRE(pages.FocusPrompt(u"Virtualisation"));
@@ -131,7 +140,7 @@ TEST_CASE("each kind of question changes by keys, and saving writes what changed
     CHECK(pages.application->exitFlag == 1);
     const auto* stored = sim::FindVariable(u"Setup", SetupVendor);
     REQUIRE(stored);
-    CHECK(stored->data.at(20) == 0);
+    CHECK(stored->data.at(20) == 1);
     CHECK(stored->data.at(21) == 12);
     CHECK(stored->data.at(22) == (before ^ 1));
 }

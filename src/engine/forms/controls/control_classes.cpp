@@ -5,6 +5,7 @@
 #include "engine/forms/controls/memo_control.h"
 #include "engine/forms/controls/numeric_control.h"
 #include "engine/forms/controls/one_of_control.h"
+#include "engine/forms/controls/ordered_list_control.h"
 #include "engine/forms/controls/page_link_controls.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/text_pages/page.h"
@@ -37,6 +38,7 @@ const CONTROL_CLASS_ENTRY ControlClassTable[] = {
     Row(ControlType::CheckBox, OneOfControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::Switch, OneOfControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::Numeric, NumericControlMethods, ValueChangeNotify, &ValueChangeData),
+    Row(ControlType::OrderedList, OrderedListControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::Action, ActionControlMethods, IgnoreNotify),
     Row(ControlType::ResetButton, ResetButtonControlMethods, IgnoreNotify),
     {0, nullptr, 0, nullptr, nullptr},

@@ -7,11 +7,13 @@
 #include "engine/forms/conditions.h"
 #include "engine/forms/controls/control_classes.h"
 #include "engine/forms/controls/question_control.h"
+#include "engine/forms/controls/scroll_list_control.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
 #include "engine/text/display_width.h"
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
+#include "engine/text/text_screen.h"
 #include "engine/text_pages/page.h"
 #include "engine/variables/variable_cache.h"
 
@@ -37,8 +39,9 @@ uint16_t StorageWidth(const ONE_OF_CONTROL& control)
     return std::max<uint16_t>(GetControlValueWidth(control.record), 1);
 }
 
-// Takes the options that are not suppressed now.
-EFI_STATUS RebuildOptions(ONE_OF_CONTROL& control)
+} // namespace
+
+EFI_STATUS RebuildOneOfOptions(ONE_OF_CONTROL& control)
 {
     OptionList list;
     if (const EFI_STATUS status = GetOptionList(control.record, list); EFI_ERROR(status))
@@ -62,6 +65,13 @@ EFI_STATUS RebuildOptions(ONE_OF_CONTROL& control)
     if (control.selection >= control.optionCount)
         control.selection = 0;
     return EFI_SUCCESS;
+}
+
+namespace {
+
+EFI_STATUS RebuildOptions(ONE_OF_CONTROL& control)
+{
+    return RebuildOneOfOptions(control);
 }
 
 // The value in the question's full width: a narrower store would leave the high bytes of the old value behind.
@@ -237,11 +247,67 @@ void MoveOrderPosition(ONE_OF_CONTROL& control, bool up)
         control.notify(control.container, &control, control.cookie);
 }
 
+// Set when the open list reports a choice; cleared when the one-of takes it.
+bool OneOfChoiceMade;
+
+void OneOfPopupClosed(void* container, UI_OBJECT*, void* data)
+{
+    auto* control = static_cast<ONE_OF_CONTROL*>(container);
+    if (!control)
+        return;
+    control->popupFinished = 1;
+    if (data)
+        OneOfChoiceMade = true;
+}
+
+EFI_STATUS OpenOneOfList(ONE_OF_CONTROL& control)
+{
+    UI_OBJECT* popup = nullptr;
+    // Without memory for the list the action is spent and nothing changes.
+    if (EFI_ERROR(ConstructScrollList(&popup)))
+        return EFI_SUCCESS;
+    if (EFI_ERROR(popup->methods->LoadRecord(popup, &control.record))) {
+        popup->methods->Release(popup, true);
+        return EFI_SUCCESS;
+    }
+    auto& list = *static_cast<SCROLL_LIST_CONTROL*>(popup);
+    list.width = static_cast<uint16_t>(std::min<int32_t>(list.width, std::max(TextScreen.columns - 5, 4)));
+    if (control.selection < list.count)
+        list.selected = control.selection;
+    popup->methods->SetNotify(popup, &control, OneOfPopupClosed, nullptr);
+    control.editing = 1;
+    control.popup = popup;
+    popup->methods->Paint(popup);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ProcessOneOfList(ONE_OF_CONTROL& control, ACTION_OBJECT* actions)
+{
+    const EFI_STATUS status = control.popup->methods->ProcessAction(control.popup, actions);
+    if (!control.popupFinished)
+        return status;
+    const uint16_t chosen = static_cast<SCROLL_LIST_CONTROL*>(control.popup)->selected;
+    const bool take = OneOfChoiceMade && chosen != control.selection && chosen < control.optionCount;
+    OneOfChoiceMade = false;
+    // The list goes before the choice is reported: the report may rebuild the page and this control with it.
+    control.popup->methods->Release(control.popup, true);
+    control.popup = nullptr;
+    control.popupFinished = 0;
+    control.editing = 0;
+    if (take) {
+        control.selection = chosen;
+        ApplyOneOfSelection(control);
+    }
+    return status;
+}
+
 EFI_STATUS EditOneOf(ONE_OF_CONTROL& control, CONTROL_ACTION action)
 {
     const uint32_t variable = control.record.variableId;
     const bool order = IsOrderVariable(variable) || variable == LegacyDevOrderVariable;
     switch (action) {
+    case CONTROL_ACTION::Select:
+        return OpenOneOfList(control);
     case CONTROL_ACTION::Increase:
     case CONTROL_ACTION::Decrease: {
         const bool up = action == CONTROL_ACTION::Increase;
@@ -276,6 +342,8 @@ EFI_STATUS ProcessOneOfAction(UI_OBJECT* object, ACTION_OBJECT* actions)
     EvaluateControlCondition(control.record);
     if (IsReadOnly(control) || !control.focus)
         return EFI_UNSUPPORTED;
+    if (control.popup)
+        return ProcessOneOfList(control, actions);
     return EditOneOf(control, ControlActionOf(control, action));
 }
 

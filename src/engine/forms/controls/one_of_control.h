@@ -32,6 +32,9 @@ extern CONTROL_METHOD_TABLE OneOfControlMethods;
 
 EFI_STATUS ConstructOneOf(UI_OBJECT** object);
 
+// Takes the options that are not suppressed now; the array follows their count.
+EFI_STATUS RebuildOneOfOptions(ONE_OF_CONTROL& control);
+
 // Selects the option of the stored value; a value that matches none is replaced in the cache by the default, or by
 // the smallest option.
 void SelectOptionFromValue(ONE_OF_CONTROL& control);
