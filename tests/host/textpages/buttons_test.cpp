@@ -1,0 +1,58 @@
+#include "tests/host/textpages/synthetic_forms.h"
+
+#include "engine/forms/ifr_fields.h"
+#include "engine/variables/variable_cache.h"
+
+using namespace textpages_test;
+
+namespace {
+
+const std::vector<std::u16string> Texts = {u"Form Set", u"Form",       u"Number", u"Defaults",
+                                           u"Link",     u"Other Form", u"Switch"};
+enum : EFI_STRING_ID { Number = 3, Defaults = 4, Link = 5, OtherForm = 6, Switch = 7 };
+
+} // namespace
+
+TEST_CASE("Enter on a reset button loads its default store into the questions of the page")
+{
+    ifr::Builder questions;
+    questions.Numeric({.prompt = Number, .id = 0x100, .varStore = 1, .offset = 40}, 0, 100, 1, 0)
+        .Default(0, EFI_IFR_TYPE_NUM_SIZE_8, 7)
+        .End();
+    questions.Op(EFI_IFR_RESET_BUTTON_OP, ifr::Body{}.U16(Defaults).U16(0).U16(0), true).End();
+    SyntheticForms forms{Texts, questions};
+    TextPages& pages = *forms.pages;
+    const uint8_t three = 3;
+    REQUIRE(SetControlValue(forms.variable, 40, 1, &three) == EFI_SUCCESS);
+    pages.Paint();
+    CHECK(pages.Row(3).substr(27).starts_with(u"3 "));
+    pages.Scan(SCAN_DOWN);
+    CHECK(pages.Row(4).substr(3).starts_with(u"Defaults"));
+    pages.Key(u'\r');
+    CHECK(forms.Byte(40) == 7);
+    CHECK(pages.Row(3).substr(27).starts_with(u"7 "));
+}
+
+TEST_CASE("a link goes to its form, and back to its own page when the driver refuses the change")
+{
+    ifr::Builder forms;
+    forms.FormSet(TestFormSet, 1).VarStore(1, StoreSize, "TestStore");
+    forms.Form(1, 2).Ref({.prompt = Link, .id = 0x200, .flags = QuestionCallback}, 2).End();
+    forms.Form(2, OtherForm).CheckBox({.prompt = Switch, .id = 0x201, .varStore = 1, .offset = 0}).End().End();
+    forms.End();
+    SyntheticForms synthetic{Texts, SyntheticForms::Whole{forms}};
+    TextPages& pages = *synthetic.pages;
+    const uint32_t own = ActivePageIndex();
+    CHECK(pages.Row(3).substr(1).starts_with(u"\u25BA Link"));
+
+    synthetic.driver.answer = [](sim::CallbackCall&, EFI_IFR_TYPE_VALUE*, EFI_BROWSER_ACTION_REQUEST*) {
+        return EFI_DEVICE_ERROR;
+    };
+    pages.Key(u'\r');
+    CHECK(ActivePageIndex() == own);
+
+    synthetic.driver.answer = nullptr;
+    pages.Key(u'\r');
+    CHECK(ActivePageIndex() != own);
+    CHECK(pages.Shows(u"Switch"));
+}
