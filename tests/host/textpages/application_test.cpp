@@ -3,6 +3,8 @@
 #include "engine/forms/controls/list_box_control.h"
 #include "engine/forms/setup_model.h"
 #include "engine/setup_hotkeys.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 
 namespace {
@@ -160,4 +162,25 @@ TEST_CASE("the tab bar does nothing without tabs, and a circle of parents ends t
     CHECK(BuildTabList(bar, &record) == EFI_SUCCESS);
     CHECK(bar.subPage == 1);
     object->methods->Release(object, true);
+}
+
+TEST_CASE("a round of the browser paints the page, takes the key that came and hands it on")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    REQUIRE(pages.FocusPrompt(u"USB Configuration"));
+    const uint32_t advanced = ActivePageIndex();
+    static EFI_STATUS status = EFI_NOT_STARTED;
+    static APPLICATION_OBJECT* application = pages.application;
+    // Rounds run until one has taken a key; the timer's ticks come between.
+    sim::Start([] {
+        do
+            status = RunApplicationRound(*application);
+        while (application->actions->current.kind != ACTION_KEY);
+    });
+    sim::RunFor(100);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunToEnd());
+    CHECK(status == EFI_SUCCESS);
+    CHECK(ActivePageIndex() != advanced);
 }
