@@ -62,6 +62,8 @@ TEST_CASE("a click on the key-help frame acts by its row, and only in the layout
     CHECK(!pages.Shows(u"\u250C"));
     ActivePageIndex() = advanced;
     pages.Answered([&] { pages.Click(60, 13 + 4, 4); }, {u'\x1B'});
+    CHECK(pages.boxScreen.find(u"General Help") != std::u16string::npos);
+    CHECK(pages.boxScreen.find(u"\u250C") != std::u16string::npos);
     CHECK(ActivePageIndex() == advanced);
 }
 

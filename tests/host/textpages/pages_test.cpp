@@ -132,11 +132,13 @@ TEST_CASE("each kind of question changes by keys, and saving writes what changed
     pages.Key(u'2');
     pages.Key(u'0');
     pages.Answered([&] { pages.Key(u'\r'); }, {u'\r'});
+    CHECK(pages.boxScreen.find(u"Invalid Input Range") != std::u16string::npos);
     CHECK(SetupByte(21) == 12);
     CHECK(pages.Row(RowOf(pages, u"Active Cores")).find(u"12 ") != std::u16string::npos);
 
     // Saving from the key-help frame asks first, then writes the variable.
     pages.Answered([&] { pages.Click(60, 13 + 7, 4); }, {u'\r'});
+    CHECK(pages.boxScreen.find(u"Save configuration and exit?") != std::u16string::npos);
     CHECK(pages.application->exitFlag == 1);
     const auto* stored = sim::FindVariable(u"Setup", SetupVendor);
     REQUIRE(stored);

@@ -131,6 +131,7 @@ void TextPages::Answered(const std::function<void()>& action, std::initializer_l
 {
     sim::Start(action);
     sim::RunFor(200);
+    boxScreen = sim::TextScreen();
     for (const char16_t key : keys) {
         if (key == u'\x1B')
             sim::Tap(uint16_t{SCAN_ESC});

@@ -36,6 +36,7 @@ struct TextPages {
     void Paint() const;
     // The same for an action that opens a message box, which the keys then answer as a person does.
     void Answered(const std::function<void()>& action, std::initializer_list<char16_t> keys);
+    std::u16string boxScreen; // what the console showed before the keys answered
 
     // Goes to the tab whose page has this form title.
     void OpenTab(std::u16string_view title);
