@@ -56,3 +56,24 @@ TEST_CASE("a link goes to its form, and back to its own page when the driver ref
     CHECK(ActivePageIndex() != own);
     CHECK(pages.Shows(u"Switch"));
 }
+
+TEST_CASE("a form set that changes while its page is shown is shown anew after the next action")
+{
+    ifr::Builder questions;
+    questions.CheckBox({.prompt = Switch, .id = 0x100, .varStore = 1, .offset = 0}).End();
+    SyntheticForms forms{Texts, questions};
+    TextPages& pages = *forms.pages;
+    CHECK(pages.Main().controlCount == 1);
+
+    ifr::Builder more;
+    more.CheckBox({.prompt = Switch, .id = 0x100, .varStore = 1, .offset = 0}).End();
+    more.Numeric({.prompt = Number, .id = 0x101, .varStore = 1, .offset = 1}, 0, 9, 1, 0x10).End();
+    forms.driver.Update(ifr::PackageList(TestFormSet, {OneForm(more).Package(), ifr::StringPackage("en-US", Texts)}));
+    pages.Key(u'x');
+    CHECK(pages.Main().controlCount == 2);
+    CHECK(pages.Shows(u"Number"));
+    pages.Scan(SCAN_DOWN);
+    pages.Key(u'4');
+    pages.Key(u'\r');
+    CHECK(forms.Byte(1) == 4);
+}
