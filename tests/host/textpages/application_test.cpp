@@ -35,7 +35,8 @@ TEST_CASE("the hot keys are the rows of the setup's table, wanted without a shif
 
     TextPages pages{80, 24};
     REQUIRE(pages.application->hotKeyCount == SetupHotKeyTable.size());
-    CHECK(pages.Key(0, SCAN_F3) == EFI_SUCCESS);
+    // F11's handler does nothing, in the engine itself; the others belong to the graphical front end.
+    CHECK(pages.Key(0, SCAN_F11) == EFI_SUCCESS);
     // A key that nobody takes passes on, unless it carries neither scan code nor character.
     CHECK(pages.Key(u'x') == EFI_UNSUPPORTED);
     CHECK(pages.Key(0, 0) == EFI_SUCCESS);
@@ -97,11 +98,7 @@ TEST_CASE("Esc goes back along the pages visited, and on a top page with no hist
     TextPages pages{80, 24};
     pages.OpenTab(u"Advanced");
     const uint32_t advanced = ActivePageIndex();
-    ACTION_RECORD& action = pages.application->actions->current;
-    action = {};
-    action.kind = ACTION_KEY;
-    action.key.Key = {SCAN_ESC, 0};
-    CHECK(pages.Page().methods->ProcessAction(&pages.Page(), pages.application->actions) == EFI_NOT_FOUND);
+    CHECK(pages.PageKey(0, SCAN_ESC) == EFI_NOT_FOUND);
     CHECK(ActivePageIndex() == advanced);
 
     REQUIRE(pages.FocusPrompt(u"Storage Configuration"));

@@ -199,7 +199,7 @@ TEST_CASE("a signed byte refuses 300 and a step below its minimum, and '+' never
     CHECK(forms.Byte(17) == 3);
     // Escape while typing takes what was typed.
     pages.Key(u'7');
-    pages.Scan(SCAN_ESC);
+    pages.PageKey(0, SCAN_ESC);
     CHECK(forms.Byte(17) == 7);
 }
 
