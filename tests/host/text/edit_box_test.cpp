@@ -41,6 +41,11 @@ SETUP_CONTROL_RECORD PasswordRecord(uint16_t maximum)
     return QuestionRecord(ifr::Builder{}.Password({.prompt = Str::EnterPassword}, 0, maximum), ControlType::Password);
 }
 
+EFI_STATUS StringBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text)
+{
+    return RunStringEditBox(control, prompt, text);
+}
+
 struct Result {
     EFI_STATUS status = EFI_NOT_STARTED;
     std::u16string text;
@@ -100,7 +105,7 @@ TEST_CASE("a plain box takes any character, backspace ends at the empty text, an
     StartBoxes();
     const SETUP_CONTROL_RECORD string =
         QuestionRecord(ifr::Builder{}.String({.prompt = Str::EnterPassword}, 0, 5), ControlType::String);
-    const Result typed = Edit(RunStringEditBox, string, u"abcdefgh", [] {
+    const Result typed = Edit(StringBox, string, u"abcdefgh", [] {
         for (int i = 0; i < 7; ++i)
             sim::Tap(u'\b');
         sim::Type(u"\u00E9t\u00E9");
@@ -110,7 +115,7 @@ TEST_CASE("a plain box takes any character, backspace ends at the empty text, an
     CHECK(typed.text == u"\u00E9t\u00E9");
 
     // Left with Esc: the string box answers with the status of loading, and the text stays.
-    const Result left = Edit(RunStringEditBox, string, u"abc", [] {
+    const Result left = Edit(StringBox, string, u"abc", [] {
         sim::Tap(u'\b');
         sim::Tap(SCAN_ESC);
     });

@@ -7,6 +7,7 @@
 #include "engine/forms/controls/one_of_control.h"
 #include "engine/forms/controls/ordered_list_control.h"
 #include "engine/forms/controls/page_link_controls.h"
+#include "engine/forms/controls/text_entry_control.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/text_pages/page.h"
 #include "engine/variables/variable_cache.h"
@@ -17,6 +18,7 @@ void IgnoreNotify(void*, UI_OBJECT*, void*) {}
 
 PAGE_CALLBACK_DATA GoToPageData{CALLBACK_GOTO_PAGE, sizeof(PAGE_CALLBACK_DATA), 0};
 PAGE_CALLBACK_DATA TabPageData{CALLBACK_TAB_PAGE, sizeof(PAGE_CALLBACK_DATA), 0};
+PASSWORD_CALLBACK_DATA PasswordData{CALLBACK_PASSWORD, sizeof(PASSWORD_CALLBACK_DATA), 0, 0, 0, 0, nullptr, 0};
 VALUE_CHANGE_CALLBACK_DATA ValueChangeData{CALLBACK_VALUE_CHANGE, sizeof(VALUE_CHANGE_CALLBACK_DATA), 0, 0, 0, nullptr};
 
 CONTROL_CLASS_ENTRY Row(ControlType type, const CONTROL_METHOD_TABLE& methods, NOTIFY_CALLBACK notify = nullptr,
@@ -31,6 +33,7 @@ const CONTROL_CLASS_ENTRY ControlClassTable[] = {
     Row(ControlType::Submenu, SubmenuControlMethods, GoToPageNotify, &GoToPageData),
     Row(ControlType::Memo, SelectButtonControlMethods, IgnoreNotify),
     Row(ControlType::Text, TextControlMethods),
+    Row(ControlType::String, TextEntryControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::Date, DateControlMethods),
     Row(ControlType::Time, TimeControlMethods),
     Row(ControlType::Subtitle, MemoControlMethods),
@@ -39,6 +42,7 @@ const CONTROL_CLASS_ENTRY ControlClassTable[] = {
     Row(ControlType::Switch, OneOfControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::Numeric, NumericControlMethods, ValueChangeNotify, &ValueChangeData),
     Row(ControlType::OrderedList, OrderedListControlMethods, ValueChangeNotify, &ValueChangeData),
+    Row(ControlType::Password, PasswordControlMethods, PasswordNotify, &PasswordData),
     Row(ControlType::Action, ActionControlMethods, IgnoreNotify),
     Row(ControlType::ResetButton, ResetButtonControlMethods, IgnoreNotify),
     {0, nullptr, 0, nullptr, nullptr},

@@ -417,7 +417,8 @@ EFI_STATUS ConstructEditBox(UI_OBJECT** object)
 
 uint8_t RunEditBoxLoop(UI_OBJECT* object)
 {
-    static VALUE_CHANGE_CALLBACK_DATA change{CALLBACK_VALUE_CHANGE, sizeof(VALUE_CHANGE_CALLBACK_DATA)};
+    static VALUE_CHANGE_CALLBACK_DATA change{
+        CALLBACK_VALUE_CHANGE, sizeof(VALUE_CHANGE_CALLBACK_DATA), 0, 0, 0, nullptr};
     EDIT_BOX_CONTROL& box = Box(object);
     object->methods->SetNotify(object, nullptr, StoreEditAnswer, &change);
     ControlMethods(object).Resize(object, box.width, box.height);
@@ -451,8 +452,11 @@ EFI_STATUS RunPasswordEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID
     return entered || EFI_ERROR(status) ? status : EFI_UNSUPPORTED;
 }
 
-EFI_STATUS RunStringEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text)
+EFI_STATUS RunStringEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text, bool* entered)
 {
-    bool entered = false;
-    return RunQuestionEditBox(control, prompt, text, false, entered);
+    bool typed = false;
+    const EFI_STATUS status = RunQuestionEditBox(control, prompt, text, false, typed);
+    if (entered)
+        *entered = typed;
+    return status;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/text.h"
+#include "engine/forms/controls/control_classes.h"
 #include "engine/forms/controls/label_control.h"
 #include "engine/text/text_screen.h"
 
@@ -30,18 +31,6 @@ extern EDIT_BOX_METHOD_TABLE EditBoxMethods;
 
 EFI_STATUS ConstructEditBox(UI_OBJECT** object);
 
-// The notify record that an edit box fills when its text is entered.
-struct VALUE_CHANGE_CALLBACK_DATA {
-    uint32_t kind; // CALLBACK_VALUE_CHANGE
-    uint32_t size;
-    uint32_t variableId;
-    uint32_t offset;
-    uint32_t width;
-    uint32_t reserved;
-    const void* value;
-};
-static_assert(sizeof(VALUE_CHANGE_CALLBACK_DATA) == 32 && offsetof(VALUE_CHANGE_CALLBACK_DATA, value) == 24);
-
 // Runs a loaded edit box until its text is entered (0) or Esc leaves it (1), with the console cursor after the text.
 uint8_t RunEditBoxLoop(UI_OBJECT* box);
 
@@ -49,4 +38,5 @@ uint8_t RunEditBoxLoop(UI_OBJECT* box);
 // with and, once entered, the text typed. EFI_UNSUPPORTED (passwords) or the status of loading (strings) when Esc
 // left the box.
 EFI_STATUS RunPasswordEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text);
-EFI_STATUS RunStringEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text);
+EFI_STATUS RunStringEditBox(const SETUP_CONTROL_RECORD& control, EFI_STRING_ID prompt, WideString& text,
+                            bool* entered = nullptr);
