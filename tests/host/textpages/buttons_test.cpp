@@ -77,3 +77,67 @@ TEST_CASE("a form set that changes while its page is shown is shown anew after t
     pages.Key(u'\r');
     CHECK(forms.Byte(1) == 4);
 }
+
+namespace {
+
+EFI_STATUS Tick(TextPages& pages)
+{
+    ACTION_RECORD& action = pages.application->actions->current;
+    action = {};
+    action.kind = ACTION_TIMER;
+    action.ticks = 1;
+    const EFI_STATUS status = DispatchApplicationAction(*pages.application);
+    pages.application->actions->methods->DiscardAction(pages.application->actions);
+    pages.Paint();
+    return status;
+}
+
+} // namespace
+
+TEST_CASE("a question with a refresh interval reads its value again when its countdown ends, unless one edits")
+{
+    ifr::Builder questions;
+    questions.OneOf({.prompt = Switch, .id = 0x100, .varStore = 1, .offset = 0})
+        .Op(EFI_IFR_REFRESH_OP, ifr::Body{}.U8(1))
+        .Option(Link, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+        .Option(OtherForm, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+        .End();
+    questions.Numeric({.prompt = Number, .id = 0x101, .varStore = 1, .offset = 1}, 0, 9, 1, 0x10).End();
+    SyntheticForms forms{Texts, questions};
+    TextPages& pages = *forms.pages;
+    const CONTROL_OBJECT& choice = forms.Control(0);
+    CHECK(pages.Row(choice.top).substr(27).starts_with(u"[Link]"));
+    // The driver's own value changes; one second of ticks (five) passes.
+    forms.driver.buffer[0] = 1;
+    for (int tick = 0; tick < 4; ++tick)
+        Tick(pages);
+    CHECK(pages.Row(choice.top).substr(27).starts_with(u"[Link]"));
+    CHECK(Tick(pages) == EFI_SUCCESS);
+    CHECK(pages.Row(choice.top).substr(27).starts_with(u"[Other Form]"));
+
+    // While the number is being typed the choice stays as it is.
+    pages.Scan(SCAN_DOWN);
+    pages.Key(u'3');
+    REQUIRE(forms.Control(1).editing);
+    forms.driver.buffer[0] = 0;
+    for (int tick = 0; tick < 10; ++tick)
+        Tick(pages);
+    CHECK(pages.Row(choice.top).substr(27).starts_with(u"[Other Form]"));
+}
+
+TEST_CASE("a link that names a question of its form lands on it")
+{
+    ifr::Builder forms;
+    forms.FormSet(TestFormSet, 1).VarStore(1, StoreSize, "TestStore");
+    forms.Form(1, 2).Question(EFI_IFR_REF_OP, {.prompt = Link, .id = 0x200}, ifr::Body{}.U16(2).U16(0x202), false);
+    forms.End();
+    forms.Form(2, OtherForm);
+    forms.CheckBox({.prompt = Switch, .id = 0x201, .varStore = 1, .offset = 0}).End();
+    forms.CheckBox({.prompt = Number, .id = 0x202, .varStore = 1, .offset = 1}).End();
+    forms.End().End();
+    SyntheticForms synthetic{Texts, SyntheticForms::Whole{forms}};
+    TextPages& pages = *synthetic.pages;
+    pages.Key(u'\r');
+    CHECK(pages.Main().focusIndex == 1);
+    CHECK(pages.Focused().record.questionId == 0x202);
+}
