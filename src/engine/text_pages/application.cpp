@@ -14,6 +14,7 @@
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -382,28 +382,41 @@ EFI_STATUS Construct(UI_OBJECT** object)
 
 } // namespace
 
-#define CONTROL_SLOTS(measure)                                                                                         \
-    FocusWhenActive, ControlObjectMethods.MoveTo, ControlObjectMethods.Resize, ControlObjectMethods.SetColors, measure
-
 CONTROL_METHOD_TABLE SubmenuControlMethods{{Construct<&SubmenuControlMethods, sizeof(SUBMENU_CONTROL)>,
                                             ControlObjectMethods.Release, LoadSubmenu, PaintSubmenu,
                                             ProcessSubmenuAction, SetObjectNotify},
-                                           CONTROL_SLOTS(MeasureSubmenu)};
+                                           FocusWhenActive,
+                                           ControlObjectMethods.MoveTo,
+                                           ControlObjectMethods.Resize,
+                                           ControlObjectMethods.SetColors,
+                                           MeasureSubmenu};
 
 CONTROL_METHOD_TABLE ActionControlMethods{{Construct<&ActionControlMethods, sizeof(BUTTON_CONTROL)>,
                                            ControlObjectMethods.Release, LoadButton, PaintButton, ProcessActionItem,
                                            SetObjectNotify},
-                                          CONTROL_SLOTS(MeasureButton)};
+                                          FocusWhenActive,
+                                          ControlObjectMethods.MoveTo,
+                                          ControlObjectMethods.Resize,
+                                          ControlObjectMethods.SetColors,
+                                          MeasureButton};
 
 CONTROL_METHOD_TABLE ResetButtonControlMethods{{Construct<&ResetButtonControlMethods, sizeof(BUTTON_CONTROL)>,
                                                 ControlObjectMethods.Release, LoadButton, PaintButton,
                                                 ProcessResetButton, SetObjectNotify},
-                                               CONTROL_SLOTS(MeasureButton)};
+                                               FocusWhenActive,
+                                               ControlObjectMethods.MoveTo,
+                                               ControlObjectMethods.Resize,
+                                               ControlObjectMethods.SetColors,
+                                               MeasureButton};
 
 CONTROL_METHOD_TABLE SelectButtonControlMethods{{Construct<&SelectButtonControlMethods, sizeof(BUTTON_CONTROL)>,
                                                  ControlObjectMethods.Release, LoadButton, PaintButton,
                                                  ProcessSelectButton, SetObjectNotify},
-                                                CONTROL_SLOTS(MeasureButton)};
+                                                FocusWhenActive,
+                                                ControlObjectMethods.MoveTo,
+                                                ControlObjectMethods.Resize,
+                                                ControlObjectMethods.SetColors,
+                                                MeasureButton};
 
 TEXT_METHOD_TABLE TextControlMethods{
     {{Construct<&TextControlMethods, sizeof(TEXT_CONTROL)>, ReleaseText, LoadText, PaintText, ProcessText,
@@ -415,5 +428,3 @@ TEXT_METHOD_TABLE TextControlMethods{
      MeasureText},
     SetTexts,
 };
-
-#undef CONTROL_SLOTS
