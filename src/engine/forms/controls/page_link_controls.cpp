@@ -102,7 +102,7 @@ EFI_STATUS PaintSubmenu(UI_OBJECT* object)
         WriteTextAt(control.left - 2, control.top, mark, attribute);
     }
     MarkControlRows(control);
-    return grayed ? ControlGrayedOut : EFI_SUCCESS;
+    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
 }
 
 bool IsSelect(const CONTROL_OBJECT& control, const ACTION_RECORD& action)
@@ -198,7 +198,7 @@ EFI_STATUS PaintButton(UI_OBJECT* object)
     else
         PrintWrappedText(control.left, control.top, control.width, control.height, text, attribute);
     MarkControlRows(control);
-    return grayed ? ControlGrayedOut : EFI_SUCCESS;
+    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
 }
 
 EFI_STATUS ProcessResetButton(UI_OBJECT* object, ACTION_OBJECT* actions)
@@ -338,7 +338,7 @@ EFI_STATUS PaintText(UI_OBJECT* object)
     else
         PrintWrappedText(column, control.top, cells, control.height, texts.second, attribute);
     MarkControlRows(control);
-    return grayed ? ControlGrayedOut : EFI_SUCCESS;
+    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
 }
 
 EFI_STATUS ProcessText(UI_OBJECT* object, ACTION_OBJECT* actions)
