@@ -6,6 +6,7 @@
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
 #include "engine/hooks.h"
+#include "engine/hooks/board_hooks.h"
 #include "engine/text/languages.h"
 #include "engine/text/strings.h"
 #include "engine/text/text_screen.h"
@@ -31,8 +32,9 @@ TextPages::TextPages(uint16_t columns, uint16_t rows)
     InitLanguageTable();
     REQUIRE(BuildSetupModel() == EFI_SUCCESS);
     REQUIRE(LoadVariableCache() == EFI_SUCCESS);
-    // What setup entry does before the pages are made.
-    RunHook(HOOK_ADJUST_SETUP_ITEMS);
+    // What setup entry does to the page records before the pages are made. The hook's other handler hands the
+    // date, time and numeric questions to the graphical front end, which these pages are not.
+    AdjustSetupItemsDefault();
     // The board's setup form links its tab pages; the item adjustment lists them for the engine's own form set
     // only, so they become top pages here as it would make them.
     for (SETUP_PAGE_RECORD* page : SetupData.pages) {

@@ -150,7 +150,7 @@ EFI_STATUS PaintEntry(UI_OBJECT* object)
         PrintWrappedText(column, entry.top, std::max(room - 1, 1), entry.height, value, attribute);
     }
     MarkControlRows(entry);
-    return grayed ? ControlGrayedOut : EFI_SUCCESS;
+    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
 }
 
 EFI_STATUS EditEntry(TEXT_ENTRY_CONTROL& entry)
@@ -268,7 +268,7 @@ EFI_STATUS PaintPassword(UI_OBJECT* object)
         control, prompt.View(),
         PromptAttribute(control, control.focusForeground, control.focusBackground, control.foreground, true, grayed));
     MarkControlRows(control);
-    return grayed ? ControlGrayedOut : EFI_SUCCESS;
+    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
 }
 
 bool UpperCases(const CONTROL_OBJECT& control)
