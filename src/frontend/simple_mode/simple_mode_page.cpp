@@ -968,8 +968,10 @@ void BuildSimpleBootItems()
     if (VariableCount() <= BootOrderVariableId)
         return;
     const Bytes order = CopyCachedVariable(BootOrderVariableId);
-    if (order.empty())
+    if (order.empty()) {
+        PrintDebugMessage("Setup: simple mode finds no cached boot order\n");
         return;
+    }
     for (size_t i = 0; i + 1 < order.size(); i += 2) {
         uint16_t number = 0;
         std::memcpy(&number, order.data() + i, sizeof(number));
@@ -1002,6 +1004,11 @@ void BuildSimpleBootItems()
     }
     ApplyStyleTable(panel, BootItemStyles);
     panel->Raise(DirtyRebuild);
+    size_t shown = 0;
+    for (PAGE_NODE* item = FirstChild(panel); item; item = item->next)
+        ++shown;
+    PrintDebugMessage("Setup: simple mode lists %d of %d boot entries\n", static_cast<uint32_t>(shown),
+                      static_cast<uint32_t>(order.size() / 2));
 }
 
 void OpenSimpleModePage()
