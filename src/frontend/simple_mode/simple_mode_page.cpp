@@ -12,6 +12,7 @@
 #include "frontend/board_data/board_data.h"
 #include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/language_popup.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
@@ -33,6 +34,7 @@
 
 #include <cstring>
 
+PAGE_NODE* SimpleFaqPopupRoot = nullptr;
 uint16_t* EditedBootOrder = nullptr;
 size_t EditedBootOrderSize = 0;
 uint64_t FanSpeeds[22] = {};
@@ -501,6 +503,42 @@ constexpr STYLE_TABLE_ROW BootItemStyles[] = {
 #undef SIMPLE_BOOT_ITEM
 };
 
+// The FAQ popup: a small panel over the FAQ button with the page's hint.
+enum FaqLookup : uint32_t {
+    LookupFaqRoot = 47244,
+    LookupFaqPicture = 47245,
+    LookupFaqPanel = 47246,
+    LookupFaqClose = 47247,
+    LookupFaqText = 47248,
+};
+
+struct PopupRow {
+    PAGE_LAYOUT_ROW row;
+    ItemClass classCode;
+};
+
+constexpr PopupRow FaqRows[] = {
+    {{nullptr, 0, None, WidgetSlidingPageContainer, 0, 45182, LookupFaqRoot}, C::DialogFrame},
+    {{nullptr, 0, None, Picture, 45182, 45183, LookupFaqPicture}, C::None},
+    {{nullptr, 0, None, Page, 45182, 45184, LookupFaqPanel}, C::None},
+    {{nullptr, 0, None, Picture, 45184, 45185, LookupFaqClose}, C::TextWithValue},
+    {{nullptr, Str::FaqText, Text, Label, 45184, 45186, LookupFaqText}, C::PlainText},
+};
+
+constexpr int32_t FaqWidth = 300;
+constexpr STYLE_TABLE_ROW FaqStyles[] = {
+    SIMPLE_BOX(LookupFaqRoot, DesignWidth - 16 - FaqWidth, ButtonRowY - 64, FaqWidth, 56),
+    StyleEnd(LookupFaqRoot),
+    SIMPLE_BOX(LookupFaqPanel, 0, 0, FaqWidth, 56),
+    StyleRow(LookupFaqPanel, LAYOUT_ATTR_BACKGROUND_COLOR, Raised),
+    StyleRow(LookupFaqPanel, LAYOUT_ATTR_FILL, 1),
+    StyleRow(LookupFaqPanel, LAYOUT_ATTR_BORDER, 1),
+    StyleRow(LookupFaqPanel, LAYOUT_ATTR_FOREGROUND_COLOR, Accent),
+    StyleEnd(LookupFaqPanel),
+    SIMPLE_TEXT(LookupFaqText, 12, 8, FaqWidth - 24, 40, SmallSize, Theme::Text),
+    StyleEnd(0),
+};
+
 // The live values: which information text, which name and which value string.
 struct MonitorEntry {
     uint32_t infoId;
@@ -553,6 +591,7 @@ constexpr uint32_t PreviewWidth = 236;
 constexpr uint32_t PreviewHeight = 143;
 
 BuiltPage builtPage;
+BuiltPage faqPage;
 FAN_CURVE_BLOCK previewBlock{};
 uint8_t monitorPosition = 0;
 bool bootItemsBuilt = false;
@@ -735,9 +774,33 @@ void OnLanguageButton(PAGE_ITEM* item, void* value)
     ShowLanguagePopup();
 }
 
-void OnSimpleFaqButton(PAGE_ITEM* item, void*)
+void OnSimpleFaqButton(PAGE_ITEM* item, void* value)
 {
     CurrentItem = item;
+    if (!SimpleFaqPopupRoot)
+        return;
+    CreatePageWidgets(SimpleFaqPopupRoot);
+    BindPageWidgets(SimpleFaqPopupRoot, BindMode::Bind);
+    MarkPageForRefresh(SimpleFaqPopupRoot);
+    SyncPageWidgets(SimpleFaqPopupRoot);
+    CWidget* popup = NodeFrame(SimpleFaqPopupRoot);
+    if (value) {
+        uint32_t event = 0;
+        std::memcpy(&event, value, sizeof(event));
+        // The pointer over the button shows the hint; leaving it hides it again.
+        if (popup) {
+            popup->SetVisible(event == 0);
+            event == 0 ? popup->BringToFront() : popup->SendToBack();
+            popup->Invalidate();
+        }
+        return;
+    }
+    ShowPageTree(SimpleFaqPopupRoot, nullptr);
+    ShowPageTree(CurrentPageRoot, CurrentItem);
+    if ((popup = NodeFrame(SimpleFaqPopupRoot)) != nullptr) {
+        popup->SetVisible(true);
+        popup->BringToFront();
+    }
 }
 
 void OnProfileSelect(PAGE_ITEM* item, void*)
@@ -836,6 +899,7 @@ void OnSimpleSaveExitButton(PAGE_ITEM* item, void*)
 void OnDateTimeButton(PAGE_ITEM* item, void*)
 {
     CurrentItem = item;
+    ShowDateTimePopup();
 }
 
 } // namespace
@@ -891,6 +955,22 @@ void BuildSimpleModePage()
     SetStylePointer(Node(LookupHistory), 387, &HistoryRange);
     MapFanPreviewCurves();
     StackRows(Node(LookupDramGroup), LookupDramSlot, 30, RowStep);
+}
+
+void BuildSimplePopupPage()
+{
+    constexpr size_t Count = sizeof(FaqRows) / sizeof(FaqRows[0]);
+    PAGE_LAYOUT_ROW rows[Count];
+    for (size_t i = 0; i < Count; ++i)
+        rows[i] = FaqRows[i].row;
+    faqPage = BuildPageFromRows(rows, ItemClass::None, nullptr);
+    if (!faqPage.nodes)
+        return;
+    for (size_t i = 0; i < faqPage.count; ++i)
+        faqPage.nodes[i].item->classCode = FaqRows[i].classCode;
+    faqPage.nodes[0].actionFlag = 1;
+    SimpleFaqPopupRoot = faqPage.Root();
+    ApplyStyleTable(SimpleFaqPopupRoot, FaqStyles);
 }
 
 void BuildSimpleInfoList()
@@ -957,6 +1037,7 @@ void SetupSimpleModePage()
     SyncOcSettings();
     ReadTuningModeState();
     BuildSimpleModePage();
+    BuildSimplePopupPage();
     BuildSimpleInfoList();
 }
 

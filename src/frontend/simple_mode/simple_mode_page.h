@@ -7,6 +7,7 @@
 
 // The page's root, once built (kept with the widget events).
 extern PAGE_NODE* SimpleModeRoot;
+extern PAGE_NODE* SimpleFaqPopupRoot;
 // The boot order as the user dragged it here, and its size in bytes; null when nothing was dragged.
 extern uint16_t* EditedBootOrder;
 extern size_t EditedBootOrderSize;
@@ -15,6 +16,7 @@ extern uint64_t FanSpeeds[22];
 
 void SetupSimpleModePage();
 void BuildSimpleModePage();
+void BuildSimplePopupPage();
 void BuildSimpleInfoList();
 void OpenSimpleModePage();
 void LeaveSimpleModePage(PAGE_ITEM* item, void* data);

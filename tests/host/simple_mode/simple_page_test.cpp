@@ -145,3 +145,23 @@ TEST_CASE("F7 comes back from a simple mode without boot items")
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
 }
+
+TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays usable")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    PAGE_NODE* faq = FindPageNode(SimpleModeRoot, 47243);
+    REQUIRE(faq);
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(faq->item), &confirm, nullptr);
+    sim::RunFor(300);
+    CHECK(ShownPage == SimpleModeRoot);
+    REQUIRE(SimpleFaqPopupRoot);
+    CWidget* popup = NodeFrame(SimpleFaqPopupRoot);
+    REQUIRE(popup);
+    CHECK(popup->GetVisible());
+    CHECK(MatchesReference("simple_mode/faq_hint"));
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}
