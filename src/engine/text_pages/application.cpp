@@ -14,6 +14,7 @@
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -416,11 +417,44 @@ EFI_STATUS RunApplicationRound(APPLICATION_OBJECT& application)
     return DispatchApplicationAction(application);
 }
 
+EFI_STATUS ReloadApplicationPages(APPLICATION_OBJECT& application)
+{
+    application.pagesStale = 0;
+    // Pages are known by form set and form: a changed form set may put its pages at other indexes.
+    EFI_HII_HANDLE handle = nullptr;
+    EFI_FORM_ID form = 0;
+    if (const PAGE_OBJECT* page = ActivePage()) {
+        handle = page->Record().handle;
+        form = page->Record().formId;
+    }
+    for (uint32_t i = 0; application.pages && i < application.pageCount; ++i) {
+        if (application.pages[i])
+            application.pages[i]->methods->Release(application.pages[i], true);
+    }
+    FreePoolBuffer(application.pages);
+    application.pages = nullptr;
+    application.pageCount = 0;
+    uint32_t current = 0;
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        application.currentPage = static_cast<uint32_t>(i);
+        ApplicationMethods.AppendPage(&application, SetupData.pages[i]);
+        const SETUP_PAGE_RECORD* record = SetupData.pages[i];
+        if (!current && handle && record && record->handle == handle && record->formId == form)
+            current = static_cast<uint32_t>(i);
+    }
+    application.currentPage = current < application.pageCount && application.pages[current] ? current : 0;
+    application.pageChanged = 1;
+    return application.pageCount ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
 EFI_STATUS DispatchApplicationAction(APPLICATION_OBJECT& application)
 {
     EFI_STATUS status = EFI_UNSUPPORTED;
     if (PAGE_OBJECT* page = ActivePage())
         status = page->methods->ProcessAction(page, application.actions);
+    // The controls point into the form sets' packages, which a change replaces: nothing of the old pages may run.
+    if (application.pagesStale)
+        ReloadApplicationPages(application);
     if (EFI_ERROR(status) && application.actions->current.kind != ACTION_NONE)
         status = application.methods->ProcessAction(&application, application.actions);
     FlushScreenBuffer();

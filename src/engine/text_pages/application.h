@@ -19,6 +19,7 @@ struct APPLICATION_OBJECT : UI_OBJECT {
     uint8_t pageChanged;
     uint8_t exitFlag;
     uint32_t navigationMode; // a NavigationMode
+    uint8_t pagesStale;      // the setup model changed under the pages: they are made again after the action
 };
 
 enum NavigationMode : uint32_t { NavigationNone = 0, NavigationTabChange = 1, NavigationPageChange = 2 };
@@ -79,5 +80,8 @@ void KeyHelpClick(void* application, void* hotClick, void* unused);
 // One round of the text-mode browser: paint the current page, take the next action, and offer it to the page and
 // then to the application's hot keys and hot clicks. EFI_NOT_READY when no action came.
 EFI_STATUS RunApplicationRound(APPLICATION_OBJECT& application);
+// Makes the page objects again from the setup model, on the same page when it is still there.
+EFI_STATUS ReloadApplicationPages(APPLICATION_OBJECT& application);
+
 // The same for an action that the caller put into the action source's current record.
 EFI_STATUS DispatchApplicationAction(APPLICATION_OBJECT& application);

@@ -143,6 +143,8 @@ EFI_STATUS ApplyFormSetChanges(const PAGE_OBJECT& page)
         return EFI_NOT_FOUND;
     }
     ProcessPackageNotifyQueue();
+    if (TextApplication)
+        TextApplication->pagesStale = 1;
     return EFI_SUCCESS;
 }
 

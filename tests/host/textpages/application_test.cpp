@@ -3,6 +3,8 @@
 #include "engine/forms/controls/list_box_control.h"
 #include "engine/forms/setup_model.h"
 #include "engine/setup_hotkeys.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 
 namespace {
@@ -33,7 +35,8 @@ TEST_CASE("the hot keys are the rows of the setup's table, wanted without a shif
 
     TextPages pages{80, 24};
     REQUIRE(pages.application->hotKeyCount == SetupHotKeyTable.size());
-    CHECK(pages.Key(0, SCAN_F3) == EFI_SUCCESS);
+    // F11's handler does nothing, in the engine itself; the others belong to the graphical front end.
+    CHECK(pages.Key(0, SCAN_F11) == EFI_SUCCESS);
     // A key that nobody takes passes on, unless it carries neither scan code nor character.
     CHECK(pages.Key(u'x') == EFI_UNSUPPORTED);
     CHECK(pages.Key(0, 0) == EFI_SUCCESS);
@@ -60,6 +63,8 @@ TEST_CASE("a click on the key-help frame acts by its row, and only in the layout
     CHECK(!pages.Shows(u"\u250C"));
     ActivePageIndex() = advanced;
     pages.Answered([&] { pages.Click(60, 13 + 4, 4); }, {u'\x1B'});
+    CHECK(pages.boxScreen.find(u"General Help") != std::u16string::npos);
+    CHECK(pages.boxScreen.find(u"\u250C") != std::u16string::npos);
     CHECK(ActivePageIndex() == advanced);
 }
 
@@ -93,11 +98,7 @@ TEST_CASE("Esc goes back along the pages visited, and on a top page with no hist
     TextPages pages{80, 24};
     pages.OpenTab(u"Advanced");
     const uint32_t advanced = ActivePageIndex();
-    ACTION_RECORD& action = pages.application->actions->current;
-    action = {};
-    action.kind = ACTION_KEY;
-    action.key.Key = {SCAN_ESC, 0};
-    CHECK(pages.Page().methods->ProcessAction(&pages.Page(), pages.application->actions) == EFI_NOT_FOUND);
+    CHECK(pages.PageKey(0, SCAN_ESC) == EFI_NOT_FOUND);
     CHECK(ActivePageIndex() == advanced);
 
     REQUIRE(pages.FocusPrompt(u"Storage Configuration"));
@@ -160,4 +161,25 @@ TEST_CASE("the tab bar does nothing without tabs, and a circle of parents ends t
     CHECK(BuildTabList(bar, &record) == EFI_SUCCESS);
     CHECK(bar.subPage == 1);
     object->methods->Release(object, true);
+}
+
+TEST_CASE("a round of the browser paints the page, takes the key that came and hands it on")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    REQUIRE(pages.FocusPrompt(u"USB Configuration"));
+    const uint32_t advanced = ActivePageIndex();
+    static EFI_STATUS status = EFI_NOT_STARTED;
+    static APPLICATION_OBJECT* application = pages.application;
+    // Rounds run until one has taken a key; the timer's ticks come between.
+    sim::Start([] {
+        do
+            status = RunApplicationRound(*application);
+        while (application->actions->current.kind != ACTION_KEY);
+    });
+    sim::RunFor(100);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunToEnd());
+    CHECK(status == EFI_SUCCESS);
+    CHECK(ActivePageIndex() != advanced);
 }

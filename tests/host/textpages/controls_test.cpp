@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "engine/forms/controls/date_time_controls.h"
+#include "engine/forms/controls/label_control.h"
 #include "engine/forms/controls/numeric_control.h"
 #include "engine/forms/controls/one_of_control.h"
 #include "engine/variables/variable_cache.h"
@@ -117,6 +118,38 @@ TEST_CASE("an ordered list shows the stored order and is reordered in its list")
     CHECK(forms.Byte(34) == 3);
 }
 
+TEST_CASE("dragging the selected item of an ordered list's list moves it row by row")
+{
+    SyntheticForms forms{Texts, OrderedList(3)};
+    TextPages& pages = *forms.pages;
+    const uint8_t stored[] = {1, 2, 3};
+    REQUIRE(SetControlValue(forms.variable, 32, 3, stored) == EFI_SUCCESS);
+    pages.Paint();
+    pages.Key(u'\r');
+    auto& control = static_cast<ONE_OF_CONTROL&>(forms.Control(0));
+    REQUIRE(control.popup);
+    pages.Scan(SCAN_DOWN);
+    pages.Scan(SCAN_DOWN); // Three
+    const LABEL_PLACEMENT place = PlaceLabel(*static_cast<LABEL_CONTROL*>(control.popup));
+    const auto row = static_cast<uint32_t>(place.top + 1 + 2);
+    const auto column = static_cast<uint32_t>(place.left + 2);
+    // Frames pass no pointer events on: a caller that has them hands them to the control.
+    const auto press = [&](uint32_t at) {
+        ACTION_OBJECT actions{};
+        actions.methods = pages.application->actions->methods;
+        actions.current.kind = ACTION_POINTER;
+        actions.current.pointer = {at, column, 6};
+        return control.methods->ProcessAction(&control, &actions);
+    };
+    CHECK(press(row) == EFI_SUCCESS);     // takes hold of Three
+    CHECK(press(row - 1) == EFI_SUCCESS); // one row up
+    CHECK(press(row - 2) == EFI_SUCCESS); // and one more
+    pages.Key(u'\r');
+    CHECK(forms.Byte(32) == 3);
+    CHECK(forms.Byte(33) == 1);
+    CHECK(forms.Byte(34) == 2);
+}
+
 TEST_CASE("an ordered list with fewer containers than options orders only what the value holds")
 {
     SyntheticForms forms{Texts, OrderedList(2)};
@@ -199,7 +232,7 @@ TEST_CASE("a signed byte refuses 300 and a step below its minimum, and '+' never
     CHECK(forms.Byte(17) == 3);
     // Escape while typing takes what was typed.
     pages.Key(u'7');
-    pages.Scan(SCAN_ESC);
+    pages.PageKey(0, SCAN_ESC);
     CHECK(forms.Byte(17) == 7);
 }
 

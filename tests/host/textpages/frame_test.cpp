@@ -106,3 +106,28 @@ TEST_CASE("a question taller than the frame still scrolls, and Home and End end"
     // The help frame has nothing to show for a question without help.
     CHECK(pages.Row(3).substr(54).find_first_not_of(u' ') == std::u16string::npos);
 }
+
+TEST_CASE("an inconsistent page keeps the focus and the page after showing its message")
+{
+    ifr::Builder questions;
+    questions.Numeric({.prompt = 3, .id = 0x100, .varStore = 1, .offset = 0}, 0, 9, 1, 0x10)
+        .InconsistentIf(5)
+        .EqIdVal(0x100, 5)
+        .End()
+        .End();
+    questions.CheckBox({.prompt = 4, .id = 0x101, .varStore = 1, .offset = 1}).End();
+    SyntheticForms forms{{u"Form Set", u"Form", u"Number", u"Switch", u"Not with 5"}, questions};
+    TextPages& pages = *forms.pages;
+    pages.Scan(SCAN_DOWN);
+    CHECK(pages.Main().focusIndex == 1);
+    pages.Scan(SCAN_UP);
+    pages.Key(u'5');
+    pages.Key(u'\r');
+    REQUIRE(forms.Byte(0) == 5);
+    const uint32_t page = ActivePageIndex();
+    pages.Answered([&] { pages.Scan(SCAN_DOWN); }, {u'\r'});
+    CHECK(pages.boxScreen.find(u"Not with 5") != std::u16string::npos);
+    CHECK(pages.Main().focusIndex == 0);
+    pages.Answered([&] { pages.Scan(SCAN_ESC); }, {u'\r'});
+    CHECK(ActivePageIndex() == page);
+}

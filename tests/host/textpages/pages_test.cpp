@@ -1,12 +1,14 @@
 #include "tests/host/textpages/text_pages_fixture.h"
 
 #include "common/services.h"
+
 #include "engine/text/text_screen.h"
 #include "engine/text_pages/screen_layout.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/text_console.h"
 #include "uefi/runtime_services.h"
+#include <algorithm>
 
 namespace {
 
@@ -132,17 +134,36 @@ TEST_CASE("each kind of question changes by keys, and saving writes what changed
     pages.Key(u'2');
     pages.Key(u'0');
     pages.Answered([&] { pages.Key(u'\r'); }, {u'\r'});
+    CHECK(pages.boxScreen.find(u"Invalid Input Range") != std::u16string::npos);
     CHECK(SetupByte(21) == 12);
     CHECK(pages.Row(RowOf(pages, u"Active Cores")).find(u"12 ") != std::u16string::npos);
 
     // Saving from the key-help frame asks first, then writes the variable.
     pages.Answered([&] { pages.Click(60, 13 + 7, 4); }, {u'\r'});
+    CHECK(pages.boxScreen.find(u"Save configuration and exit?") != std::u16string::npos);
     CHECK(pages.application->exitFlag == 1);
     const auto* stored = sim::FindVariable(u"Setup", SetupVendor);
     REQUIRE(stored);
     CHECK(stored->data.at(20) == 1);
     CHECK(stored->data.at(21) == 12);
     CHECK(stored->data.at(22) == (before ^ 1));
+}
+
+TEST_CASE("a password is set through its dialog and kept encoded")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Boot");
+    REQUIRE(pages.FocusPrompt(u"Security"));
+    pages.Key(u'\r');
+    REQUIRE(pages.FocusPrompt(u"Administrator Password"));
+    pages.Answered([&] { pages.Key(u'\r'); }, {u'a', u'b', u'c', u'\r', u'a', u'b', u'c', u'\r'});
+    CHECK(pages.boxScreen.find(u"Create New Password") != std::u16string::npos);
+    constexpr EFI_GUID EngineVendor = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+    const std::vector<uint8_t> passwords = Cached(u"TyvUxeSetup", EngineVendor);
+    REQUIRE(passwords.size() >= 80);
+    CHECK(std::any_of(passwords.begin() + 40, passwords.begin() + 80, [](uint8_t b) { return b != 0; }));
+    // Not the typed text itself.
+    CHECK(!(passwords[40] == 'A' && passwords[42] == 'B'));
 }
 
 TEST_CASE("the date and time change the clock field by field")

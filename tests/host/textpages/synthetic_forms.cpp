@@ -19,13 +19,24 @@ ifr::Builder OneForm(const ifr::Builder& questions)
 SyntheticForms::SyntheticForms(const std::vector<std::u16string>& texts, const ifr::Builder& questions,
                                uint16_t columns, uint16_t rows)
 {
+    Publish(texts, OneForm(questions), columns, rows);
+}
+
+SyntheticForms::SyntheticForms(const std::vector<std::u16string>& texts, Whole whole)
+{
+    Publish(texts, whole.forms, 80, 24);
+}
+
+void SyntheticForms::Publish(const std::vector<std::u16string>& texts, const ifr::Builder& forms, uint16_t columns,
+                             uint16_t rows)
+{
     REQUIRE(sim::StartDriver() == EFI_SUCCESS);
     InitLanguageTable();
     driver.buffer.assign(StoreSize, 0);
-    driver.Publish(ifr::PackageList(TestFormSet, {OneForm(questions).Package(), ifr::StringPackage("en-US", texts)}));
+    driver.Publish(ifr::PackageList(TestFormSet, {forms.Package(), ifr::StringPackage("en-US", texts)}));
     REQUIRE(BuildSetupModel() == EFI_SUCCESS);
     size_t page = 0;
-    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+    for (size_t i = SetupData.pages.size(); i-- > 0;) {
         if (SetupData.pages[i]->handle == driver.hii)
             page = i;
     }

@@ -21,9 +21,17 @@ struct SyntheticForms {
 
     SyntheticForms(const std::vector<std::u16string>& texts, const ifr::Builder& questions, uint16_t columns = 80,
                    uint16_t rows = 24);
+    // A whole form set of the test's, shown from its first form.
+    struct Whole {
+        const ifr::Builder& forms;
+    };
+    SyntheticForms(const std::vector<std::u16string>& texts, Whole whole);
 
     CONTROL_OBJECT& Control(uint32_t index) const;
     uint8_t Byte(size_t offset) const;
+
+private:
+    void Publish(const std::vector<std::u16string>& texts, const ifr::Builder& forms, uint16_t columns, uint16_t rows);
 };
 
 // One form of the questions, over one buffer store of StoreSize bytes with id 1.

@@ -117,6 +117,18 @@ EFI_STATUS TextPages::Key(char16_t character, uint16_t scanCode, uint32_t shift)
     return status;
 }
 
+EFI_STATUS TextPages::PageKey(char16_t character, uint16_t scanCode)
+{
+    ACTION_RECORD& action = application->actions->current;
+    action = {};
+    action.kind = ACTION_KEY;
+    action.key.Key = {scanCode, character};
+    const EFI_STATUS status = Page().methods->ProcessAction(&Page(), application->actions);
+    application->actions->methods->DiscardAction(application->actions);
+    Paint();
+    return status;
+}
+
 EFI_STATUS TextPages::Click(uint32_t column, uint32_t row, uint32_t kind)
 {
     ACTION_RECORD& action = application->actions->current;
@@ -133,6 +145,7 @@ void TextPages::Answered(const std::function<void()>& action, std::initializer_l
 {
     sim::Start(action);
     sim::RunFor(200);
+    boxScreen = sim::TextScreen();
     for (const char16_t key : keys) {
         if (key == u'\x1B')
             sim::Tap(uint16_t{SCAN_ESC});

@@ -33,9 +33,12 @@ struct TextPages {
     EFI_STATUS Key(char16_t character, uint16_t scanCode = 0, uint32_t shift = 0);
     EFI_STATUS Scan(uint16_t scanCode) { return Key(0, scanCode); }
     EFI_STATUS Click(uint32_t column, uint32_t row, uint32_t kind);
+    // A key for the page alone, which the front end's hot-key handlers then do not see.
+    EFI_STATUS PageKey(char16_t character, uint16_t scanCode = 0);
     void Paint() const;
     // The same for an action that opens a message box, which the keys then answer as a person does.
     void Answered(const std::function<void()>& action, std::initializer_list<char16_t> keys);
+    std::u16string boxScreen; // what the console showed before the keys answered
 
     // Goes to the tab whose page has this form title.
     void OpenTab(std::u16string_view title);

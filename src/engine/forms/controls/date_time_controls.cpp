@@ -153,7 +153,7 @@ EFI_STATUS PaintTime(UI_OBJECT* object)
                     control.focus && control.field == i ? attributes.field : attributes.value);
     }
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 EFI_STATUS PaintDate(UI_OBJECT* object)
@@ -184,7 +184,7 @@ EFI_STATUS PaintDate(UI_OBJECT* object)
                     control.focus && control.field == i ? attributes.field : attributes.value);
     }
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 void Commit(DATE_TIME_CONTROL& control)

@@ -152,7 +152,7 @@ EFI_STATUS PaintTabBar(UI_OBJECT* object)
     if (group.breaks > group.index && !control.subPage)
         WriteTextAt(TextScreen.columns - 1, control.top, WideView{&LaterMark, 1}, base);
     MarkControlRows(control);
-    return condition == ControlGrayedOut ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return condition == ControlGrayedOut ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 EFI_STATUS ProcessTabBarAction(UI_OBJECT* object, ACTION_OBJECT* actions)

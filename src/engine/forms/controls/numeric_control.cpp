@@ -122,7 +122,7 @@ EFI_STATUS PaintPopupEdit(UI_OBJECT* object)
     }
     MarkControlRows(control);
     FlushScreenBuffer();
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 void StartEdit(POPUP_EDIT_CONTROL& control)

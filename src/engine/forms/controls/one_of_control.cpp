@@ -193,7 +193,7 @@ EFI_STATUS PaintOneOf(UI_OBJECT* object)
     for (int32_t x = end; x < control.left + control.width; ++x)
         WriteTextAt(x, control.top, u" ", unfocusedValue);
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 // Reports the selected option; the callback may rebuild the page, so the control is looked up again.

@@ -102,7 +102,7 @@ EFI_STATUS PaintOrderedList(UI_OBJECT* object)
         WriteTextAt(control.left + control.valueColumn, control.top + i, FormatText(u"[%s]", shown), value);
     }
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 void OrderedListPopupClosed(void* container, UI_OBJECT*, void* data)

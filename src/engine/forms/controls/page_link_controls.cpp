@@ -102,7 +102,7 @@ EFI_STATUS PaintSubmenu(UI_OBJECT* object)
         WriteTextAt(control.left - 2, control.top, mark, attribute);
     }
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 bool IsSelect(const CONTROL_OBJECT& control, const ACTION_RECORD& action)
@@ -198,7 +198,7 @@ EFI_STATUS PaintButton(UI_OBJECT* object)
     else
         PrintWrappedText(control.left, control.top, control.width, control.height, text, attribute);
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 EFI_STATUS ProcessResetButton(UI_OBJECT* object, ACTION_OBJECT* actions)
@@ -338,7 +338,7 @@ EFI_STATUS PaintText(UI_OBJECT* object)
     else
         PrintWrappedText(column, control.top, cells, control.height, texts.second, attribute);
     MarkControlRows(control);
-    return grayed ? EFI_STATUS{ControlGrayedOut} : EFI_SUCCESS;
+    return grayed ? static_cast<EFI_STATUS>(ControlGrayedOut) : EFI_SUCCESS;
 }
 
 EFI_STATUS ProcessText(UI_OBJECT* object, ACTION_OBJECT* actions)
@@ -382,28 +382,41 @@ EFI_STATUS Construct(UI_OBJECT** object)
 
 } // namespace
 
-#define CONTROL_SLOTS(measure)                                                                                         \
-    FocusWhenActive, ControlObjectMethods.MoveTo, ControlObjectMethods.Resize, ControlObjectMethods.SetColors, measure
-
 CONTROL_METHOD_TABLE SubmenuControlMethods{{Construct<&SubmenuControlMethods, sizeof(SUBMENU_CONTROL)>,
                                             ControlObjectMethods.Release, LoadSubmenu, PaintSubmenu,
                                             ProcessSubmenuAction, SetObjectNotify},
-                                           CONTROL_SLOTS(MeasureSubmenu)};
+                                           FocusWhenActive,
+                                           ControlObjectMethods.MoveTo,
+                                           ControlObjectMethods.Resize,
+                                           ControlObjectMethods.SetColors,
+                                           MeasureSubmenu};
 
 CONTROL_METHOD_TABLE ActionControlMethods{{Construct<&ActionControlMethods, sizeof(BUTTON_CONTROL)>,
                                            ControlObjectMethods.Release, LoadButton, PaintButton, ProcessActionItem,
                                            SetObjectNotify},
-                                          CONTROL_SLOTS(MeasureButton)};
+                                          FocusWhenActive,
+                                          ControlObjectMethods.MoveTo,
+                                          ControlObjectMethods.Resize,
+                                          ControlObjectMethods.SetColors,
+                                          MeasureButton};
 
 CONTROL_METHOD_TABLE ResetButtonControlMethods{{Construct<&ResetButtonControlMethods, sizeof(BUTTON_CONTROL)>,
                                                 ControlObjectMethods.Release, LoadButton, PaintButton,
                                                 ProcessResetButton, SetObjectNotify},
-                                               CONTROL_SLOTS(MeasureButton)};
+                                               FocusWhenActive,
+                                               ControlObjectMethods.MoveTo,
+                                               ControlObjectMethods.Resize,
+                                               ControlObjectMethods.SetColors,
+                                               MeasureButton};
 
 CONTROL_METHOD_TABLE SelectButtonControlMethods{{Construct<&SelectButtonControlMethods, sizeof(BUTTON_CONTROL)>,
                                                  ControlObjectMethods.Release, LoadButton, PaintButton,
                                                  ProcessSelectButton, SetObjectNotify},
-                                                CONTROL_SLOTS(MeasureButton)};
+                                                FocusWhenActive,
+                                                ControlObjectMethods.MoveTo,
+                                                ControlObjectMethods.Resize,
+                                                ControlObjectMethods.SetColors,
+                                                MeasureButton};
 
 TEXT_METHOD_TABLE TextControlMethods{
     {{Construct<&TextControlMethods, sizeof(TEXT_CONTROL)>, ReleaseText, LoadText, PaintText, ProcessText,
@@ -415,5 +428,3 @@ TEXT_METHOD_TABLE TextControlMethods{
      MeasureText},
     SetTexts,
 };
-
-#undef CONTROL_SLOTS
