@@ -70,7 +70,7 @@ bool CanAnswer()
 }
 
 template <typename Stop>
-void RunBoxLoop(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
+void WaitForBoxAnswer(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
 {
     while (RunningAnswer == NoAnswer && CanAnswer()) {
         actions->methods->DiscardAction(actions);
@@ -97,7 +97,7 @@ uint8_t RunMessageBoxWith(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OB
         PopupStringMethods.SetButtonMode(box, boxType);
         RunningAnswer = NoAnswer;
         box->methods->SetNotify(box, nullptr, TakeAnswer, nullptr);
-        RunBoxLoop(box, actions, [](const ACTION_RECORD&) { return false; });
+        WaitForBoxAnswer(box, actions, [](const ACTION_RECORD&) { return false; });
         answer = RunningAnswer;
     }
     box->methods->Release(box, true);
@@ -223,7 +223,7 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
         PopupStringMethods.SetButtonMode(box, boxType);
         RunningAnswer = NoAnswer;
         box->methods->SetNotify(box, nullptr, TakeAnswer, nullptr);
-        RunBoxLoop(box, actions.Get(), [&](const ACTION_RECORD& action) {
+        WaitForBoxAnswer(box, actions.Get(), [&](const ACTION_RECORD& action) {
             if (action.kind != ACTION_KEY)
                 return false;
             if (keyCount == 0)
