@@ -102,7 +102,7 @@ TEST_CASE("a progress box fills its bar, changes its message and reports a key t
 {
     StartDialogs();
     void* box = nullptr;
-    EFI_INPUT_KEY key{};
+    BOX_KEY key{};
     REQUIRE(RunProgressBox(ProgressOpen, u"Flashing", u"Writing the new firmware", u"Do not switch off", 0, &box,
                            &key) == EFI_SUCCESS);
     REQUIRE(box != nullptr);
@@ -114,7 +114,7 @@ TEST_CASE("a progress box fills its bar, changes its message and reports a key t
     // 26 cells inside the 28-column box: a bar of 25, which divides 100, so 4 % a cell.
     sim::PressKey(SCAN_ESC);
     CHECK(RunProgressBox(ProgressUpdate, nullptr, u"Checking it", nullptr, 40, &box, &key) == EFI_SUCCESS);
-    CHECK(key.ScanCode == SCAN_ESC);
+    CHECK(key.scanCode == SCAN_ESC);
     FlushScreenBuffer();
     CHECK(sim::TextScreenContains(u"40%"));
     CHECK(sim::TextScreenContains(u"Checking it"));
