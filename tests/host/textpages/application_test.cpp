@@ -3,7 +3,9 @@
 #include "engine/forms/controls/list_box_control.h"
 #include "engine/forms/setup_model.h"
 #include "engine/setup_hotkeys.h"
+#include "engine/text/text_screen.h"
 #include "tests/firmware/keyboard.h"
+#include "tests/firmware/memory.h"
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 
@@ -91,6 +93,50 @@ TEST_CASE("a page record without a form set counts as an empty page")
     CHECK(ApplicationMethods.AppendPage(pages.application, &empty) == EFI_SUCCESS);
     CHECK(pages.application->pageCount == count + 1);
     CHECK(pages.application->pages[count] == nullptr);
+}
+
+TEST_CASE(
+    "a page that cannot be made keeps its place, and a page without one of its frames still paints and takes keys")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    const uint32_t advanced = ActivePageIndex();
+    const SETUP_PAGE_RECORD* record = SetupData.pages[advanced];
+
+    // The array grows, then the page object finds no memory: the entry stays empty but counts.
+    const uint32_t count = pages.application->pageCount;
+    sim::FailAllocations(1);
+    CHECK(ApplicationMethods.AppendPage(pages.application, record) == EFI_OUT_OF_RESOURCES);
+    sim::StopFailingAllocations();
+    CHECK(pages.application->pageCount == count + 1);
+    CHECK(pages.application->pages[count] == nullptr);
+    CHECK(ApplicationMethods.AppendPage(pages.application, record) == EFI_SUCCESS);
+    CHECK(pages.application->pageCount == count + 2);
+    CHECK(pages.application->pages[count + 1] != nullptr);
+    // Nothing is on screen for the empty entry, and keys find no page to reach.
+    ActivePageIndex() = count;
+    pages.Paint();
+    CHECK(pages.Key(0, SCAN_DOWN) != EFI_SUCCESS);
+
+    // The page again, with its title line lost to a failed allocation.
+    ActivePageIndex() = advanced;
+    PAGE_OBJECT*& slot = pages.application->pages[advanced];
+    slot->methods->Release(slot, true);
+    UI_OBJECT* page = nullptr;
+    REQUIRE(ConstructPage(&page) == EFI_SUCCESS);
+    sim::FailAllocations(1);
+    page->methods->LoadRecord(page, record);
+    sim::StopFailingAllocations();
+    slot = static_cast<PAGE_OBJECT*>(page);
+    REQUIRE(PageFrame(*slot, FrameTitle) == nullptr);
+    REQUIRE(PageFrame(*slot, FrameMain) != nullptr);
+    ClearTextScreen();
+    pages.Paint();
+    CHECK(pages.Row(0).find_first_not_of(u' ') == std::u16string::npos);
+    CHECK(pages.Shows(u"\u25BA CPU Configuration"));
+    const uint32_t focus = pages.Main().focusIndex;
+    CHECK(pages.Key(0, SCAN_DOWN) == EFI_SUCCESS);
+    CHECK(pages.Main().focusIndex != focus);
 }
 
 TEST_CASE("Esc goes back along the pages visited, and on a top page with no history changes nothing")
