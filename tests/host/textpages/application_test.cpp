@@ -209,6 +209,33 @@ TEST_CASE("the tab bar does nothing without tabs, and a circle of parents ends t
     object->methods->Release(object, true);
 }
 
+TEST_CASE("a tab order that names a form more often than there are pages gives each of its tabs a place")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    const SETUP_PAGE_RECORD& advanced = *SetupData.pages[ActivePageIndex()];
+    const FORMSET_TAB_ORDER_ENTRY entry{SetupData.formSets[advanced.formSetIndex]->guid, advanced.formId, nullptr};
+    TabOrder.enabled = true;
+    for (size_t i = 0; i <= SetupData.pages.size(); ++i)
+        REQUIRE(TabOrder.entries.Append(entry));
+    UI_OBJECT* object = nullptr;
+    REQUIRE(ListBoxControlMethods.Construct(&object) == EFI_SUCCESS);
+    auto& bar = *static_cast<LIST_BOX_CONTROL*>(object);
+    SETUP_CONTROL_RECORD record{};
+    record.handle = advanced.handle;
+    record.flags = ControlLoadable;
+    record.type = ControlType::Label;
+    static uint8_t formSetOp[2] = {EFI_IFR_FORM_SET_OP, 2};
+    record.questionOp = reinterpret_cast<EFI_IFR_OP_HEADER*>(formSetOp);
+    record.pageId = advanced.pageId;
+    CHECK(BuildTabList(bar, &record) == EFI_SUCCESS);
+    CHECK(bar.tabCount == SetupData.pages.size() + 1);
+    CHECK(bar.tabs[bar.tabCount - 1].pageId == advanced.pageId);
+    object->methods->Release(object, true);
+    TabOrder.enabled = false;
+    TabOrder.entries.Clear();
+}
+
 TEST_CASE("a round of the browser paints the page, takes the key that came and hands it on")
 {
     TextPages pages{80, 24};
