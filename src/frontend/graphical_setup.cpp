@@ -18,6 +18,7 @@
 #include "frontend/backdrop_page.h"
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/dialog_services.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/setup_fonts.h"
@@ -148,6 +149,7 @@ EFI_STATUS CPointerServiceSource::HandlePointerState(POINTER_STATE* state)
     uint32_t x = 0, y = 0, z = 0, buttons = 0;
     service->GetPosition(service, &x, &y, &z);
     service->GetButtonCode(service, &buttons);
+    RoutePointerToClient(static_cast<int32_t>(x), static_cast<int32_t>(y));
     if (x == lastX && y == lastY && buttons == lastButtons)
         return EFI_NOT_READY;
     lastX = x;
@@ -172,6 +174,7 @@ EFI_STATUS CPointerServiceSource::HandlePointerState(POINTER_STATE* state)
 
 void ReleaseGraphicalSetup()
 {
+    ReleaseOutputWindowClient();
     StopDialogs();
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
