@@ -5,6 +5,7 @@
 #include "engine/post/key_actions.h"
 #include "engine/setup_hotkeys.h"
 #include "frontend/fan/fan_page.h"
+#include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
@@ -30,7 +31,10 @@ void OnModeSwitchKey(void*, void*, void*)
         OnSimpleModeButton(nullptr, nullptr);
 }
 void OnBootMenuKey(void*, void*, void*) {}
-void OnPrintScreenKey(void*, void*, void*) {}
+void OnPrintScreenKey(void*, void*, void*)
+{
+    OnPrintScreenKey();
+}
 void OnFanControlKey(void*, void*, void*)
 {
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
