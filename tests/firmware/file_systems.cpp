@@ -55,6 +55,47 @@ std::vector<uint8_t>* Contents(const File& file)
     return nullptr;
 }
 
+// A folder is the start of a file's path; the root always is one.
+bool IsFolder(const Volume& volume, const std::u16string& path)
+{
+    if (path.empty())
+        return true;
+    return std::any_of(volume.state.files.begin(), volume.state.files.end(),
+                       [&](const auto& each) { return Folded(each.first).starts_with(path + u"\\"); });
+}
+
+struct Entry {
+    std::u16string name;
+    const std::vector<uint8_t>* data; // null for a folder
+    EFI_TIME time;
+};
+
+// What a folder lists: "." and ".." below the root, then its files and folders once each.
+std::vector<Entry> EntriesOf(const Volume& volume, const std::u16string& folder)
+{
+    std::vector<Entry> entries;
+    if (!folder.empty()) {
+        entries.push_back({u".", nullptr, {}});
+        entries.push_back({u"..", nullptr, {}});
+    }
+    const std::u16string prefix = folder.empty() ? u"" : folder + u"\\";
+    for (const auto& [name, data] : volume.state.files) {
+        const std::u16string folded = Folded(name);
+        if (!folded.starts_with(prefix))
+            continue;
+        const std::u16string_view rest =
+            std::u16string_view{name}.substr(name.size() - (folded.size() - prefix.size()));
+        const size_t slash = rest.find(u'\\');
+        const std::u16string own{rest.substr(0, slash)};
+        if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return Folded(e.name) == Folded(own); }))
+            continue;
+        const auto time = volume.state.times.find(name);
+        entries.push_back({own, slash == std::u16string_view::npos ? &data : nullptr,
+                           time != volume.state.times.end() ? time->second : EFI_TIME{}});
+    }
+    return entries;
+}
+
 uint64_t UsedBytes(const FileSystemVolume& volume)
 {
     uint64_t used = 0;
@@ -92,10 +133,38 @@ EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
 
 EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t);
 
+EFI_STATUS ReadFolder(File& folder, size_t* size, void* buffer)
+{
+    const std::vector<Entry> entries = EntriesOf(*folder.volume, folder.name);
+    if (folder.position >= entries.size()) {
+        *size = 0;
+        return EFI_SUCCESS;
+    }
+    const Entry& entry = entries[folder.position];
+    EFI_FILE_INFO info{};
+    info.FileSize = info.PhysicalSize = entry.data ? entry.data->size() : 0;
+    info.Attribute = entry.data ? EFI_FILE_ARCHIVE : EFI_FILE_DIRECTORY;
+    info.ModificationTime = entry.time;
+    const size_t needed = offsetof(EFI_FILE_INFO, FileName) + (entry.name.size() + 1) * sizeof(char16_t);
+    if (*size < needed || !buffer) {
+        *size = needed;
+        return EFI_BUFFER_TOO_SMALL;
+    }
+    info.Size = needed;
+    std::memcpy(buffer, &info, offsetof(EFI_FILE_INFO, FileName));
+    std::memcpy(static_cast<uint8_t*>(buffer) + offsetof(EFI_FILE_INFO, FileName), entry.name.c_str(),
+                (entry.name.size() + 1) * sizeof(char16_t));
+    *size = needed;
+    ++folder.position;
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS Read(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer)
 {
     auto* file = static_cast<File*>(self);
     const std::vector<uint8_t>* data = Contents(*file);
+    if (!data && IsFolder(*file->volume, file->name))
+        return ReadFolder(*file, size, buffer);
     if (!data)
         return EFI_DEVICE_ERROR;
     const size_t count = file->position >= data->size() ? 0 : std::min(*size, size_t(data->size() - file->position));
@@ -197,10 +266,12 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     std::u16string path = Folded(name);
     if (!from->name.empty() && name[0] != u'\\')
         path = from->name + u"\\" + path;
+    while (!path.empty() && path.back() == u'\\')
+        path.pop_back();
     File probe{};
     probe.volume = from->volume;
     probe.name = path;
-    if (!path.empty() && !Contents(probe)) {
+    if (!path.empty() && !Contents(probe) && !IsFolder(*from->volume, path)) {
         if (!(mode & EFI_FILE_MODE_CREATE))
             return EFI_NOT_FOUND;
         from->volume->state.files[path];

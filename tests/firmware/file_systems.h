@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/runtime_services.h"
 
 #include <map>
 #include <string>
@@ -14,6 +15,9 @@ struct FileSystemVolume {
     EFI_HANDLE handle = nullptr;
     std::u16string label;
     std::map<std::u16string, std::vector<uint8_t>> files; // path from the root, such as u"pictures\\a.png"
+    // A file's modification time, by the same path; a file without one reads as all zeros. Folders are the
+    // folders of the files' paths, and list their files and folders in the order of the paths.
+    std::map<std::u16string, EFI_TIME> times;
     bool withBlockIo = true;
     size_t openFiles = 0;
     // A writable volume takes new files and writes until its files fill the volume size; a full one writes what

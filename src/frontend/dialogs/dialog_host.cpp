@@ -9,6 +9,7 @@
 #include "frontend/dialogs/popup_list.h"
 #include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
+#include "frontend/profiles/oc_profile_page.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 
@@ -179,6 +180,14 @@ void* NewDialogListArray(PAGE_NODE* node)
                 root == BootMenuRoot) &&
                (node->item->classCode == ItemClass::ListItem || node->item->classCode == ItemClass::IndexList)) {
         // The list asks for its entries before it is laid out.
+        auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
+        if (list->layout.second) {
+            int32_t request = -1;
+            list->layout.second(node->item, &request);
+        }
+        texts = list->texts;
+        count = list->count;
+    } else if (root == OcProfilePopupRoot && node->item->classCode == ItemClass::CancelList) {
         auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
         if (list->layout.second) {
             int32_t request = -1;

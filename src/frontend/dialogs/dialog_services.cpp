@@ -7,18 +7,12 @@
 #include "frontend/dialogs/message_box.h"
 #include "frontend/dialogs/popup_list.h"
 #include "frontend/dialogs/progress_box.h"
+#include "frontend/profiles/oc_profile_page.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/edit_services.h"
 #include "uefi/simple_file_system.h"
 
-PAGE_NODE* (*BuildOcProfilePopup)(void* handler) = nullptr;
-
 namespace {
-
-constexpr EFI_STRING_ID NoProfileVolumeTitle = 6144;
-constexpr EFI_STRING_ID NoProfileVolumeText = 6145;
-
-PAGE_NODE* profilePopup = nullptr;
 
 EFI_STATUS PostProgressBox(uint8_t state, const char16_t* title, const char16_t* message, const char16_t* legend,
                            uint8_t percentage, void** box, BOX_KEY*)
@@ -76,28 +70,5 @@ void ServeDialogMembers(POST_MANAGER_PROTOCOL& manager)
 
 EFI_STATUS LaunchOcProfilePopup(void* handler)
 {
-    if (LocateHandles(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid).empty()) {
-        ShowMessageBoxByIds(NoProfileVolumeTitle, NoProfileVolumeText, MessageBoxOk, nullptr);
-        return EFI_LOAD_ERROR;
-    }
-    if (!BuildOcProfilePopup)
-        return EFI_UNSUPPORTED;
-    // A popup left from an earlier call goes first.
-    if (profilePopup) {
-        ReleaseDialogPage(profilePopup);
-        FreeItemTree(profilePopup);
-        profilePopup = nullptr;
-    }
-    profilePopup = BuildOcProfilePopup(handler);
-    if (!profilePopup)
-        return EFI_OUT_OF_RESOURCES;
-    PAGE_NODE* page = CurrentPageRoot;
-    PAGE_ITEM* item = CurrentItem;
-    CurrentPageRoot = profilePopup;
-    ShowDialogPage(profilePopup);
-    RunDialogLoop();
-    CurrentPageRoot = page;
-    CurrentItem = item;
-    ReturnToPage(ReturnFocus::CurrentItem);
-    return EFI_SUCCESS;
+    return LaunchOcProfilePage(handler);
 }

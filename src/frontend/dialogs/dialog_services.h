@@ -13,5 +13,4 @@ void StopDialogs();
 void ServeDialogMembers(POST_MANAGER_PROTOCOL& manager);
 
 // The overclocking-profile popup: built by its page with the caller's handler; empty while there is none.
-extern PAGE_NODE* (*BuildOcProfilePopup)(void* handler);
 EFI_STATUS LaunchOcProfilePopup(void* handler);
