@@ -33,13 +33,24 @@ constexpr size_t LineCharacters = 99;
 constexpr size_t TimeCharacters = 49;
 constexpr char16_t ByteOrderMark = 0xFEFF;
 
+// The setup's own form sets: the engine's, and those that the static setup data describes, which are the board's
+// setup forms. Other drivers' forms are theirs to report.
+bool OwnFormSet(const EFI_GUID& guid)
+{
+    if (guid == EngineFormSet)
+        return true;
+    const auto& statics = Model.statics.saved ? Model.statics.formSets : SetupData.formSets;
+    return std::any_of(statics.begin(), statics.end(),
+                       [&](const auto* record) { return record && record->guid == guid; });
+}
+
 bool PageTaken(const SETUP_PAGE_RECORD& page)
 {
     if (!page.handle || page.formId == 0 || (page.flags & DynamicPageFlag))
         return false;
     if (page.formSetIndex >= SetupData.formSets.size() || !SetupData.formSets[page.formSetIndex])
         return false;
-    if (SetupData.formSets[page.formSetIndex]->guid != EngineFormSet)
+    if (!OwnFormSet(SetupData.formSets[page.formSetIndex]->guid))
         return false;
     return std::find(std::begin(SkippedForms), std::end(SkippedForms), page.formId) == std::end(SkippedForms);
 }

@@ -69,6 +69,21 @@ uint64_t Handle(uint64_t operation, uint64_t* size, void** buffer)
     return 0;
 }
 
+// A file of the stick by its name in any case, as FAT finds it; empty when there is none.
+std::vector<uint8_t> FileOf(const sim::FileSystemVolume& volume, std::u16string_view name)
+{
+    const auto folded = [](std::u16string_view text) {
+        std::u16string out{text};
+        for (char16_t& c : out)
+            c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+        return out;
+    };
+    for (const auto& [path, data] : volume.files)
+        if (folded(path) == folded(name))
+            return data;
+    return {};
+}
+
 std::u16string Shown(EFI_STRING_ID id)
 {
     return std::u16string{GetHiiString(OwnPackageList(), id).View()};
@@ -200,7 +215,11 @@ TEST_CASE("list lines, folder paths and typed names")
     char16_t path[ProfilePathCharacters] = u"fs1:\\";
     CHECK(EnterProfileFolder(path, u"OC"));
     CHECK(std::u16string_view{path} == u"fs1:\\OC\\");
-    const std::u16string deep(ProfilePathCharacters - 10, u'd');
+    // 8 characters, the folder and its backslash fill the 350 with the terminator; one more does not fit.
+    char16_t full[ProfilePathCharacters] = u"fs1:\\OC\\";
+    CHECK(EnterProfileFolder(full, std::u16string(ProfilePathCharacters - 10, u'd').c_str()));
+    CHECK(std::u16string_view{full}.size() == ProfilePathCharacters - 1);
+    const std::u16string deep(ProfilePathCharacters - 9, u'd');
     CHECK_FALSE(EnterProfileFolder(path, deep.c_str()));
     CHECK(std::u16string_view{path} == u"fs1:\\OC\\");
 
@@ -272,7 +291,7 @@ TEST_CASE("F2 saves the driver's profile whole, and loading it gives the driver 
     page.Open();
     page.steps = {page.Type(u"A"), page.Answer()};
     page.PressKey(F2);
-    CHECK(page.stick->files[u"A.CMO"] == page.driver.profile);
+    CHECK(FileOf(*page.stick, u"A.CMO") == page.driver.profile);
     REQUIRE(page.boxes.size() == 1);
     CHECK(page.boxes[0] ==
           std::pair<EFI_STRING_ID, std::u16string>{652, u"BIOS settings saved: " + page.root + u"A.CMO"});
@@ -339,7 +358,7 @@ TEST_CASE("a save that cannot be made leaves the stick as it was")
     page.steps = {page.Type(u"A"), page.Answer()};
     page.PressKey(F2);
     CHECK(page.boxes.back().second == u"O.C. Profile failed to save the profile.");
-    CHECK(page.stick->files[u"A.CMO"] == Raw("keep"));
+    CHECK(FileOf(*page.stick, u"A.CMO") == Raw("keep"));
 
     // A stick that takes no file ends the page with the format's box.
     page.driver.givesNothing = false;
@@ -359,12 +378,22 @@ TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line
     page.Open();
     page.steps = {page.Type(u"mine"), page.Answer()};
     page.PressKey(F2, LeftCtrl);
-    const std::vector<uint8_t>& file = page.stick->files[u"mine_setting.txt"];
-    const std::u16string expected = u"\uFEFF[2026/12/18 03:15:07]\r\nChoice [On]\r\nNumber [16]\r\n";
-    REQUIRE(file.size() == expected.size() * 2);
-    CHECK(std::memcmp(file.data(), expected.data(), file.size()) == 0);
+    const std::vector<uint8_t> file = FileOf(*page.stick, u"mine_setting.txt");
+    // The setup's own settings, each with its value as the page shows it; the forms a driver added at run time
+    // are not the setup's, and the old report's tail is gone.
+    REQUIRE(file.size() % 2 == 0);
+    const std::u16string text(reinterpret_cast<const char16_t*>(file.data()), file.size() / 2);
     CHECK(file[0] == 0xFF);
     CHECK(file[1] == 0xFE);
+    CHECK(text.starts_with(u"\uFEFF[2026/12/18 03:15:07]\r\nTuning Mode [Normal]\r\nCPU Ratio Mode [Auto]\r\n"));
+    CHECK(text.find(u"\r\nReference Clock (x0.1 MHz) [1000]\r\n") != std::u16string::npos);
+    CHECK(text.ends_with(u"\r\nPage Animation [Enabled]\r\n"));
+    CHECK(text.find(u"Choice") == std::u16string::npos);
+    CHECK(text.find(u'\u7A7A') == std::u16string::npos);
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find(u"\r\n", at)) != std::u16string::npos; at += 2)
+        ++lines;
+    CHECK(lines == 27);
     CHECK(page.boxes.back().second == u"BIOS settings saved: " + page.root + u"mine_setting.txt");
     CHECK(ReportLineCount == 0);
     CHECK(SettingsReportText == nullptr);
