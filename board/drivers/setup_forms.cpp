@@ -1,6 +1,7 @@
 #include "board/drivers/setup_forms.h"
 
 #include "board/drivers/config_strings.h"
+#include "board/drivers/oc_profile_client.h"
 #include "common/debug.h"
 #include "common/device_path.h"
 #include "common/services.h"
@@ -216,6 +217,9 @@ EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* co
 EFI_STATUS Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, uint8_t,
                     EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request)
 {
+    // "Velk O.C. Profile" opens the setup's profile page with the board's own profiles.
+    if (question == static_cast<EFI_QUESTION_ID>(SetupQuestion::OcProfile))
+        return action == EFI_BROWSER_ACTION_CHANGED ? LaunchBoardOcProfile() : EFI_SUCCESS;
     if (question != static_cast<EFI_QUESTION_ID>(SetupQuestion::RestoreFans))
         return EFI_UNSUPPORTED;
     if (action == EFI_BROWSER_ACTION_CHANGING)

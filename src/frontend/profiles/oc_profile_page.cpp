@@ -1,5 +1,6 @@
 #include "frontend/profiles/oc_profile_page.h"
 
+#include "common/debug.h"
 #include "common/format.h"
 #include "common/pool.h"
 #include "engine/text/strings.h"
@@ -323,6 +324,7 @@ bool FileName(char16_t (&name)[ProfilePathCharacters], const char16_t* file, con
 
 void ShowSaved(const char16_t* fileName)
 {
+    PrintDebugMessage("Setup: O.C. profile page wrote %s\n", fileName);
     char16_t text[MessageCharacters + 1] = {};
     FormatWideString(std::span{text}, u"BIOS settings saved: %s", fileName);
     ShowMessageBoxByIdAndText(SavedTitle, text, MessageBoxOk, nullptr);
@@ -452,6 +454,7 @@ void LoadProfileFile(const char16_t* name)
             return;
         }
         message = result == 0 ? LoadedText : LoadFailedText;
+        PrintDebugMessage("Setup: O.C. profile page loaded %s: %d\n", name, static_cast<uint32_t>(result));
     }
     OcProfileMessage.message = message;
     ShowMessageBox(OcProfileMessage, MessageBoxOk);
@@ -659,6 +662,7 @@ EFI_STATUS LaunchOcProfilePage(void* handler)
     OcProfileHandler = reinterpret_cast<OC_PROFILE_HANDLER>(handler);
     CurrentPageRoot = OcProfilePopupRoot;
     ShowDialogPage(OcProfilePopupRoot);
+    PrintDebugMessage("Setup: O.C. profile page shown\n");
     RunDialogLoop();
     CurrentPageRoot = previousPage;
     CurrentItem = previousItem;
