@@ -430,6 +430,7 @@ void ExpandSpecialControl(PAGE_NODE*& node, SETUP_CONTROL_RECORD* control, const
     if (list == FormSetCallbackVariable)
         ReloadCachedVariable(FormSetCallbackVariable);
     const uint16_t count = SpecialEntryCount(*control);
+    PrintDebugMessage("Setup: control %d stands for %d entries of list %d\n", control->controlNumber, count, list);
     const bool oneOf = control->type == ControlType::OneOf;
     const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
     PAGE_NODE* parent = node;
