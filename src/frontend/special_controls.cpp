@@ -310,8 +310,10 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
             return;
         if (page->title != NoString) {
             const WideString title = GetHiiString(page->handle, page->title);
-            if (title)
+            if (title) {
                 SetPrompt(control, title);
+                PrintDebugMessage("Setup: device page %d is %s\n", index, title.CStr());
+            }
         }
         EFI_STRING_ID title = 0, help = 0;
         if (!EFI_ERROR(GetFormSetTitle(page->handle, &title, &help)) && help != 0) {
