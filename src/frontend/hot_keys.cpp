@@ -4,6 +4,7 @@
 
 #include "engine/post/key_actions.h"
 #include "engine/setup_hotkeys.h"
+#include "frontend/boot_pages.h"
 #include "frontend/pages/advanced_frame.h"
 
 void DispatchHotKey(const KEY_CODE_DATA& key)
@@ -22,7 +23,10 @@ void OnSaveKey(void*, void*, void*)
 
 void OnFavoritesKey(void*, void*, void*) {}
 void OnModeSwitchKey(void*, void*, void*) {}
-void OnBootMenuKey(void*, void*, void*) {}
+void OnBootMenuKey(void*, void*, void*)
+{
+    OnBootMenuKey();
+}
 void OnPrintScreenKey(void*, void*, void*) {}
 void OnFanControlKey(void*, void*, void*) {}
 void ConfirmLoadPreviousValues(void*, void*, void*) {}

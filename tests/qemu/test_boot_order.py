@@ -1,5 +1,6 @@
 """The boot order is changed on the Boot tab, saved, and the next start obeys it; another driver's own form set is
 reached through the Advanced tab's device links."""
+import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -50,9 +51,9 @@ class BootOrder(MachineTest):
 
     def test_the_order_chosen_on_the_boot_tab_is_the_order_of_the_next_start(self):
         self.start_with_two_sticks()
-        first = self.machine.wait_for_log(r'Board: Boot([0-9A-F]{4}) boots UEFI OS on .*Usb\(1,0\)').group(1)
-        second = self.machine.wait_for_log(r'Board: Boot([0-9A-F]{4}) boots UEFI OS on .*Usb\(2,0\)').group(1)
         self.enter_setup()
+        first = re.search(r'Board: Boot([0-9A-F]{4}) boots UEFI OS on .*Usb\(1,0\)', self.machine.log()).group(1)
+        second = re.search(r'Board: Boot([0-9A-F]{4}) boots UEFI OS on .*Usb\(2,0\)', self.machine.log()).group(1)
         self.open_tab(10015, BOOT_TAB_X)
         self.machine.wait_for_log(r'Setup: control \d+ stands for 2 entries of list 11')
         screen = self.machine.screen()
