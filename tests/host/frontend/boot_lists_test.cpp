@@ -117,6 +117,16 @@ TEST_CASE("the boot order question is repeated for each option, numbered, and a 
     uint16_t third = 2;
     uint32_t confirm = 9;
     HandleWidgetEvent(reinterpret_cast<uint64_t>(value->item), &confirm, &third);
+    sim::RunFor(200);
+    // Both positions stay on the page, in their order, the first now naming the third option.
+    const auto changed = RowsStartingWith(u"Boot Option #");
+    REQUIRE(changed.size() == 3);
+    for (const Row& row : changed) {
+        CAPTURE(ToUtf8(row.prompt));
+        CHECK(row.group->item->greyState == 0);
+    }
+    CHECK(changed[0].prompt == u"Boot Option #1");
+    CHECK(changed[0].value.starts_with(u"Option 0003"));
     sim::Tap(SCAN_F10);
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(StoredOrder() == std::vector<uint16_t>{3, 2, 1});
