@@ -7,6 +7,8 @@ import sys
 import machine
 
 VNC_PORT = 5900
+# The stock firmware writes its own menu wait into "Timeout" at every start: this gives the POST its countdown.
+BOOT_WAIT = ['-boot', 'menu=on,splash-time=5000']
 
 
 def parse_arguments():
@@ -49,7 +51,7 @@ def main():
     display, where = choose_display(arguments.headless)
     disk = arguments.disk or state.demo_disk()
     try:
-        command = machine.qemu_command(state, disk=disk) + display
+        command = machine.qemu_command(state, disk=disk) + BOOT_WAIT + display
     except FileNotFoundError as error:
         sys.exit(f'error: {error}')
     if arguments.qmp:

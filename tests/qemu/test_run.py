@@ -45,6 +45,8 @@ class RunWithDisk(MachineTest):
         watcher.process, watcher.log_position = process, 0
         try:
             option = watcher.wait_for_log(r'Board: Boot([0-9A-F]{4}) boots UEFI OS on ').group(1)
+            # ./run gives the POST a countdown of 5 seconds.
+            watcher.wait_for_log(r'Setup: waiting 50 tenths of a second for POST keys')
             watcher.wait_for_log(rf'Setup: booting Boot{option}')
             watcher.wait_for_log(r'Setup: starting the boot image')
         finally:
