@@ -1,8 +1,10 @@
 // The road from the board's boot manager through the POST flow to the boot options, on the simulated firmware.
 #include "board/drivers/image_resources.h"
 #include "common/services.h"
+#include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
 #include "engine/post/post_state.h"
+#include "protocols/post_manager.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -100,6 +102,22 @@ TEST_CASE("the image gets its optional data and BootCurrent, which is gone when 
     REQUIRE(sim::RunUntil([] { return Started(1); }));
     CHECK(seen == std::vector<uint8_t>{9, 8, 7});
     CHECK(current == std::vector<uint8_t>{4, 0});
+    CHECK(sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE) == nullptr);
+}
+
+TEST_CASE("a boot entry starts with the boot-in-progress marker installed, which is gone when it returns")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    size_t marked = 0;
+    AddBootOption(1).run = [&](EFI_LOADED_IMAGE_PROTOCOL&) {
+        marked = LocateHandles(BOOT_IN_PROGRESS_PROTOCOL::Guid).size();
+        return EFI_SUCCESS;
+    };
+    SeedOrder(u"BootOrder", {1});
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    CHECK(LaunchBootEntry(0) == EFI_SUCCESS);
+    CHECK(marked == 1);
+    CHECK(LocateHandles(BOOT_IN_PROGRESS_PROTOCOL::Guid).empty());
     CHECK(sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE) == nullptr);
 }
 
