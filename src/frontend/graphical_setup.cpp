@@ -14,12 +14,16 @@
 #include "engine/post/post_state.h"
 #include "engine/setup_entry.h"
 #include "engine/startup.h"
+#include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/special_controls.h"
 #include "protocols/image_resource.h"
+#include "protocols/post_manager.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
@@ -311,8 +315,14 @@ void RunGraphicalSession()
         return;
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
+    // The languages that the pages offer and fetch their texts in.
+    InitLanguageTable();
     BuildBackdropPage();
     StartDialogs();
+    StartExitActions();
+    auto* manager = LocateProtocol<POST_MANAGER_PROTOCOL>();
+    if (manager)
+        ServeDialogMembers(*manager);
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
         SetupEntryRequested = 0;
@@ -324,6 +334,11 @@ void RunGraphicalSession()
     if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
         EnterAdvancedMode();
     CApplication* application = CApplication::GetInstance();
+    application->services.redisplayRequested = PageRedisplayRequested;
+    application->services.redisplayPage = RedisplayRequestedPage;
     application->quit = false;
     application->Run();
+    application->services = {};
+    if (manager)
+        RestoreDialogMembers();
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+bool RedisplayPending;
+
 void TakeGreyState(PAGE_NODE* node)
 {
     if (!node->HasItem())
@@ -79,6 +81,23 @@ void RefreshCurrentPage()
         RefreshPageItems(page);
     }
     SyncPageWidgets(CurrentPageRoot);
+}
+
+void RequestPageRedisplay()
+{
+    RedisplayPending = true;
+}
+
+bool PageRedisplayRequested()
+{
+    return RedisplayPending;
+}
+
+void RedisplayRequestedPage()
+{
+    RedisplayPending = false;
+    MarkPageForRefresh(CurrentPageRoot);
+    RefreshCurrentPage();
 }
 
 void RefreshItemValues(PAGE_NODE* node, bool* changed)

@@ -11,3 +11,9 @@ void RefreshPageItems(PAGE_NODE* node);
 void RefreshCurrentPage();
 // One page tick of the items that refresh themselves; sets *changed when a value may have moved.
 void RefreshItemValues(PAGE_NODE* node, bool* changed);
+
+// A change outside the page's own widgets, such as a drive's security state, asks the event loop to show the current
+// page again; the loop does it between its rounds.
+void RequestPageRedisplay();
+bool PageRedisplayRequested();
+void RedisplayRequestedPage();

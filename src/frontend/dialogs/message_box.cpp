@@ -2,6 +2,7 @@
 
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/style_list.h"
 #include "toolkit/widgets/popup_state.h"
@@ -20,6 +21,16 @@ constexpr EFI_STRING_ID YesText = 58;
 constexpr EFI_STRING_ID NoText = 59;
 
 BuiltPage builtPage;
+
+void OkButton(PAGE_ITEM* item)
+{
+    RunConfirmAction(item);
+}
+
+void CancelButton(PAGE_ITEM* item)
+{
+    HandleMessageBoxCancel(item);
+}
 // The record the text wrappers fill; its ids are made once and then rewritten.
 MESSAGE_BOX_RECORD textRecord{0, 0};
 
@@ -29,9 +40,8 @@ constexpr PAGE_LAYOUT_ROW Rows[] = {
     {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, MessageBoxRootId, MessageBoxBarId, 4098},
     {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTitleId, 4099},
     {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTextId, 4100},
-    {OnMessageBoxOk, OkText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxOkId,
-     MessageBoxOkLookup},
-    {OnMessageBoxCancel, CancelText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxCancelId, 4102},
+    {OkButton, OkText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxOkId, MessageBoxOkLookup},
+    {CancelButton, CancelText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxCancelId, 4102},
 };
 
 using enum LayoutAttr;
@@ -132,38 +142,6 @@ void SetButton(uint32_t ownId, EFI_STRING_ID text, uint32_t code)
     payload->layout.stringId = text;
     payload->code = code;
     node->Raise(DirtyText);
-}
-
-uint32_t ButtonCode(const PAGE_ITEM* item)
-{
-    if (!HasItem(item) || !item->payload || item->classCode != ItemClass::TextButton)
-        return ConfirmReturn;
-    return static_cast<const MESSAGE_BUTTON_PAYLOAD*>(item->payload)->code;
-}
-
-void OnButton(PAGE_ITEM* item, bool cancel)
-{
-    const uint32_t code = ButtonCode(item);
-    switch (code) {
-    case ConfirmAnswer:
-        MessageBoxAnswer = cancel ? 1 : 0;
-        EndDialogLoop();
-        // The box hands the screen back itself once its loop is over.
-        return;
-    case ConfirmReturn:
-    case ConfirmNoValidFile:
-    case ConfirmUnused:
-        EndDialogLoop();
-        ReturnToPage(ReturnFocus::CurrentItem);
-        return;
-    default:
-        EndDialogLoop();
-        if (DialogScreen.confirmAction)
-            DialogScreen.confirmAction(item, code, cancel);
-        else
-            ReturnToPage(ReturnFocus::CurrentItem);
-        return;
-    }
 }
 
 } // namespace
@@ -282,14 +260,4 @@ EFI_STATUS ShowMessageBoxByTexts(const char16_t* title, const char16_t* message,
     if (answer)
         *answer = static_cast<uint8_t>(result);
     return EFI_SUCCESS;
-}
-
-void OnMessageBoxOk(PAGE_ITEM* item)
-{
-    OnButton(item, false);
-}
-
-void OnMessageBoxCancel(PAGE_ITEM* item)
-{
-    OnButton(item, true);
 }

@@ -1,8 +1,14 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
 #include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/confirm_actions.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/message_box.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "generated/string_ids.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -14,6 +20,7 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "toolkit/display_scale.h"
+#include "uefi/hii_config_access.h"
 
 using namespace fixture;
 
@@ -38,9 +45,16 @@ void EnterSetup()
     sim::RunFor(300);
 }
 
+EFI_STRING_ID BoxText()
+{
+    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, MessageBoxTextId);
+    REQUIRE(node);
+    return node->item->Layout()->stringId;
+}
+
 } // namespace
 
-TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc leaves it without a reset")
+TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks before it leaves without a reset")
 {
     EnterSetup();
     CHECK(POST_STATUS == PostPhase::GraphicalSetup);
@@ -52,7 +66,17 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc leav
     CHECK(MatchesReference("frontend/advanced_start"));
 
     sim::Tap(SCAN_ESC);
-    // Nothing was changed, so the flow goes on to boot.
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::RunFor(200);
+    CHECK(MatchesReference("frontend/exit_without_saving"));
+    CHECK(BoxText() == Str::ExitWithoutSavingQuestion);
+    // Cancel goes back to the page; OK leaves, and nothing was changed, so the flow goes on to boot.
+    sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    sim::Tap(SCAN_ESC);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     CHECK(!sim::RequestedReset());
 }
@@ -75,7 +99,148 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     sim::Tap(u'\r');
     sim::RunFor(300);
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 1);
+
+    // F10 lists the change; a store that refuses the write keeps setup open with the change, and says so.
+    sim::FindVariable(u"Setup", SetupGuid)->locked = true;
     sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    CHECK(MatchesReference("frontend/change_log_popup"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == Str::SaveFailed);
+    sim::RunFor(200);
+    CHECK(!sim::RequestedReset());
+    CHECK(sim::FindVariable(u"BiosEventLog", BiosEventLogGuid) == nullptr);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+
+    sim::FindVariable(u"Setup", SetupGuid)->locked = false;
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 2);
+    // The log holds the time line and the one change.
+    const sim::Variable* log = sim::FindVariable(u"BiosEventLog", BiosEventLogGuid);
+    REQUIRE(log);
+    const std::u16string text(reinterpret_cast<const char16_t*>(log->data.data()), log->data.size() / 2);
+    CHECK(text.find(u"Tuning Mode [Normal]->[Performance]") != std::u16string::npos);
+    CHECK(text.front() == u'[');
+}
+
+namespace {
+
+uint8_t StoredTuningMode()
+{
+    return sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte];
+}
+
+uint8_t& CachedTuningMode()
+{
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
+    REQUIRE(size > TuningModeByte);
+    return static_cast<uint8_t*>(buffer)[TuningModeByte];
+}
+
+// The Tuning tab, its first row focused.
+void OpenTuning()
+{
+    EnterSetup();
+    sim::Tap(SCAN_RIGHT);
+    sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10009; }, 2'000));
+    sim::RunFor(300);
+}
+
+// Tuning Mode moves one option down.
+void NextTuningMode()
+{
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+}
+
+void Answer(EFI_STRING_ID question, char16_t key = u'\r')
+{
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == question);
+    sim::RunFor(100);
+    sim::Tap(key);
+    sim::RunFor(300);
+}
+
+} // namespace
+
+TEST_CASE("a reset stays due after Save Setup Values when a later change is discarded, which writes nothing")
+{
+    OpenTuning();
+    NextTuningMode();
+    REQUIRE(CachedTuningMode() == 2);
+    REQUIRE(RunExitAction(3));
+    Answer(Str::SaveConfigurationQuestion);
+    CHECK(StoredTuningMode() == 2);
+    CHECK(ValuesSaved);
+    CHECK(ShownPage == AdvancedFrameRoot);
+
+    // The focus went back to the page; the next change is made as a widget makes it, in the cache.
+    CachedTuningMode() = 3;
+    REQUIRE(RunExitAction(2));
+    Answer(Str::ExitWithoutSavingQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("F5 loads the optimized defaults, F2 the values stored, and Cancel keeps the changes")
+{
+    OpenTuning();
+    NextTuningMode();
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion, SCAN_NULL);
+    // Cancel is the second button.
+    sim::Tap(SCAN_LEFT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    CHECK(CachedTuningMode() == 2);
+
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion);
+    CHECK(ShownPage == AdvancedFrameRoot);
+    CHECK(CachedTuningMode() == 1);
+
+    CachedTuningMode() = 3;
+    sim::Tap(SCAN_F2);
+    Answer(Str::LoadPreviousValuesQuestion);
+    CHECK(CachedTuningMode() == 1);
+    CHECK(StoredTuningMode() == 1);
+    CHECK(!sim::RequestedReset());
+}
+
+TEST_CASE("a driver's reset request asks Reset Without Saving, whose OK leaves with a reset and saves nothing")
+{
+    OpenTuning();
+    NextTuningMode();
+    CHECK(HandleBrowserActionRequest(EFI_BROWSER_ACTION_REQUEST_RESET) == EFI_SUCCESS);
+    Answer(Str::ResetWithoutSavingQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 1);
+}
+
+TEST_CASE("F1 shows the hot keys, and the box only returns")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F1);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::RunFor(200);
+    CHECK(BoxText() == Str::GeneralHelpBoxKeys);
+    CHECK(MatchesReference("frontend/general_help"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    CHECK(SetupRunning);
 }
