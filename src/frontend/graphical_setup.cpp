@@ -79,6 +79,7 @@ void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
 
 void ResetPlatform()
 {
+    PrintDebugMessage("Setup: resetting the platform\n");
     RunHook(HOOK_BEFORE_SETUP_RESET);
     if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
         hardware::WritePort8(ResetControlPort, ResetControlFull);
@@ -279,6 +280,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     // The teardown starts the next run afresh; whether this one asked for a reset is kept.
     const bool reset = ResetRequired || ResetAtExit;
     ResetAtExit = false;
+    PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
