@@ -308,7 +308,8 @@ bool ValueTexts(const SETUP_CONTROL_RECORD& control, WideString& before, WideStr
         return false;
     switch (control.type) {
     case ControlType::OneOf:
-    case ControlType::CheckBox: {
+    case ControlType::CheckBox:
+    case ControlType::Switch: {
         OptionList options;
         if (EFI_ERROR(GetOptionList(control, options)) || options.Count() == 0)
             return false;
@@ -338,9 +339,11 @@ bool ValueTexts(const SETUP_CONTROL_RECORD& control, WideString& before, WideStr
 
 bool Considered(const SETUP_CONTROL_RECORD& control)
 {
+    // A switch is a check box in all but its look.
     switch (control.type) {
     case ControlType::OneOf:
     case ControlType::CheckBox:
+    case ControlType::Switch:
     case ControlType::Numeric:
     case ControlType::String:
         break;

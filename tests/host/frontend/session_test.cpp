@@ -22,6 +22,10 @@
 #include "toolkit/display_scale.h"
 #include "uefi/hii_config_access.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace fixture;
 
 namespace {
@@ -243,4 +247,50 @@ TEST_CASE("F1 shows the hot keys, and the box only returns")
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
     CHECK(SetupRunning);
+}
+
+TEST_CASE("a number, a one-of, a check box and a string changed are exactly what F10 lists and saves")
+{
+    EnterSetup();
+    for (int i = 0; i < 5; ++i)
+        sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10015; }, 2'000));
+    sim::RunFor(300);
+    // Setup Prompt Timeout, which waits for a key, has the focus: its digits go, a new one comes, then Enter.
+    sim::Tap(u'\b');
+    sim::Tap(u'\b');
+    sim::Tap(u'7');
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    // The other three as their widgets store them, in the cache: NumLock Off, Fast Boot on, a System Name.
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
+    auto* cached = static_cast<uint8_t*>(buffer);
+    cached[300] = 0;
+    cached[301] = 1;
+    std::memcpy(cached + 310, u"Desk", 8);
+    RefreshShownPages();
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/boot_changed"));
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/boot_change_log"));
+    PAGE_NODE* list = FindNodeByOwnId(ChangeLogPopupRoot, 40967);
+    REQUIRE(list);
+    const auto& entries = *static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload);
+    std::vector<std::u16string> lines(entries.texts, entries.texts + entries.count);
+    CHECK(lines == std::vector<std::u16string>{u"Setup Prompt Timeout (seconds) [65535]->[7]",
+                                               u"Bootup NumLock State [On]->[Off]", u"Fast Boot [Disabled]->[Enabled]",
+                                               u"System Name []->[Desk]"});
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(sim::FindVariable(u"Timeout", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{7, 0});
+    const auto& setup = sim::FindVariable(u"Setup", SetupGuid)->data;
+    CHECK(setup[300] == 0);
+    CHECK(setup[301] == 1);
+    CHECK(std::u16string(reinterpret_cast<const char16_t*>(&setup[310]), 4) == u"Desk");
 }
