@@ -332,7 +332,10 @@ void LaunchFlash()
 void ReportUnsavedChanges(EFI_STATUS status)
 {
     PrintDebugMessage("Setup: the changes were not saved (%r); setup stays open\n", status);
-    AskToConfirm({Str::ErrorTitle, status == EFI_ACCESS_DENIED ? Str::SaveRefused : Str::SaveFailed}, ConfirmReturn);
+    if (status == EFI_ACCESS_DENIED)
+        AskToConfirm({Str::SubmitError, Str::SaveRefused}, ConfirmReturn);
+    else
+        AskToConfirm({Str::ErrorTitle, Str::SaveFailed}, ConfirmReturn);
 }
 
 MESSAGE_BOX_RECORD RecordOf(const EXIT_CONFIRM_MESSAGE& row)
@@ -345,6 +348,7 @@ void AskToConfirm(const MESSAGE_BOX_RECORD& record, uint32_t code)
     // Without the box's page nothing is shown, and so no action can run.
     if (!MessageBoxPage)
         return;
+    FitMessageBoxToText(record.message);
     FillMessageBoxPage(record, code);
     ShowDialogPage(MessageBoxPage, nullptr);
 }

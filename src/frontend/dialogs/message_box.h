@@ -75,6 +75,8 @@ int32_t MessageBoxOkStyleX();
 
 // Sets the texts and the code of both buttons; only on a page whose root is a dialog frame. Nothing is shown.
 void FillMessageBoxPage(const MESSAGE_BOX_RECORD& record, uint32_t code);
+// Makes the box tall enough for the message's lines, while the box is not on screen.
+void FitMessageBoxToText(EFI_STRING_ID message);
 uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type);
 
 EFI_STATUS ShowMessageBoxByIdAndText(EFI_STRING_ID title, const char16_t* message, uint32_t type, uint8_t* answer);
