@@ -21,6 +21,7 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/deferred_call.h"
 #include "uefi/hii_config_access.h"
 
 #include <algorithm>
@@ -305,6 +306,35 @@ void RunCancel(uint32_t code)
     }
 }
 
+// The actions run after the button's own event is over: a box that they show, such as the no-submit check's, builds
+// the message box anew, and the button that was pressed must not go with it while its handler still runs.
+class CConfirmCall final : public CDeferredCall {
+public:
+    void Run() override { RunConfirmCode(code, ok); }
+
+    uint32_t code = 0;
+    bool ok = false;
+};
+CConfirmCall* PendingConfirm;
+
+bool Defer(uint32_t code, bool ok)
+{
+    // The plain answers end a modal loop at once, and a launched shell reports its status to the button.
+    if (!HasRow(code) || code == ConfirmReturn || code == ConfirmNoValidFile || code == ConfirmAnswer ||
+        code == ConfirmUnused)
+        return false;
+    if (!PendingConfirm) {
+        void* block = AllocZeroedPool(sizeof(CConfirmCall));
+        PendingConfirm = block ? ::new (block) CConfirmCall : nullptr;
+    }
+    if (!PendingConfirm || PendingConfirm->IsPending())
+        return false;
+    PendingConfirm->code = code;
+    PendingConfirm->ok = ok;
+    PendingConfirm->Post();
+    return true;
+}
+
 void AskRow(ConfirmRow row, uint32_t code)
 {
     AskToConfirm(RecordOf(ConfirmMessage(row)), code);
@@ -332,8 +362,9 @@ void LaunchFlash()
 void ReportUnsavedChanges(EFI_STATUS status)
 {
     PrintDebugMessage("Setup: the changes were not saved (%r); setup stays open\n", status);
+    // A refusal has been told already, by the no-submit check's own box with the form's reason.
     if (status == EFI_ACCESS_DENIED)
-        AskToConfirm({Str::SubmitError, Str::SaveRefused}, ConfirmReturn);
+        ReturnToPage(ReturnFocus::CurrentItem);
     else
         AskToConfirm({Str::ErrorTitle, Str::SaveFailed}, ConfirmReturn);
 }
@@ -366,13 +397,19 @@ int RunConfirmAction(PAGE_ITEM* item)
 {
     if (!HasItem(item))
         return 0;
-    return static_cast<int>(RunConfirmCode(CodeOf(item), true));
+    const uint32_t code = CodeOf(item);
+    if (Defer(code, true))
+        return 0;
+    return static_cast<int>(RunConfirmCode(code, true));
 }
 
 int HandleMessageBoxCancel(PAGE_ITEM* item)
 {
-    if (HasItem(item))
-        RunConfirmCode(CodeOf(item), false);
+    if (!HasItem(item))
+        return 0;
+    const uint32_t code = CodeOf(item);
+    if (!Defer(code, false))
+        RunConfirmCode(code, false);
     return 0;
 }
 
