@@ -294,3 +294,28 @@ TEST_CASE("a number, a one-of, a check box and a string changed are exactly what
     CHECK(setup[301] == 1);
     CHECK(std::u16string(reinterpret_cast<const char16_t*>(&setup[310]), 4) == u"Desk");
 }
+
+TEST_CASE("a named value of the board is shown, changed and saved through the board's configuration access")
+{
+    constexpr EFI_GUID ValuesGuid = "5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01"_guid;
+    EnterSetup();
+    for (int i = 0; i < 6; ++i)
+        sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10017; }, 2'000));
+    sim::RunFor(300);
+    // Start-up Beeps has the focus and shows the board's 1.
+    sim::Tap(u'\b');
+    sim::Tap(u'2');
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/named_value"));
+    CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{1});
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{2});
+}
