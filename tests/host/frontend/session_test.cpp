@@ -31,6 +31,7 @@ using namespace fixture;
 namespace {
 
 constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr size_t TuningModeByte = 452;
 
 bool AdvancedModeShown()
@@ -257,15 +258,18 @@ TEST_CASE("a number, a one-of, a check box and a string changed are exactly what
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownFormId == 10015; }, 2'000));
     sim::RunFor(300);
-    // Setup Prompt Timeout, which waits for a key, has the focus: its digits go, a new one comes, then Enter.
-    sim::Tap(u'\b');
-    sim::Tap(u'\b');
-    sim::Tap(u'7');
+    // Full Screen Logo has the focus: Enabled becomes Native Resolution.
     sim::Tap(u'\r');
     sim::RunFor(300);
-    // The other three as their widgets store them, in the cache: NumLock Off, Fast Boot on, a System Name.
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    // The others as their widgets store them, in the cache: a Setup Prompt Timeout of 7, NumLock Off, Fast Boot on
+    // and a System Name.
     void* buffer = nullptr;
     size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, &buffer, &size) == EFI_SUCCESS);
+    *static_cast<uint16_t*>(buffer) = 7;
     REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
     auto* cached = static_cast<uint8_t*>(buffer);
     cached[300] = 0;
@@ -283,12 +287,14 @@ TEST_CASE("a number, a one-of, a check box and a string changed are exactly what
     REQUIRE(list);
     const auto& entries = *static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload);
     std::vector<std::u16string> lines(entries.texts, entries.texts + entries.count);
-    CHECK(lines == std::vector<std::u16string>{u"Setup Prompt Timeout (seconds) [65535]->[7]",
+    CHECK(lines == std::vector<std::u16string>{u"Full Screen Logo [Enabled]->[Native Resolution]",
+                                               u"Setup Prompt Timeout (seconds) [65535]->[7]",
                                                u"Bootup NumLock State [On]->[Off]", u"Fast Boot [Disabled]->[Enabled]",
                                                u"System Name []->[Desk]"});
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(sim::FindVariable(u"Timeout", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{7, 0});
+    CHECK(sim::FindVariable(u"TyvUxeSetup", EngineGuid)->data[80] == 2);
     const auto& setup = sim::FindVariable(u"Setup", SetupGuid)->data;
     CHECK(setup[300] == 0);
     CHECK(setup[301] == 1);
