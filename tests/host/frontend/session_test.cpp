@@ -1,4 +1,5 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
+#include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/confirm_actions.h"
@@ -8,6 +9,7 @@
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
@@ -324,4 +326,75 @@ TEST_CASE("a named value of the board is shown, changed and saved through the bo
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{2});
+}
+
+TEST_CASE("values saved as user defaults come back after the optimized defaults, and F10 stores them")
+{
+    OpenTuning();
+    NextTuningMode();
+    REQUIRE(CachedTuningMode() == 2);
+    REQUIRE(RunExitAction(6));
+    Answer(Str::SaveConfigurationQuestion);
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion);
+    REQUIRE(CachedTuningMode() == 1);
+    REQUIRE(RunExitAction(7));
+    Answer(Str::RestoreUserDefaultsQuestion);
+    CHECK(CachedTuningMode() == 2);
+    CHECK(ShownPage == AdvancedFrameRoot);
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("an exit item asks its question, and its OK saves and leaves")
+{
+    EnterSetup();
+    CachedTuningMode() = 2;
+    // The first action of the Exit form is Save Changes and Reset, exit item 1.
+    SETUP_CONTROL_RECORD* item = nullptr;
+    for (const SETUP_PAGE_RECORD* page : SetupData.pages) {
+        if (!page || page->formId != 10018)
+            continue;
+        ForEachPageControl(*page, [&](SETUP_CONTROL_RECORD& control) {
+            if (control.type == ControlType::Action && !item)
+                item = &control;
+            return !item;
+        });
+    }
+    REQUIRE(item);
+    CHECK(RunSpecialControl(item, nullptr) == 1);
+    Answer(Str::SaveAndExitQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: leaving the graphical setup"); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("Enter that reaches a form page's frame does nothing, for its item holds the page and no control")
+{
+    EnterSetup();
+    // The Exit form's page, whose record read as a control would send the handler to a question that is none.
+    for (size_t i = 0; i < SetupData.pages.size(); ++i)
+        if (SetupData.pages[i] && SetupData.pages[i]->formId == 10018)
+            SelectFormPage(static_cast<uint16_t>(i));
+    REQUIRE(ShownFormId == 10018);
+    REQUIRE(CurrentFormPage->HasItem());
+    std::vector<PAGE_ITEM*> pageItems{CurrentFormPage->item};
+    ForEachNode(CurrentFormPage, [&](PAGE_NODE* node) {
+        if (node->HasItem() && node->item->classCode == ItemClass::ItemList)
+            pageItems.push_back(node->item);
+    });
+    REQUIRE(pageItems.size() == 2);
+    for (PAGE_ITEM* pageItem : pageItems) {
+        // The page container asks with a result byte.
+        uint32_t confirm = 9;
+        uint8_t taken = 0;
+        HandleWidgetEvent(reinterpret_cast<uint64_t>(pageItem), &confirm, &taken);
+    }
+    sim::RunFor(200);
+    CHECK(SetupRunning);
+    CHECK(ShownPage == AdvancedFrameRoot);
 }
