@@ -13,10 +13,15 @@
 #include "engine/text/languages.h"
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/board_data/board_data.h"
+#include "frontend/boot_pages.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/language_popup.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
+#include "frontend/simple_mode/tuning_mode.h"
 #include "frontend/special_controls.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
@@ -544,6 +549,20 @@ void ResetFrontEndAtExit()
 
 void StartExitActions()
 {
+    ExitPages.startPage = [] { return StartPageRoot; };
+    ExitPages.simpleModePage = [] { return SimpleModeRoot; };
+    ExitPages.fanControlPage = [] { return FanPageRoot; };
+    ExitPages.bootPriorityPage = [] { return BootPriorityRoot; };
+    ExitPages.bbsMenuPage = [] { return BbsMenuRoot; };
+    ExitPages.saveStartPageOrder = SaveStartPageOrder;
+    ExitPages.saveSimpleBootOrder = SaveSimpleBootOrder;
+    // The simple mode's tuning mode and boot order are written only while it is the page.
+    ExitPages.saveSimpleModeState = [] {
+        if (!SimpleModeRoot || CurrentPageRoot != SimpleModeRoot)
+            return;
+        SetSystemTuningMode(CurrentTuningMode);
+        SaveSimpleBootOrder();
+    };
     FrontEnd.RunExitAction = RunExitAction;
     FrontEnd.HandleBrowserActionRequest = HandleBrowserActionRequest;
     Pages.confirm = OnPageConfirm;

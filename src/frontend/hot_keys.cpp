@@ -7,8 +7,10 @@
 #include "engine/setup_hotkeys.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 
 namespace {
 
@@ -64,7 +66,15 @@ void OnEscapeKey(void*, void*, void*)
 
 // The pages behind these keys are built elsewhere; until they are, the keys find nothing to open.
 void OnFavoritesKey(void*, void*, void*) {}
-void OnModeSwitchKey(void*, void*, void*) {}
+void OnModeSwitchKey(void*, void*, void*)
+{
+    if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
+        OnSimpleModeButton(nullptr, nullptr);
+}
 void OnBootMenuKey(void*, void*, void*) {}
 void OnPrintScreenKey(void*, void*, void*) {}
-void OnFanControlKey(void*, void*, void*) {}
+void OnFanControlKey(void*, void*, void*)
+{
+    if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
+        OpenFanPage(nullptr, nullptr);
+}

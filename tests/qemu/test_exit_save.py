@@ -32,14 +32,17 @@ def strings(data):
 
 
 class ExitAndSave(MachineTest):
-    def enter_tab(self, rights, form, *qemu_arguments):
-        """The tab that many steps right of the first, with its first row focused."""
-        self.machine.start(*qemu_arguments)
+    def enter_setup(self):
+        self.machine.start()
         self.machine.wait_for_log(r'Setup: POST manager installed')
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         self.machine.wait_for_log(r'Setup: advanced mode shown')
-        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def enter_tab(self, rights, form):
+        """The tab that many steps right of the first, with its first row focused."""
+        screen = self.enter_setup()
         for _ in range(rights):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
