@@ -59,12 +59,12 @@ class ExitAndSave(MachineTest):
     def enter_tuning(self):
         return self.enter_tab(2, 10009)
 
-    def type_number(self, screen, digits):
-        """The focused number loses its digits to new ones, confirmed with Enter, which leaves the screen as it is."""
-        for key in ['backspace'] * 3 + list(digits):
+    def type_number(self, screen, digit):
+        """The focused number of one digit takes another, confirmed with Enter, which leaves the screen as it is.
+        Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
+        for key in ('backspace', digit):
             self.machine.press(key)
-            if key != 'backspace':
-                screen = self.machine.wait_for_change(screen)
+            screen = self.machine.wait_for_change(screen)
         self.machine.press('ret')
         return screen
 
