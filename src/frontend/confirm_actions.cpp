@@ -340,6 +340,20 @@ bool Defer(uint32_t code, bool ok)
     return true;
 }
 
+// The boot priority page's order holds the disabled marker for the options that are off: it goes into the cached
+// order, and "BootOrder" is written from there as the save writes it, with the real options in those places.
+void WriteHeldBootOrder()
+{
+    if (!EditedPriorityOrder)
+        return;
+    if (EFI_ERROR(
+            SetControlValue(BootOrderVariable, 0, static_cast<uint32_t>(EditedPrioritySize), EditedPriorityOrder)) ||
+        EFI_ERROR(CommitBootOrder()))
+        PrintDebugMessage("Setup: the boot order was not written\n");
+    FreePoolAndNull(EditedPriorityOrder);
+    EditedPrioritySize = 0;
+}
+
 void AskRow(ConfirmRow row, uint32_t code)
 {
     AskToConfirm(RecordOf(ConfirmMessage(row)), code);
@@ -556,6 +570,7 @@ void StartExitActions()
     ExitPages.bbsMenuPage = [] { return BbsMenuRoot; };
     ExitPages.saveStartPageOrder = SaveStartPageOrder;
     ExitPages.saveSimpleBootOrder = SaveSimpleBootOrder;
+    ExitPages.writeHeldBootOrder = WriteHeldBootOrder;
     // The simple mode's tuning mode and boot order are written only while it is the page.
     ExitPages.saveSimpleModeState = [] {
         if (!SimpleModeRoot || CurrentPageRoot != SimpleModeRoot)

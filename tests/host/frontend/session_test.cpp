@@ -2,6 +2,7 @@
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/dialog_host.h"
@@ -397,4 +398,22 @@ TEST_CASE("Enter that reaches a form page's frame does nothing, for its item hol
     sim::RunFor(200);
     CHECK(SetupRunning);
     CHECK(ShownPage == AdvancedFrameRoot);
+}
+
+TEST_CASE("the boot priority page's order is written when its box is confirmed, and the cache follows")
+{
+    AddBootOption(2);
+    EnterSetup();
+    REQUIRE(CopyCachedVariable(BootOrderVariable).size() == 4);
+    EditedPrioritySize = 4;
+    EditedPriorityOrder = static_cast<uint16_t*>(AllocZeroedPool(EditedPrioritySize));
+    REQUIRE(EditedPriorityOrder);
+    EditedPriorityOrder[0] = 2;
+    EditedPriorityOrder[1] = 1;
+    CHECK(RunConfirmCode(ConfirmBootPriorityCode, true) == EFI_SUCCESS);
+    CHECK(EditedPriorityOrder == nullptr);
+    CHECK(sim::FindVariable(u"BootOrder", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{2, 0, 1, 0});
+    const Bytes cached = CopyCachedVariable(BootOrderVariable);
+    CHECK(std::vector<uint8_t>(cached.begin(), cached.end()) == std::vector<uint8_t>{2, 0, 1, 0});
+    CHECK(ShownPage == StartPageRoot);
 }
