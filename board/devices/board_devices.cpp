@@ -273,7 +273,8 @@ DeviceReadings& Readings()
 void DriftReadings(uint32_t second)
 {
     readings.referenceClock = static_cast<uint32_t>(1000 + Wave(second, 7, 1));
-    readings.processorMhz = readings.ratio / 10 * readings.referenceClock / 10000;
+    // The multiplier in thousandths times the reference clock in tenths of a MHz.
+    readings.processorMhz = static_cast<uint32_t>(uint64_t{readings.ratio} * readings.referenceClock / 10000);
     readings.processorTenths = 412 + Wave(second, 40, 35);
     readings.boardTenths = 318 + Wave(second, 90, 12);
     readings.coreMv = 1212 + Wave(second, 5, 12);
