@@ -144,8 +144,10 @@ TEST_CASE("a timeout of all ones waits for a key")
     sim::Tap(SCAN_DELETE);
     REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
     CHECK(StartedOptions().empty());
-    // Leaving setup without a change boots on.
+    // Leaving setup without a change, once the question is answered, boots on.
     sim::Tap(SCAN_ESC);
+    sim::RunFor(300);
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return Started(1); }));
 }
 
