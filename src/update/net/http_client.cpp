@@ -114,17 +114,17 @@ EFI_STATUS HTTP_Connect(VELK_HTTP_PROTOCOL*, EFI_HANDLE controller, const CABLE_
     TCP4_PACK& transport = *session->Transport;
     session->RouteTable = routes;
     session->Controller = controller;
-    transport.Close();
-    EFI_STATUS status = transport.Open(session->ImageHandle, controller);
+    transport.TCP_Close();
+    EFI_STATUS status = transport.TCP_Open(session->ImageHandle, controller);
     if (!EFI_ERROR(status))
-        status = transport.Configure(transport.stationAddress, transport.subnetMask, NetClientAddresses.RemoteAddress,
-                                     HttpPort);
+        status = transport.TCP_Configure(transport.stationAddress, transport.subnetMask,
+                                         NetClientAddresses.RemoteAddress, HttpPort);
     if (!EFI_ERROR(status))
-        status = transport.AddRoutes(routes);
+        status = transport.HTTP_Add_Routes(routes);
     if (!EFI_ERROR(status))
         status = transport.Connect();
     if (EFI_ERROR(status))
-        transport.Close();
+        transport.TCP_Close();
     return status;
 }
 
@@ -148,7 +148,7 @@ EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, ui
     EFI_STATUS status = EFI_SUCCESS;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool answered = false;
-        status = transport.Transmit({reinterpret_cast<const uint8_t*>(request), *length});
+        status = transport.HttpTransmit({reinterpret_cast<const uint8_t*>(request), *length});
         if (!EFI_ERROR(status))
             status = HTTP_RecieveFile(transport, body, size, answered);
         if (attempt == 0 && !answered && IsClosedByServer(status)) {

@@ -19,13 +19,13 @@ struct Completion {
 
 } // namespace
 
-EFI_STATUS TCP4_PACK::Open(EFI_HANDLE agent, EFI_HANDLE controller)
+EFI_STATUS TCP4_PACK::TCP_Open(EFI_HANDLE agent, EFI_HANDLE controller)
 {
     return child.Create(agent, controller, EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_TCP4_PROTOCOL::Guid);
 }
 
-EFI_STATUS TCP4_PACK::Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
-                                const EFI_IPv4_ADDRESS& remote, uint16_t port)
+EFI_STATUS TCP4_PACK::TCP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
+                                    const EFI_IPv4_ADDRESS& remote, uint16_t port)
 {
     options = {
         .ReceiveBufferSize = 0xFFFF,
@@ -87,7 +87,7 @@ EFI_STATUS TCP4_PACK::Reconnect()
     return EFI_ERROR(status) ? status : Connect();
 }
 
-EFI_STATUS TCP4_PACK::Transmit(ByteSpan data)
+EFI_STATUS TCP4_PACK::HttpTransmit(ByteSpan data)
 {
     Completion completion;
     EFI_STATUS status = completion.Create();
@@ -139,11 +139,11 @@ EFI_STATUS TCP4_PACK::Disconnect()
         if (!EFI_ERROR(status))
             status = Complete(token.CompletionToken, completion.done, TcpCloseMilliseconds);
     }
-    Close();
+    TCP_Close();
     return status;
 }
 
-void TCP4_PACK::Close()
+void TCP4_PACK::TCP_Close()
 {
     if (child)
         tcp()->Configure(tcp(), nullptr);
