@@ -436,7 +436,7 @@ EFI_STATUS PPPOE_Stop(VELK_PPPOE_PROTOCOL*, PPPOE_SERVICE* service)
 {
     if (!service || !service->mnp)
         return EFI_INVALID_PARAMETER;
-    if (auto* record = LocateProtocol<VELK_PPPOE_SESSION_RECORD>())
+    if (auto* record = LocateProtocol<VelkPppoeData>())
         record->Active = 0;
     const EFI_STATUS status = PPPOE_Configure_Mnp(*service, EtherTypeDiscovery);
     if (EFI_ERROR(status))
