@@ -135,25 +135,30 @@ EFI_STATUS HTTP_Disconnect(VELK_HTTP_PROTOCOL*, HTTP_DATA* session)
     return session->Transport->Disconnect();
 }
 
-EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, uint8_t*& body, size_t& size)
+EFI_STATUS HTTP_GET(HTTP_DATA& session, const char* host, const char* path)
 {
-    body = nullptr;
-    size = 0;
     char request[HttpRequestCapacity];
     const auto length = BuildHttpGet(request, ViewOf(host), ViewOf(path, HttpPathLimit + 1));
     if (!length || !session.Transport || !session.Transport->IsOpen())
         return HttpFailure;
-    TCP4_PACK& transport = *session.Transport;
+    return session.Transport->HttpTransmit({reinterpret_cast<const uint8_t*>(request), *length});
+}
 
+EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, uint8_t*& body, size_t& size)
+{
+    body = nullptr;
+    size = 0;
     EFI_STATUS status = EFI_SUCCESS;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool answered = false;
-        status = transport.HttpTransmit({reinterpret_cast<const uint8_t*>(request), *length});
+        status = HTTP_GET(session, host, path);
+        if (status == HttpFailure)
+            break;
         if (!EFI_ERROR(status))
-            status = HTTP_RecieveFile(transport, body, size, answered);
+            status = HTTP_RecieveFile(*session.Transport, body, size, answered);
         if (attempt == 0 && !answered && IsClosedByServer(status)) {
             PrintDebugMessage("HTTP: the server closed the connection; connecting again\n");
-            status = transport.Reconnect();
+            status = session.Transport->Reconnect();
             if (EFI_ERROR(status))
                 break;
             continue;
