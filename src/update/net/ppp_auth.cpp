@@ -48,7 +48,7 @@ void PPP_LINK::Authenticated()
 
 void PPP_LINK::PPP_PAP_Interpret(const PppReceived& received)
 {
-    if (pap.state != PapState::RequestSent || received.identifier != pap.requestIdentifier)
+    if (pap.state != PapState::RequestSent || received.ReceiveIdentifier != pap.requestIdentifier)
         return;
     switch (static_cast<PapCode>(received.code)) {
     case PapCode::AuthenticateAck:
@@ -75,7 +75,7 @@ void PPP_LINK::PPP_CHAP_Interpret(const PppReceived& received)
         if (!reader.Ok() || valueSize == 0)
             return;
         Md5 md5;
-        md5.Add(std::array<uint8_t, 1>{received.identifier});
+        md5.Add(std::array<uint8_t, 1>{received.ReceiveIdentifier});
         md5.Add({reinterpret_cast<const uint8_t*>(chap.secret), chap.PasswordLength});
         md5.Add(challenge);
         const Md5Digest digest = md5.Finish();
@@ -85,8 +85,8 @@ void PPP_LINK::PPP_CHAP_Interpret(const PppReceived& received)
         writer.Write(static_cast<uint8_t>(digest.size()));
         writer.WriteBytes(digest);
         writer.WriteBytes({reinterpret_cast<const uint8_t*>(chap.name), chap.nameLength});
-        if (!EFI_ERROR(
-                Send(ChapProtocol, static_cast<PppCode>(ChapCode::Response), received.identifier, writer.Written())))
+        if (!EFI_ERROR(Send(ChapProtocol, static_cast<PppCode>(ChapCode::Response), received.ReceiveIdentifier,
+                            writer.Written())))
             chap.state = ChapState::Responded;
         return;
     }
