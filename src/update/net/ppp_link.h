@@ -195,6 +195,7 @@ private:
     static const PPP_STATE_ENTRY IpcpStateTable[5];
     void PPP_PAP_Interpret(const PppReceived& received);
     void PPP_CHAP_Interpret(const PppReceived& received);
+    EFI_STATUS CHAP_Send_Response(const PppReceived& received);
     void Authenticated();
 
     PppoeFrameHeader header{};

@@ -242,7 +242,7 @@ TEST_CASE("CHAP answers a challenge with the MD5 of identifier, secret and chall
     Packet hashed{7};
     hashed.insert(hashed.end(), {'w', 'o', 'r', 'd', 'p', 'a', 's', 's'});
     hashed.insert(hashed.end(), challenge.begin() + 1, challenge.begin() + 17);
-    const Md5Digest digest = Md5Of({hashed.data(), hashed.size()});
+    const Md5Digest digest = MD5_Digest({hashed.data(), hashed.size()});
     Packet response{16};
     response.insert(response.end(), digest.begin(), digest.end());
     response.insert(response.end(), {'c', 'l', 'i', 'e', 'n', 't'});
@@ -313,7 +313,7 @@ TEST_CASE("MD5 gives the digests of its reference")
             text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
         return text;
     };
-    const auto of = [&](std::string_view text) { return hex(Md5Of(BytesOfRange(text))); };
+    const auto of = [&](std::string_view text) { return hex(MD5_Digest(BytesOfRange(text))); };
     CHECK(of("") == "d41d8cd98f00b204e9800998ecf8427e");
     CHECK(of("abc") == "900150983cd24fb0d6963f7d28e17f72");
     CHECK(of("12345678901234567890123456789012345678901234567890123456789012345678901234567890") ==
