@@ -338,7 +338,7 @@ void PPPOE_Stop_Receiving(PPPOE_SERVICE& service)
 
 void Receive_PPPOE_Frame(PPPOE_SERVICE& service, ByteSpan bytes)
 {
-    const auto frame = ParsePppoeFrame(bytes);
+    const auto frame = PPPOE_Check_Header(bytes);
     if (!frame)
         return;
     if (frame->etherType == EtherTypeDiscovery)
