@@ -151,6 +151,7 @@ EFI_STATUS PPP_LINK::LCP_Send_Code_Reject(const PppReceived& received)
     return status;
 }
 
+// Its identifier is the byte at the identifier's place in the rejected packet.
 EFI_STATUS PPP_LINK::LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan information)
 {
     uint8_t data[PppMru];
@@ -158,7 +159,8 @@ EFI_STATUS PPP_LINK::LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan inform
     writer.WriteBig(protocol);
     const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize - ProtocolFieldSize;
     writer.WriteBytes(information.first(std::min(information.size(), room)));
-    return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, NextIdentifier(), writer.Written());
+    const uint8_t identifier = information.size() >= 2 ? information[1] : 0;
+    return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, identifier, writer.Written());
 }
 
 EFI_STATUS PPP_LINK::LCP_Send_Echo_Reply(const PppReceived& received)

@@ -180,12 +180,12 @@ TEST_CASE("a Nak or Reject of the own request brings a new request with the peer
 TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP only sets the current protocol")
 {
     Link peer;
-    Packet unknown{0x00, 0x57, 0x60, 0, 0, 0};
+    Packet unknown{0x00, 0x57, 0x60, 0x33, 0, 0};
     unknown.resize(SessionPayloadLimit, 0xAB);
     peer.link.PPP_Interpret({unknown.data(), unknown.size()});
     const Packet reject = peer.Take();
-    CHECK(Packet(reject.begin(), reject.begin() + 3) == Packet{0xC0, 0x21, 8});
-    CHECK(Packet(reject.begin() + 6, reject.begin() + 10) == Packet{0x00, 0x57, 0x60, 0});
+    CHECK(Packet(reject.begin(), reject.begin() + 4) == Packet{0xC0, 0x21, 8, 0x33});
+    CHECK(Packet(reject.begin() + 6, reject.begin() + 10) == Packet{0x00, 0x57, 0x60, 0x33});
     CHECK(reject.size() == 2 + PppMru);
     CHECK(((reject[4] << 8 | reject[5]) == PppMru));
 
