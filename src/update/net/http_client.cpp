@@ -141,6 +141,11 @@ EFI_STATUS HTTP_GET(HTTP_DATA& session, const char* host, const char* path)
     const auto length = BuildHttpGet(request, ViewOf(host), ViewOf(path, HttpPathLimit + 1));
     if (!length || !session.Transport || !session.Transport->IsOpen())
         return HttpFailure;
+    if (session.Transport->Dropped()) {
+        const EFI_STATUS status = session.Transport->Reconnect();
+        if (EFI_ERROR(status))
+            return status;
+    }
     return session.Transport->HttpTransmit({reinterpret_cast<const uint8_t*>(request), *length});
 }
 
@@ -153,7 +158,7 @@ EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, ui
         bool answered = false;
         status = HTTP_GET(session, host, path);
         if (status == HttpFailure)
-            break;
+            return status;
         if (!EFI_ERROR(status))
             status = HTTP_RecieveFile(*session.Transport, body, size, answered);
         if (attempt == 0 && !answered && IsClosedByServer(status)) {
@@ -165,6 +170,9 @@ EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, ui
         }
         break;
     }
+    // What is left of a refused or broken response would be taken for the start of the next one.
+    if (EFI_ERROR(status))
+        session.Transport->Drop();
     TransferProgress = {};
     return status;
 }

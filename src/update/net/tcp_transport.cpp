@@ -49,6 +49,7 @@ EFI_STATUS TCP4_PACK::TCP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_I
                         .ActiveFlag = true},
         .ControlOption = &options,
     };
+    dropped = false;
     return tcp()->Configure(tcp(), &configuration);
 }
 
@@ -84,7 +85,17 @@ EFI_STATUS TCP4_PACK::Reconnect()
 {
     tcp()->Configure(tcp(), nullptr);
     const EFI_STATUS status = tcp()->Configure(tcp(), &configuration);
-    return EFI_ERROR(status) ? status : Connect();
+    if (EFI_ERROR(status))
+        return status;
+    dropped = false;
+    return Connect();
+}
+
+void TCP4_PACK::Drop()
+{
+    if (child)
+        tcp()->Configure(tcp(), nullptr);
+    dropped = true;
 }
 
 EFI_STATUS TCP4_PACK::HttpTransmit(ByteSpan data)

@@ -23,6 +23,10 @@ public:
     // Drops the connection and opens a new one to the same server.
     EFI_STATUS Reconnect();
 
+    // Resets the connection, so that nothing more of it is read; Dropped until it is configured again.
+    void Drop();
+    bool Dropped() const { return dropped; }
+
     EFI_STATUS HttpTransmit(ByteSpan data);
     // What has arrived, at most the buffer's size; EFI_CONNECTION_FIN once the server has closed.
     EFI_STATUS Receive(WritableByteSpan buffer, size_t& length);
@@ -44,4 +48,5 @@ private:
     NetworkChild child;
     EFI_TCP4_OPTION options{};
     EFI_TCP4_CONFIG_DATA configuration{};
+    bool dropped = false;
 };
