@@ -140,8 +140,10 @@ EFI_STATUS TCP4_PACK::Receive(WritableByteSpan buffer, size_t& length)
 
 EFI_STATUS TCP4_PACK::Disconnect()
 {
-    if (!child)
+    if (!child || dropped) {
+        TCP_Close();
         return EFI_SUCCESS;
+    }
     Completion completion;
     EFI_STATUS status = completion.Create();
     if (!EFI_ERROR(status)) {

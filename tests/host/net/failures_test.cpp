@@ -125,6 +125,11 @@ TEST_CASE("after a missing file the next request of the session gets its own res
     CHECK(std::vector<uint8_t>(static_cast<uint8_t*>(unpacked), static_cast<uint8_t*>(unpacked) + size) == image);
 
     CHECK(road.http.connections == 2);
+
+    // A connection dropped after a refusal has nothing left to close.
+    CHECK(road.Download("/none.zip", &unpacked, &size) == HttpFailure);
+    CHECK(Client().http.HTTPDisconnect(&Client().http, road.session) == EFI_SUCCESS);
+    CHECK(sim::LiveNetworkChildren() == 1); // the DNS child
 }
 
 TEST_CASE("HTTP: a missing file, a missing length, a silent or refusing server and a spoilt archive all fail")
