@@ -16,9 +16,11 @@
 #include "engine/startup.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/boot_pages.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/setup_fonts.h"
 #include "protocols/image_resource.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
@@ -44,21 +46,6 @@ constexpr uint32_t SetupEnteredCode = 0x03050007;
 constexpr uint16_t ResetControlPort = 0xCF9;
 constexpr uint8_t ResetControlFull = 0x0E;
 constexpr uint8_t ResetControlEnable = 0x08;
-
-// The font files, the default first.
-constexpr EFI_GUID FontFiles[] = {
-    "10131007-9EDD-469F-A07A-6D875C1FF85F"_guid,
-    "5C617E2E-B148-41C2-A6BA-886BC6A09420"_guid,
-    "F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"_guid,
-};
-
-struct SetupFont {
-    Bytes data;
-    gfx::Typeface* typeface = nullptr;
-};
-SetupFont Fonts[MaxLabelFonts];
-LabelFont FontRecords[MaxLabelFonts];
-size_t FontCount;
 
 CPointerServiceSource* PointerSourceObject;
 
@@ -183,43 +170,12 @@ EFI_STATUS CPointerServiceSource::HandlePointerState(POINTER_STATE* state)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS LoadSetupFonts()
-{
-    if (FontCount != 0)
-        return EFI_SUCCESS;
-    for (const EFI_GUID& file : FontFiles) {
-        Bytes data = ReadFvRawSection(file);
-        if (data.empty())
-            continue;
-        gfx::Typeface* face = gfx::Typeface::FromMemory(data.data(), data.size());
-        if (!face)
-            continue;
-        Fonts[FontCount].data = std::move(data);
-        Fonts[FontCount].typeface = face;
-        FontRecords[FontCount] = {file, face};
-        ++FontCount;
-    }
-    SetLabelFonts({FontRecords, FontCount});
-    return EFI_SUCCESS;
-}
-
-std::span<const LabelFont> SetupFonts()
-{
-    return {FontRecords, FontCount};
-}
-
 void ReleaseGraphicalSetup()
 {
     StopDialogs();
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
-    SetLabelFonts({});
-    for (size_t i = 0; i < FontCount; ++i) {
-        delete Fonts[i].typeface;
-        Fonts[i] = {};
-        FontRecords[i] = {};
-    }
-    FontCount = 0;
+    ReleaseSetupFonts();
 }
 
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
@@ -272,6 +228,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();
+    SetFontCacheUsed(0);
     // The teardown starts the next run afresh; whether this one asked for a reset is kept.
     const bool reset = ResetRequired || ResetAtExit;
     ResetAtExit = false;
@@ -290,7 +247,7 @@ void RunPostBootMenu()
     uint32_t width = ScreenWidth, height = ScreenHeight;
     screen->Capture();
     BuildBootNowList();
-    ShowBootPopupMenu();
+    ShowBootOverridePopup();
     if (CApplication::GetInstance()->pointerSource && PointerService) {
         PointerService->Hide(PointerService);
         PointerService->Stop(PointerService);
@@ -313,6 +270,7 @@ void RunGraphicalSession()
     LoadSetupFonts();
     BuildBackdropPage();
     StartDialogs();
+    BuildBootPages();
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
         SetupEntryRequested = 0;

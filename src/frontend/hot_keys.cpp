@@ -4,7 +4,10 @@
 
 #include "engine/post/key_actions.h"
 #include "engine/setup_hotkeys.h"
+#include "frontend/fan/fan_page.h"
+#include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 
 void DispatchHotKey(const KEY_CODE_DATA& key)
 {
@@ -21,10 +24,18 @@ void OnSaveKey(void*, void*, void*)
 }
 
 void OnFavoritesKey(void*, void*, void*) {}
-void OnModeSwitchKey(void*, void*, void*) {}
+void OnModeSwitchKey(void*, void*, void*)
+{
+    if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
+        OnSimpleModeButton(nullptr, nullptr);
+}
 void OnBootMenuKey(void*, void*, void*) {}
 void OnPrintScreenKey(void*, void*, void*) {}
-void OnFanControlKey(void*, void*, void*) {}
+void OnFanControlKey(void*, void*, void*)
+{
+    if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
+        OpenFanPage(nullptr, nullptr);
+}
 void ConfirmLoadPreviousValues(void*, void*, void*) {}
 void ConfirmLoadOptimizedDefaults(void*, void*, void*) {}
 void ShowGeneralHelpBox(void*, void*, void*) {}

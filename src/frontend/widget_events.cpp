@@ -8,8 +8,10 @@
 #include "engine/forms/question_values.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
+#include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/calendar.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 
 PAGE_NODE* CurrentPageRoot;
+PAGE_NODE* SimpleModeRoot;
 PAGE_ITEM* CurrentItem;
 PAGE_NODE* CurrentFormPage;
 bool LanguageChanged;
@@ -224,7 +227,7 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
 void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
 {
     LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
-    if (!payload)
+    if (!payload || RunBootPageItem(item, data))
         return;
     switch (item->classCode) {
     case ItemClass::ControlLink:
@@ -428,7 +431,9 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             else if (request == AutoRefreshOff)
                 AutoRefresh = false;
         }
-        if (item && Pages.pageTimer)
+        if (item && item->classCode == ItemClass::SimpleInfoItem)
+            OnSimpleInfoItem(item);
+        else if (item && Pages.pageTimer)
             Pages.pageTimer(item);
         return;
     case EventFocusGained:

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "engine/forms/callbacks.h"
+#include "engine/forms/conditions.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
@@ -385,6 +386,9 @@ PAGE_NODE* BuildFormPage(uint16_t pageIndex)
         if (MapControl(control).widgetType == WidgetNone && control.type != ControlType::Submenu &&
             control.type != ControlType::Subtitle)
             return true;
+        // A control that stands for a list gets its groups each time the page opens.
+        if (control.conditionOp && GetConditionTestValue(control, nullptr) == 0xFFFF)
+            return true;
         if (!BuildControlNodes(list, &control))
             return false;
         // The group just appended is the list's last child.
@@ -549,6 +553,37 @@ PAGE_NODE* FindFormPage(uint16_t pageIndex)
     return BuildFormPage(pageIndex);
 }
 
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
+{
+    for (const FormPage& page : FormPages) {
+        if (page.pageIndex == pageIndex)
+            return page.node;
+    }
+    return nullptr;
+}
+
+void ForgetFormPage(uint16_t pageIndex)
+{
+    for (size_t i = 0; i < FormPages.size(); ++i) {
+        PAGE_NODE* node = FormPages[i].node;
+        if (FormPages[i].pageIndex != pageIndex)
+            continue;
+        DetachPageWidgets(node);
+        if (CurrentFormPage == node)
+            CurrentFormPage = nullptr;
+        if (node->parent)
+            RemoveChildNode(node->parent, node);
+        FreeItemTree(node);
+        FormPages.RemoveIf([node](const FormPage& page) { return page.node == node; });
+        return;
+    }
+}
+
+const STYLE_TABLE_ROW* FormPageStyles()
+{
+    return FrameStyles;
+}
+
 void SelectFormPage(uint16_t pageIndex)
 {
     PAGE_NODE* page = FindFormPage(pageIndex);
@@ -557,6 +592,13 @@ void SelectFormPage(uint16_t pageIndex)
         return;
     }
     PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, page->item->formId);
+    RebuildDynamicItems(page, static_cast<SETUP_PAGE_RECORD*>(page->item->payload));
+    if (PAGE_NODE* list = FindFirstItemList(page)) {
+        for (PAGE_NODE* group = FirstChild(list); group; group = group->next) {
+            if (group->HasItem() && group->item->classCode == ItemClass::ControlGroup && !group->item->focusCallback)
+                group->item->focusCallback = OnItemFocus;
+        }
+    }
     CurrentItem = page->item;
     ShowFormPage(page);
 }

@@ -241,7 +241,11 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 2);
+    REQUIRE(data.specialControls.size() == 4);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
     CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
+    // The boot order question and the override links, the links booting what they name.
+    CHECK(data.specialControls[2]->kind == SpecialKind::BootOrderEntry);
+    CHECK(data.specialControls[3]->kind == SpecialKind::BootOrderEntry);
+    CHECK((data.specialControls[3]->flags & SpecialActsByKind));
 }
