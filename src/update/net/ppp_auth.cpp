@@ -35,6 +35,8 @@ EFI_STATUS PPP_LINK::PAP_Send_Authentication()
     writer.Write(pap.passwordLength);
     writer.WriteBytes({reinterpret_cast<const uint8_t*>(pap.password), pap.passwordLength});
     pap.requestIdentifier = NextIdentifier();
+    if (pap.state != PapState::RequestSent)
+        pap.firstIdentifier = pap.requestIdentifier;
     return Send(PapProtocol, static_cast<PppCode>(PapCode::AuthenticateRequest), pap.requestIdentifier,
                 writer.Written());
 }
@@ -48,7 +50,9 @@ void PPP_LINK::Authenticated()
 
 void PPP_LINK::PPP_PAP_Interpret(const PppReceived& received)
 {
-    if (pap.state != PapState::RequestSent || received.ReceiveIdentifier != pap.requestIdentifier)
+    // A peer slower than the resends answers an earlier request, which a failed check answers with its only Nak.
+    const auto sentSince = [&](uint8_t identifier) { return static_cast<uint8_t>(identifier - pap.firstIdentifier); };
+    if (pap.state != PapState::RequestSent || sentSince(received.ReceiveIdentifier) > sentSince(pap.requestIdentifier))
         return;
     switch (static_cast<PapCode>(received.code)) {
     case PapCode::AuthenticateAck:

@@ -61,6 +61,8 @@ struct PAP_SERVICE {
     PapState state;
     uint8_t peerIdLength;
     uint8_t passwordLength;
+    // The identifiers of the first and the last request sent for this authentication; the answer may be to any.
+    uint8_t firstIdentifier;
     uint8_t requestIdentifier;
     char peerId[PppoeCredentialLength];
     char password[PppoeCredentialLength];

@@ -202,9 +202,13 @@ TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP onl
     CHECK(peer.sent.empty());
 }
 
-TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticates and its Nak refuses")
+TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticates and its Nak refuses, also when "
+          "it answers a request that was sent again since")
 {
-    for (const bool accepted : {true, false}) {
+    for (const auto& each : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        const bool accepted = each.first, resent = each.second;
+        CAPTURE(accepted);
+        CAPTURE(resent);
         Link peer{"user123", "secret123"};
         peer.OpenLcp({3, 4, 0xC0, 0x23});
         CHECK(peer.link.PppAuthChoice == PppAuthentication::Pap);
@@ -214,7 +218,14 @@ TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticat
         Packet data{7, 'u', 's', 'e', 'r', '1', '2', '3', 9, 's', 'e', 'c', 'r', 'e', 't', '1', '2', '3'};
         CHECK(request == Link::Expected(Pap, 1, request[3], data));
         CHECK(request.size() == 24);
-        peer.Receive(Pap, accepted ? 2 : 3, request[3] ^ 1, {});
+        if (resent) {
+            peer.link.ResendUnanswered();
+            const Packet again = peer.Take();
+            CHECK(again[3] != request[3]);
+            CHECK(Packet(again.begin() + 4, again.end()) == Packet(request.begin() + 4, request.end()));
+        }
+        peer.Receive(Pap, accepted ? 2 : 3, static_cast<uint8_t>(request[3] - 1), {});
+        peer.Receive(Pap, accepted ? 2 : 3, static_cast<uint8_t>(request[3] + (resent ? 2 : 1)), {});
         CHECK(!peer.link.authenticated);
         peer.Receive(Pap, accepted ? 2 : 3, request[3], {});
         CHECK(peer.link.authenticated == accepted);
