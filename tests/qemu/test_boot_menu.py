@@ -32,7 +32,11 @@ class BootMenu(MachineTest):
 
     def test_enter_setup_comes_last_and_opens_the_advanced_mode_without_a_boot(self):
         self.open_the_menu()
-        self.machine.press('down', 'ret')
+        # Enter only once the light has moved, so that it cannot arrive before the list takes keys.
+        shown = self.machine.screen()
+        self.machine.press('down')
+        self.machine.wait_for_change(shown)
+        self.machine.press('ret')
         self.machine.wait_for_log(r'Setup: advanced mode shown')
         # The first start may have booted the stick before F8 was seen; after the menu nothing boots.
         after = self.machine.log().split('Setup: boot menu of')[-1]

@@ -5,6 +5,7 @@
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/change_log.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/special_controls.h"
@@ -127,7 +128,11 @@ TEST_CASE("the boot order question is repeated for each option, numbered, and a 
     }
     CHECK(changed[0].prompt == u"Boot Option #1");
     CHECK(changed[0].value.starts_with(u"Option 0003"));
+    // F10 lists the change, and Enter saves it.
     sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(StoredOrder() == std::vector<uint16_t>{3, 2, 1});
 }
