@@ -27,6 +27,7 @@ bool DeletesOptions;
 
 namespace {
 
+bool RedisplayPending;
 // The delete lists, whose copies are never passed over for a hidden option.
 enum : uint32_t {
     BootDeleteVariable = 9,
@@ -109,6 +110,23 @@ void RefreshCurrentPage()
         RefreshPageItems(page);
     }
     SyncPageWidgets(CurrentPageRoot);
+}
+
+void RequestPageRedisplay()
+{
+    RedisplayPending = true;
+}
+
+bool PageRedisplayRequested()
+{
+    return RedisplayPending;
+}
+
+void RedisplayRequestedPage()
+{
+    RedisplayPending = false;
+    MarkPageForRefresh(CurrentPageRoot);
+    RefreshCurrentPage();
 }
 
 void RefreshItemValues(PAGE_NODE* node, bool* changed)
