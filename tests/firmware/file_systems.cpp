@@ -92,12 +92,14 @@ EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
 
 EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t);
 
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer);
+
 EFI_STATUS Read(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer)
 {
     auto* file = static_cast<File*>(self);
     const std::vector<uint8_t>* data = Contents(*file);
     if (!data)
-        return EFI_DEVICE_ERROR;
+        return ReadEntry(*file, size, buffer);
     const size_t count = file->position >= data->size() ? 0 : std::min(*size, size_t(data->size() - file->position));
     std::memcpy(buffer, data->data() + file->position, count);
     file->position += count;
@@ -159,6 +161,48 @@ EFI_STATUS GetInfo(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, size_t* size, 
     return EFI_UNSUPPORTED;
 }
 
+// A folder's entries, as FAT gives them: "." and ".." first in a subfolder, then files and folders by name.
+std::vector<std::pair<std::u16string, bool>> Entries(const File& folder)
+{
+    std::vector<std::pair<std::u16string, bool>> entries;
+    const std::u16string prefix = folder.name.empty() ? u"" : folder.name + u"\\";
+    if (!folder.name.empty())
+        entries = {{u".", true}, {u"..", true}};
+    for (const auto& [name, data] : folder.volume->state.files) {
+        const std::u16string path = Folded(name);
+        if (!path.starts_with(prefix))
+            continue;
+        const std::u16string rest = name.substr(name.size() - (path.size() - prefix.size()));
+        const size_t slash = rest.find(u'\\');
+        std::pair<std::u16string, bool> entry{rest.substr(0, slash), slash != std::u16string::npos};
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer)
+{
+    const auto entries = Entries(folder);
+    if (folder.position >= entries.size()) {
+        *size = 0;
+        return EFI_SUCCESS;
+    }
+    const auto& [name, isFolder] = entries[folder.position];
+    EFI_FILE_INFO info{};
+    info.Attribute = isFolder ? EFI_FILE_DIRECTORY : EFI_FILE_ARCHIVE;
+    if (!isFolder) {
+        File probe{};
+        probe.volume = folder.volume;
+        probe.name = (folder.name.empty() ? u"" : folder.name + u"\\") + Folded(name);
+        info.FileSize = info.PhysicalSize = Contents(probe) ? Contents(probe)->size() : 0;
+    }
+    const EFI_STATUS status = GiveInfo(size, buffer, name, info, offsetof(EFI_FILE_INFO, FileName));
+    if (!EFI_ERROR(status))
+        ++folder.position;
+    return status;
+}
+
 File* NewFile(Volume* volume, std::u16string name)
 {
     auto* file = new File{};
@@ -200,7 +244,9 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     File probe{};
     probe.volume = from->volume;
     probe.name = path;
-    if (!path.empty() && !Contents(probe)) {
+    const bool folder = std::any_of(from->volume->state.files.begin(), from->volume->state.files.end(),
+                                    [&](const auto& each) { return Folded(each.first).starts_with(path + u"\\"); });
+    if (!path.empty() && !Contents(probe) && !folder) {
         if (!(mode & EFI_FILE_MODE_CREATE))
             return EFI_NOT_FOUND;
         from->volume->state.files[path];

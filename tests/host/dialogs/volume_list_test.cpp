@@ -177,3 +177,30 @@ TEST_CASE("whole files read and write by name; a short or empty one counts as fa
     CHECK(stick.openFiles == 0);
     FreeVolumeList();
 }
+
+TEST_CASE("a folder lists its folders and the files whose names hold either pattern anywhere")
+{
+    Volumes screen;
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, PathOf(UsbStick));
+    stick.files[u"profiles\\A.CAP"] = std::vector<uint8_t>(7, 1);
+    stick.files[u"profiles\\readme.cap.txt"] = std::vector<uint8_t>(3, 1);
+    stick.files[u"profiles\\old.Cap"] = {1};
+    stick.files[u"profiles\\notes.txt"] = {1};
+    stick.files[u"profiles\\board\\b.cap"] = {1};
+    REQUIRE(InitVolumeList() == EFI_SUCCESS);
+    const std::u16string folder = Text(VolumeList.UsbNames[0]) + u"profiles";
+
+    DIRECTORY_LISTING* listing = ReadVolumeDirectory(VolumeList, folder.c_str(), u".cap", u".CAP");
+    REQUIRE(listing);
+    std::vector<std::u16string> names;
+    for (uint64_t i = 0; i < listing->Count; ++i)
+        names.push_back(Text(listing->Names[i]) + (listing->IsFolder[i] ? u"/" : u""));
+    CHECK(names == std::vector<std::u16string>{u"../", u"A.CAP", u"board/", u"readme.cap.txt"});
+    CHECK(listing->Sizes[1] == 7);
+    CHECK(listing->Sizes[2] == 0);
+    CHECK(listing->Sizes[3] == 3);
+    FreeDirectoryListing(listing);
+    CHECK(ReadVolumeDirectory(VolumeList, (folder + u"\\missing").c_str(), u".cap", u".CAP") == nullptr);
+    CHECK(stick.openFiles == 0);
+    FreeVolumeList();
+}
