@@ -84,6 +84,22 @@ class ScreenCapture(MachineTest):
         self.machine.wait_for_screen(lambda now: not ImageChops.difference(now.crop(BOX), before.crop(BOX)).getbbox(),
                                      'the page again')
 
+        # F12 while a question waits: after the capture's box the question is there again, still waiting.
+        self.machine.press('esc')
+        question = self.machine.wait_for_change(before, box=BOX)
+        keep(question, 'capture_question.png')
+        self.machine.press('f12')
+        failed = self.machine.wait_for_change(question, box=BOX)
+        keep(failed, 'capture_over_question.png')
+        self.machine.press('ret')
+        again = self.machine.wait_for_screen(
+            lambda now: not ImageChops.difference(now.crop(BOX), question.crop(BOX)).getbbox(), 'the question again')
+        keep(again, 'capture_question_again.png')
+        self.assertNotIn('leaving the graphical setup', self.machine.log())
+        # And its answer still acts.
+        self.machine.press('ret')
+        self.machine.wait_for_log(r'Setup: leaving the graphical setup')
+
     def test_a_write_protected_stick_gives_a_message_and_no_file(self):
         stick = machine.escaped(self.machine.state.stick)
         before = self.enter_setup('-drive', f'if=none,id=stick,format=raw,readonly=on,file={stick}',
