@@ -1,4 +1,6 @@
 #include "common/services.h"
+#include "frontend/dialogs/dialog_services.h"
+#include "frontend/dialogs/message_box.h"
 #include "frontend/files/volume_list.h"
 #include "tests/firmware/file_systems.h"
 #include "tests/host/dialogs/dialog_fixture.h"
@@ -203,4 +205,19 @@ TEST_CASE("a folder lists its folders and the files whose names hold either patt
     CHECK(ReadVolumeDirectory(VolumeList, (folder + u"\\missing").c_str(), u".cap", u".CAP") == nullptr);
     CHECK(stick.openFiles == 0);
     FreeVolumeList();
+}
+
+TEST_CASE("the profile page is refused while no USB drive is plugged in, even with a disk's volume")
+{
+    Volumes screen;
+    REQUIRE(StartDialogs() == EFI_SUCCESS);
+    sim::AddFileSystem(u"DISK", true, PathOf(SataDisk));
+    int boxes = 0;
+    screen.steps = {[&] {
+        ++boxes;
+        Press(MessageBoxPage, MessageBoxOkId);
+    }};
+    CHECK(LaunchOcProfilePopup(nullptr) == EFI_LOAD_ERROR);
+    CHECK(boxes == 1);
+    CHECK(VolumeList.Count == 0);
 }
