@@ -111,8 +111,10 @@ void RestoreWaitingBox()
     MessageBoxAnswer = waiting.answer;
     if (CApplication* application = CApplication::GetInstance())
         application->modalExit = waiting.modalExit;
+    // The box's page was built anew by the capture's own box: give it back its shape, texts and buttons.
+    if (waiting.shown && !waiting.hasCancel)
+        BuildLoneOkMessageBoxPage();
     if (waiting.shown && MessageBoxPage) {
-        // The box's page was built anew by the capture's own box: give it back its texts and buttons.
         SetNodeText(MessageBoxPage, MessageBoxTitleId, waiting.title);
         SetNodeText(MessageBoxPage, MessageBoxTextId, waiting.message);
         const uint32_t ids[2] = {MessageBoxOkId, MessageBoxCancelId};
@@ -123,9 +125,6 @@ void RestoreWaitingBox()
                 FindNodeByOwnId(MessageBoxPage, ids[i])->Raise(DirtyText);
             }
         }
-        if (!waiting.hasCancel)
-            if (PAGE_NODE* cancel = FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId))
-                RemoveChildNode(cancel->parent, cancel);
         PrepareDialogPage(MessageBoxPage);
         CaptureSavedPage = MessageBoxPage;
         CaptureSavedItem = nullptr;
