@@ -262,6 +262,8 @@ FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo, std::vec
     Volume& volume = Volumes().emplace_back();
     volume.Revision = 0x00010000;
     volume.OpenVolume = [](EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root) {
+        if (!static_cast<Volume*>(self)->state.mediaPresent)
+            return EFI_NO_MEDIA;
         *root = NewFile(static_cast<Volume*>(self), u"");
         return EFI_SUCCESS;
     };

@@ -20,6 +20,8 @@ struct FileSystemVolume {
     // fits and says so, as FAT does.
     bool writable = false;
     uint64_t volumeSize = 8 << 20;
+    // Without its medium the volume's root does not open.
+    bool mediaPresent = true;
 };
 
 // The volume joins the handle database in the order of the calls. Without a device path of its own it has a vendor

@@ -52,6 +52,11 @@ class ScreenCapture(MachineTest):
         popup = self.press_f12(before)
         self.machine.wait_for_log(r'Setup: screen capture of 1024x768, 1 USB drives')
         keep(popup, 'capture_popup.png')
+        # Esc takes the popup away and writes nothing; F12 again brings it back.
+        self.machine.press('esc')
+        self.machine.wait_for_screen(
+            lambda now: not ImageChops.difference(now.crop(POPUP), before.crop(POPUP)).getbbox(), 'the page again')
+        popup = self.press_f12(before)
         box = self.choose_drive(popup)
         self.machine.wait_for_log(r'Setup: screen capture to fs\d+:\\\d{12}\.BMP: Success')
         keep(box, 'capture_saved.png')

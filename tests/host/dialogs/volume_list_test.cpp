@@ -75,10 +75,16 @@ TEST_CASE("the list names each volume by its place, and the sized USB names coun
     sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, PathOf(UsbStick));
     stick.volumeSize = uint64_t{7634} << 20;
     sim::AddFileSystem(u"CD", true, PathOf(UsbCdRom));
+    // A card reader without its card: its root does not open, and its sized names are its plain name.
+    sim::AddFileSystem(u"READER", true, PathOf(UsbStick)).mediaPresent = false;
 
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
-    REQUIRE(VolumeList.Count == disk + 3);
-    REQUIRE(VolumeList.UsbCount == 1);
+    REQUIRE(VolumeList.Count == disk + 4);
+    REQUIRE(VolumeList.UsbCount == 2);
+    const std::u16string reader = std::u16string{u"fs"} + char16_t(u'0' + disk + 3) + u":\\";
+    CHECK(Text(VolumeList.SizedNames[disk + 3]) == reader);
+    CHECK(Text(VolumeList.UsbNames[1]) == reader);
+    CHECK(Text(VolumeList.UsbSizedNames[1]) == reader);
     CHECK(VolumeList.IsUsb[disk] == 0);
     CHECK(VolumeList.IsUsb[disk + 1] == 1);
     CHECK(VolumeList.IsUsb[disk + 2] == 0);
@@ -91,7 +97,7 @@ TEST_CASE("the list names each volume by its place, and the sized USB names coun
 
     // A second fill lets go of the first one's arrays (the sanitizer sees a leak otherwise) and gives the same.
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
-    CHECK(VolumeList.UsbCount == 1);
+    CHECK(VolumeList.UsbCount == 2);
     CHECK(FreeVolumeList() == 0);
     CHECK(VolumeList.Count == 0);
     CHECK(VolumeList.UsbCount == 0);
