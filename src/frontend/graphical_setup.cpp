@@ -14,15 +14,19 @@
 #include "engine/post/post_state.h"
 #include "engine/setup_entry.h"
 #include "engine/startup.h"
+#include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
 #include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/output_window/output_window_client.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/setup_fonts.h"
+#include "frontend/special_controls.h"
 #include "protocols/image_resource.h"
+#include "protocols/post_manager.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
@@ -63,6 +67,7 @@ void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
 
 void ResetPlatform()
 {
+    PrintDebugMessage("Setup: resetting the platform\n");
     RunHook(HOOK_BEFORE_SETUP_RESET);
     if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
         hardware::WritePort8(ResetControlPort, ResetControlFull);
@@ -235,6 +240,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     // The teardown starts the next run afresh; whether this one asked for a reset is kept.
     const bool reset = ResetRequired || ResetAtExit;
     ResetAtExit = false;
+    PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
@@ -271,8 +277,14 @@ void RunGraphicalSession()
         return;
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
+    // The languages that the pages offer and fetch their texts in.
+    InitLanguageTable();
     BuildBackdropPage();
     StartDialogs();
+    StartExitActions();
+    auto* manager = LocateProtocol<POST_MANAGER_PROTOCOL>();
+    if (manager)
+        ServeDialogMembers(*manager);
     BuildBootPages();
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
@@ -285,6 +297,11 @@ void RunGraphicalSession()
     if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
         EnterAdvancedMode();
     CApplication* application = CApplication::GetInstance();
+    application->services.redisplayRequested = PageRedisplayRequested;
+    application->services.redisplayPage = RedisplayRequestedPage;
     application->quit = false;
     application->Run();
+    application->services = {};
+    if (manager)
+        RestoreDialogMembers();
 }

@@ -27,6 +27,7 @@ bool DeletesOptions;
 
 namespace {
 
+bool RedisplayPending;
 // The delete lists, whose copies are never passed over for a hidden option.
 enum : uint32_t {
     BootDeleteVariable = 9,
@@ -109,6 +110,23 @@ void RefreshCurrentPage()
         RefreshPageItems(page);
     }
     SyncPageWidgets(CurrentPageRoot);
+}
+
+void RequestPageRedisplay()
+{
+    RedisplayPending = true;
+}
+
+bool PageRedisplayRequested()
+{
+    return RedisplayPending;
+}
+
+void RedisplayRequestedPage()
+{
+    RedisplayPending = false;
+    MarkPageForRefresh(CurrentPageRoot);
+    RefreshCurrentPage();
 }
 
 void RefreshItemValues(PAGE_NODE* node, bool* changed)
@@ -310,8 +328,10 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
             return;
         if (page->title != NoString) {
             const WideString title = GetHiiString(page->handle, page->title);
-            if (title)
+            if (title) {
                 SetPrompt(control, title);
+                PrintDebugMessage("Setup: device page %d is %s\n", index, title.CStr());
+            }
         }
         EFI_STRING_ID title = 0, help = 0;
         if (!EFI_ERROR(GetFormSetTitle(page->handle, &title, &help)) && help != 0) {
@@ -430,6 +450,7 @@ void ExpandSpecialControl(PAGE_NODE*& node, SETUP_CONTROL_RECORD* control, const
     if (list == FormSetCallbackVariable)
         ReloadCachedVariable(FormSetCallbackVariable);
     const uint16_t count = SpecialEntryCount(*control);
+    PrintDebugMessage("Setup: control %d stands for %d entries of list %d\n", control->controlNumber, count, list);
     const bool oneOf = control->type == ControlType::OneOf;
     const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
     PAGE_NODE* parent = node;

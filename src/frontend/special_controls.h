@@ -41,3 +41,9 @@ void RefreshDynamicFormItems();
 extern const SETUP_CONTROL_RECORD* FocusRememberedControl;
 // Whether the last control that a rebuild looked at deletes options; the exit confirmations read it.
 extern bool DeletesOptions;
+
+// A change outside the page's own widgets, such as a drive's security state, asks the event loop to show the current
+// page again; the loop does it between its rounds.
+void RequestPageRedisplay();
+bool PageRedisplayRequested();
+void RedisplayRequestedPage();

@@ -9,6 +9,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
 #include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
@@ -166,8 +167,19 @@ void ConfirmDateTime(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void*
 
 void ConfirmEngineItem(PAGE_ITEM* item, void* data)
 {
+    // A page frame and its item list carry the page record, a readout its own record: none is a control.
+    switch (item->classCode) {
+    case ItemClass::None:
+    case ItemClass::PageFrame:
+    case ItemClass::ItemList:
+    case ItemClass::TuningReadout:
+    case ItemClass::FormPageItem:
+        return;
+    default:
+        break;
+    }
     SETUP_CONTROL_RECORD* control = item->Control();
-    if (!control || item->classCode == ItemClass::None)
+    if (!control)
         return;
     switch (control->type) {
     case ControlType::Submenu:
@@ -195,6 +207,9 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
             ConfirmOneOf(*control, item, data);
         return;
     case ControlType::Action:
+        // A special control, such as an exit item, acts as its list says and is done.
+        if (RunSpecialControl(control, item))
+            return;
         RouteActionConfig(control);
         if (control->flags & ControlInteractive) {
             SaveValueForCallback(nullptr);
@@ -366,7 +381,15 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
     const uint16_t entry = GetConditionTestValue(*control, &special);
     if (entry == 0xFFFE || !special)
         return 0;
-    if (!(special->flags & SpecialActsByKind) || special->kind != SpecialKind::BootOrderEntry)
+    if (!(special->flags & SpecialActsByKind))
+        return 0;
+    // An exit item runs the row of the exit-item table that its entry names, and the page stays.
+    if (special->kind == SpecialKind::ExitAction) {
+        if (entry < 0xFF)
+            RunExitAction(static_cast<uint8_t>(entry));
+        return 1;
+    }
+    if (special->kind != SpecialKind::BootOrderEntry)
         return 0;
     if (ResetRequired) {
         if (Pages.confirm)

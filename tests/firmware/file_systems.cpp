@@ -55,47 +55,6 @@ std::vector<uint8_t>* Contents(const File& file)
     return nullptr;
 }
 
-// A folder is the start of a file's path; the root always is one.
-bool IsFolder(const Volume& volume, const std::u16string& path)
-{
-    if (path.empty())
-        return true;
-    return std::any_of(volume.state.files.begin(), volume.state.files.end(),
-                       [&](const auto& each) { return Folded(each.first).starts_with(path + u"\\"); });
-}
-
-struct Entry {
-    std::u16string name;
-    const std::vector<uint8_t>* data; // null for a folder
-    EFI_TIME time;
-};
-
-// What a folder lists: "." and ".." below the root, then its files and folders once each.
-std::vector<Entry> EntriesOf(const Volume& volume, const std::u16string& folder)
-{
-    std::vector<Entry> entries;
-    if (!folder.empty()) {
-        entries.push_back({u".", nullptr, {}});
-        entries.push_back({u"..", nullptr, {}});
-    }
-    const std::u16string prefix = folder.empty() ? u"" : folder + u"\\";
-    for (const auto& [name, data] : volume.state.files) {
-        const std::u16string folded = Folded(name);
-        if (!folded.starts_with(prefix))
-            continue;
-        const std::u16string_view rest =
-            std::u16string_view{name}.substr(name.size() - (folded.size() - prefix.size()));
-        const size_t slash = rest.find(u'\\');
-        const std::u16string own{rest.substr(0, slash)};
-        if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return Folded(e.name) == Folded(own); }))
-            continue;
-        const auto time = volume.state.times.find(name);
-        entries.push_back({own, slash == std::u16string_view::npos ? &data : nullptr,
-                           time != volume.state.times.end() ? time->second : EFI_TIME{}});
-    }
-    return entries;
-}
-
 uint64_t UsedBytes(const FileSystemVolume& volume)
 {
     uint64_t used = 0;
@@ -133,40 +92,14 @@ EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
 
 EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t);
 
-EFI_STATUS ReadFolder(File& folder, size_t* size, void* buffer)
-{
-    const std::vector<Entry> entries = EntriesOf(*folder.volume, folder.name);
-    if (folder.position >= entries.size()) {
-        *size = 0;
-        return EFI_SUCCESS;
-    }
-    const Entry& entry = entries[folder.position];
-    EFI_FILE_INFO info{};
-    info.FileSize = info.PhysicalSize = entry.data ? entry.data->size() : 0;
-    info.Attribute = entry.data ? EFI_FILE_ARCHIVE : EFI_FILE_DIRECTORY;
-    info.ModificationTime = entry.time;
-    const size_t needed = offsetof(EFI_FILE_INFO, FileName) + (entry.name.size() + 1) * sizeof(char16_t);
-    if (*size < needed || !buffer) {
-        *size = needed;
-        return EFI_BUFFER_TOO_SMALL;
-    }
-    info.Size = needed;
-    std::memcpy(buffer, &info, offsetof(EFI_FILE_INFO, FileName));
-    std::memcpy(static_cast<uint8_t*>(buffer) + offsetof(EFI_FILE_INFO, FileName), entry.name.c_str(),
-                (entry.name.size() + 1) * sizeof(char16_t));
-    *size = needed;
-    ++folder.position;
-    return EFI_SUCCESS;
-}
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer);
 
 EFI_STATUS Read(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer)
 {
     auto* file = static_cast<File*>(self);
     const std::vector<uint8_t>* data = Contents(*file);
-    if (!data && IsFolder(*file->volume, file->name))
-        return ReadFolder(*file, size, buffer);
     if (!data)
-        return EFI_DEVICE_ERROR;
+        return ReadEntry(*file, size, buffer);
     const size_t count = file->position >= data->size() ? 0 : std::min(*size, size_t(data->size() - file->position));
     std::memcpy(buffer, data->data() + file->position, count);
     file->position += count;
@@ -228,6 +161,51 @@ EFI_STATUS GetInfo(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, size_t* size, 
     return EFI_UNSUPPORTED;
 }
 
+// A folder's entries, as FAT gives them: "." and ".." first in a subfolder, then files and folders by name.
+std::vector<std::pair<std::u16string, bool>> Entries(const File& folder)
+{
+    std::vector<std::pair<std::u16string, bool>> entries;
+    const std::u16string prefix = folder.name.empty() ? u"" : folder.name + u"\\";
+    if (!folder.name.empty())
+        entries = {{u".", true}, {u"..", true}};
+    for (const auto& [name, data] : folder.volume->state.files) {
+        const std::u16string path = Folded(name);
+        if (!path.starts_with(prefix))
+            continue;
+        const std::u16string rest = name.substr(name.size() - (path.size() - prefix.size()));
+        const size_t slash = rest.find(u'\\');
+        std::pair<std::u16string, bool> entry{rest.substr(0, slash), slash != std::u16string::npos};
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer)
+{
+    const auto entries = Entries(folder);
+    if (folder.position >= entries.size()) {
+        *size = 0;
+        return EFI_SUCCESS;
+    }
+    const auto& [name, isFolder] = entries[folder.position];
+    EFI_FILE_INFO info{};
+    info.Attribute = isFolder ? EFI_FILE_DIRECTORY : EFI_FILE_ARCHIVE;
+    if (!isFolder) {
+        File probe{};
+        probe.volume = folder.volume;
+        probe.name = (folder.name.empty() ? u"" : folder.name + u"\\") + Folded(name);
+        info.FileSize = info.PhysicalSize = Contents(probe) ? Contents(probe)->size() : 0;
+        for (const auto& [path, time] : folder.volume->state.times)
+            if (Folded(path) == probe.name)
+                info.ModificationTime = time;
+    }
+    const EFI_STATUS status = GiveInfo(size, buffer, name, info, offsetof(EFI_FILE_INFO, FileName));
+    if (!EFI_ERROR(status))
+        ++folder.position;
+    return status;
+}
+
 File* NewFile(Volume* volume, std::u16string name)
 {
     auto* file = new File{};
@@ -266,12 +244,12 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     std::u16string path = Folded(name);
     if (!from->name.empty() && name[0] != u'\\')
         path = from->name + u"\\" + path;
-    while (!path.empty() && path.back() == u'\\')
-        path.pop_back();
     File probe{};
     probe.volume = from->volume;
     probe.name = path;
-    if (!path.empty() && !Contents(probe) && !IsFolder(*from->volume, path)) {
+    const bool folder = std::any_of(from->volume->state.files.begin(), from->volume->state.files.end(),
+                                    [&](const auto& each) { return Folded(each.first).starts_with(path + u"\\"); });
+    if (!path.empty() && !Contents(probe) && !folder) {
         if (!(mode & EFI_FILE_MODE_CREATE))
             return EFI_NOT_FOUND;
         from->volume->state.files[path];
@@ -287,6 +265,8 @@ FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo, std::vec
     Volume& volume = Volumes().emplace_back();
     volume.Revision = 0x00010000;
     volume.OpenVolume = [](EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root) {
+        if (!static_cast<Volume*>(self)->state.mediaPresent)
+            return EFI_NO_MEDIA;
         *root = NewFile(static_cast<Volume*>(self), u"");
         return EFI_SUCCESS;
     };

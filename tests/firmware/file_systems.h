@@ -15,8 +15,7 @@ struct FileSystemVolume {
     EFI_HANDLE handle = nullptr;
     std::u16string label;
     std::map<std::u16string, std::vector<uint8_t>> files; // path from the root, such as u"pictures\\a.png"
-    // A file's modification time, by the same path; a file without one reads as all zeros. Folders are the
-    // folders of the files' paths, and list their files and folders in the order of the paths.
+    // A file's modification time, by the same path; a file without one reads as all zeros.
     std::map<std::u16string, EFI_TIME> times;
     bool withBlockIo = true;
     size_t openFiles = 0;
@@ -24,6 +23,8 @@ struct FileSystemVolume {
     // fits and says so, as FAT does.
     bool writable = false;
     uint64_t volumeSize = 8 << 20;
+    // Without its medium the volume's root does not open.
+    bool mediaPresent = true;
 };
 
 // The volume joins the handle database in the order of the calls. Without a device path of its own it has a vendor

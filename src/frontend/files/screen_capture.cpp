@@ -1,6 +1,7 @@
 #include "frontend/files/screen_capture.h"
 
 #include "common/byte_writer.h"
+#include "common/debug.h"
 #include "common/format.h"
 #include "common/pool.h"
 #include "common/services.h"
@@ -110,8 +111,10 @@ void RestoreWaitingBox()
     MessageBoxAnswer = waiting.answer;
     if (CApplication* application = CApplication::GetInstance())
         application->modalExit = waiting.modalExit;
+    // The box's page was built anew by the capture's own box: give it back its shape, texts and buttons.
+    if (waiting.shown && !waiting.hasCancel)
+        BuildLoneOkMessageBoxPage();
     if (waiting.shown && MessageBoxPage) {
-        // The box's page was built anew by the capture's own box: give it back its texts and buttons.
         SetNodeText(MessageBoxPage, MessageBoxTitleId, waiting.title);
         SetNodeText(MessageBoxPage, MessageBoxTextId, waiting.message);
         const uint32_t ids[2] = {MessageBoxOkId, MessageBoxCancelId};
@@ -122,9 +125,6 @@ void RestoreWaitingBox()
                 FindNodeByOwnId(MessageBoxPage, ids[i])->Raise(DirtyText);
             }
         }
-        if (!waiting.hasCancel)
-            if (PAGE_NODE* cancel = FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId))
-                RemoveChildNode(cancel->parent, cancel);
         PrepareDialogPage(MessageBoxPage);
         CaptureSavedPage = MessageBoxPage;
         CaptureSavedItem = nullptr;
@@ -340,11 +340,13 @@ void SaveToDrive(uint64_t u)
     const char16_t* volume = CaptureVolumes.Names[CaptureVolumes.UsbIndex[u]];
     if (!RuntimeServices || EFI_ERROR(RuntimeServices->GetTime(&time, nullptr)) ||
         !CaptureFileName(volume, time, name)) {
+        PrintDebugMessage("Setup: screen capture has no time to name its file by\n");
         ShowFailure(NoClockText);
         return;
     }
     EFI_FILE_PROTOCOL* file = CreateEmptyFile(name);
     if (!file) {
+        PrintDebugMessage("Setup: screen capture cannot create %s\n", name);
         ShowFailure(CannotCreateText);
         return;
     }
@@ -356,6 +358,7 @@ void SaveToDrive(uint64_t u)
     else
         file->Close(file);
     ReturnToPage(ReturnFocus::CurrentItem);
+    PrintDebugMessage("Setup: screen capture to %s: %r\n", name, status);
     if (EFI_ERROR(status)) {
         ShowFailure(OutOfResourcesText);
         return;
@@ -416,6 +419,7 @@ void OnPrintScreenKey()
     KeepWaitingBox();
     if (EFI_ERROR(InitVolumeList(CaptureVolumes)) || CaptureVolumes.UsbCount == 0) {
         FreeVolumeList(CaptureVolumes);
+        PrintDebugMessage("Setup: screen capture finds no USB drive\n");
         CaptureBoxShown = 1;
         ShowMessageBoxByIds(CaptureFailedTitle, NoUsbDriveText, MessageBoxOk, nullptr);
         CaptureBoxShown = 0;
@@ -433,6 +437,8 @@ void OnPrintScreenKey()
         EndCapture();
         return;
     }
+    PrintDebugMessage("Setup: screen capture of %dx%d, %d USB drives\n", CaptureWidth, CaptureHeight,
+                      CaptureVolumes.UsbCount);
     ShowDialogPage(CapturePopupRoot);
 }
 

@@ -11,8 +11,10 @@
 #include "engine/setup_data.h"
 #include "engine/setup_entry.h"
 #include "engine/text/strings.h"
+#include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
@@ -511,7 +513,7 @@ void OnLeaveFormPage()
     if (record && record->parentPageId > 1 && record->parentPageId != RootPageIndex)
         SelectFormPage(record->parentPageId);
     else
-        LeaveSetup(false);
+        ConfirmExitWithoutSaving();
 }
 
 bool BuildFrame()
@@ -612,6 +614,7 @@ void EnterAdvancedMode()
             return;
         InvokeAllCallbacks(RequestFormOpen);
         // The working values come again from storage, with the standard defaults where a variable is missing.
+        LoadDefaultVariables();
         if (EFI_ERROR(LoadVariableCache(StandardDefaults.get()))) {
             FreeOriginalVariables();
             return;
@@ -619,6 +622,7 @@ void EnterAdvancedMode()
         InvokeAllCallbacks(RequestRetrieve);
         FreeOriginalVariables();
         RunHook(HOOK_SETUP_ENTERED);
+        TakeSessionEntryState();
         FormPages.Reset();
         if (!BuildFrame())
             return;

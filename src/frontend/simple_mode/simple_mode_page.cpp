@@ -887,7 +887,7 @@ void OnSimpleDefaultButton(PAGE_ITEM* item, void*)
 {
     CurrentItem = item;
     if (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot)
-        ConfirmLoadOptimizedDefaults(nullptr, nullptr, nullptr);
+        OnLoadOptimizedDefaultsKey(nullptr, nullptr, nullptr);
 }
 
 void OnSimpleSaveExitButton(PAGE_ITEM* item, void*)

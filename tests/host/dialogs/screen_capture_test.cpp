@@ -244,3 +244,21 @@ TEST_CASE("Cancel and Esc close the popup without a file and give the capture's 
     CHECK(stick.files.empty());
     CHECK(screen.loops == 0);
 }
+
+TEST_CASE("a waiting box with OK alone comes back with OK alone")
+{
+    DialogFixture screen;
+    REQUIRE(BuildLoneOkMessageBoxPage() == EFI_SUCCESS);
+    ShownPage = MessageBoxPage;
+    ModalDialogActive = 1;
+    SetNodeText(MessageBoxPage, MessageBoxTitleId, 26);
+    Box box;
+    screen.steps = {ReadBox(box)};
+    OnPrintScreenKey();
+    CHECK(box.title == FailedTitle);
+    CHECK(screen.shown.back() == MessageBoxPage);
+    CHECK(TextOf(MessageBoxPage, MessageBoxTitleId) == 26);
+    CHECK(FindNodeByOwnId(MessageBoxPage, MessageBoxOkId) != nullptr);
+    CHECK(FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId) == nullptr);
+    CHECK(ModalDialogActive == 1);
+}

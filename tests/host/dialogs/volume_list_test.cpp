@@ -1,4 +1,6 @@
 #include "common/services.h"
+#include "frontend/dialogs/dialog_services.h"
+#include "frontend/dialogs/message_box.h"
 #include "frontend/files/volume_list.h"
 #include "tests/firmware/file_systems.h"
 #include "tests/host/dialogs/dialog_fixture.h"
@@ -73,10 +75,16 @@ TEST_CASE("the list names each volume by its place, and the sized USB names coun
     sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, PathOf(UsbStick));
     stick.volumeSize = uint64_t{7634} << 20;
     sim::AddFileSystem(u"CD", true, PathOf(UsbCdRom));
+    // A card reader without its card: its root does not open, and its sized names are its plain name.
+    sim::AddFileSystem(u"READER", true, PathOf(UsbStick)).mediaPresent = false;
 
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
-    REQUIRE(VolumeList.Count == disk + 3);
-    REQUIRE(VolumeList.UsbCount == 1);
+    REQUIRE(VolumeList.Count == disk + 4);
+    REQUIRE(VolumeList.UsbCount == 2);
+    const std::u16string reader = std::u16string{u"fs"} + char16_t(u'0' + disk + 3) + u":\\";
+    CHECK(Text(VolumeList.SizedNames[disk + 3]) == reader);
+    CHECK(Text(VolumeList.UsbNames[1]) == reader);
+    CHECK(Text(VolumeList.UsbSizedNames[1]) == reader);
     CHECK(VolumeList.IsUsb[disk] == 0);
     CHECK(VolumeList.IsUsb[disk + 1] == 1);
     CHECK(VolumeList.IsUsb[disk + 2] == 0);
@@ -89,7 +97,7 @@ TEST_CASE("the list names each volume by its place, and the sized USB names coun
 
     // A second fill lets go of the first one's arrays (the sanitizer sees a leak otherwise) and gives the same.
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
-    CHECK(VolumeList.UsbCount == 1);
+    CHECK(VolumeList.UsbCount == 2);
     CHECK(FreeVolumeList() == 0);
     CHECK(VolumeList.Count == 0);
     CHECK(VolumeList.UsbCount == 0);
@@ -176,4 +184,46 @@ TEST_CASE("whole files read and write by name; a short or empty one counts as fa
     CHECK(OpenVolumeFile(VolumeList, (volume + u"missing.bin").c_str(), EFI_FILE_MODE_READ) == nullptr);
     CHECK(stick.openFiles == 0);
     FreeVolumeList();
+}
+
+TEST_CASE("a folder lists its folders and the files whose names hold either pattern anywhere")
+{
+    Volumes screen;
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, PathOf(UsbStick));
+    stick.files[u"profiles\\A.CAP"] = std::vector<uint8_t>(7, 1);
+    stick.files[u"profiles\\readme.cap.txt"] = std::vector<uint8_t>(3, 1);
+    stick.files[u"profiles\\old.Cap"] = {1};
+    stick.files[u"profiles\\notes.txt"] = {1};
+    stick.files[u"profiles\\board\\b.cap"] = {1};
+    REQUIRE(InitVolumeList() == EFI_SUCCESS);
+    const std::u16string folder = Text(VolumeList.UsbNames[0]) + u"profiles";
+
+    DIRECTORY_LISTING* listing = ReadVolumeDirectory(VolumeList, folder.c_str(), u".cap", u".CAP");
+    REQUIRE(listing);
+    std::vector<std::u16string> names;
+    for (uint64_t i = 0; i < listing->Count; ++i)
+        names.push_back(Text(listing->Names[i]) + (listing->IsFolder[i] ? u"/" : u""));
+    CHECK(names == std::vector<std::u16string>{u"../", u"A.CAP", u"board/", u"readme.cap.txt"});
+    CHECK(listing->Sizes[1] == 7);
+    CHECK(listing->Sizes[2] == 0);
+    CHECK(listing->Sizes[3] == 3);
+    FreeDirectoryListing(listing);
+    CHECK(ReadVolumeDirectory(VolumeList, (folder + u"\\missing").c_str(), u".cap", u".CAP") == nullptr);
+    CHECK(stick.openFiles == 0);
+    FreeVolumeList();
+}
+
+TEST_CASE("the profile page is refused while no USB drive is plugged in, even with a disk's volume")
+{
+    Volumes screen;
+    REQUIRE(StartDialogs() == EFI_SUCCESS);
+    sim::AddFileSystem(u"DISK", true, PathOf(SataDisk));
+    int boxes = 0;
+    screen.steps = {[&] {
+        ++boxes;
+        Press(MessageBoxPage, MessageBoxOkId);
+    }};
+    CHECK(LaunchOcProfilePopup(nullptr) == EFI_LOAD_ERROR);
+    CHECK(boxes == 1);
+    CHECK(VolumeList.Count == 0);
 }
