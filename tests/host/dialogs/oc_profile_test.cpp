@@ -1,12 +1,16 @@
+#include "board/drivers/oc_profile_client.h"
 #include "common/services.h"
 #include "engine/forms/form_set_parser.h"
+#include "engine/setup_services.h"
 #include "engine/text/strings.h"
+#include "engine/variables/variable_cache.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/profiles/oc_profile_page.h"
 #include "frontend/profiles/profile_paths.h"
 #include "frontend/profiles/settings_report.h"
+#include "protocols/setup_services.h"
 #include "tests/firmware/file_systems.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/forms/forms_fixture.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr EFI_GUID EngineFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+constexpr EFI_GUID TuningSettings = "C05FBA7D-7A92-49E0-BCEE-233B14DCA803"_guid;
 constexpr uint16_t F2 = 0x0C;
 constexpr uint32_t LeftCtrl = 0x80000004;
 
@@ -426,4 +431,65 @@ TEST_CASE("a board with volumes but none on USB gets the box and no page")
     CHECK(screen.loops == 1);
     CHECK(OcProfilePopupRoot == nullptr);
     CHECK(VolumeList.Count == 0);
+}
+
+TEST_CASE("the board's profile brings back the tuning settings it was saved with, and refuses another board's")
+{
+    Page page;
+    OcProfileHandler = board::HandleOcProfile;
+    page.Open();
+    // The setup offers its services when it is entered, over the variables it read.
+    REQUIRE(LoadVariableCache() == EFI_SUCCESS);
+    InstallSetupServices();
+    auto* services = LocateProtocol<SETUP_SERVICES_PROTOCOL>();
+    REQUIRE(services);
+    void* cached = nullptr;
+    size_t size = 0;
+    REQUIRE(services->FindCachedVariable(u"VARSTORE_OCMR_SETTINGS_NAME", &TuningSettings, &cached, &size) ==
+            EFI_SUCCESS);
+    auto* settings = static_cast<uint8_t*>(cached);
+    const std::vector<uint8_t> saved(settings, settings + size);
+
+    page.steps = {page.Type(u"A"), page.Answer()};
+    page.PressKey(F2);
+    const std::vector<uint8_t> file = FileOf(*page.stick, u"A.CMO");
+    REQUIRE(file.size() > 4);
+    CHECK(std::memcmp(file.data(), "VKOC", 4) == 0);
+
+    // The settings change, and the profile puts them back as they were.
+    settings[0] ^= 1;
+    settings[1] += 4;
+    page.loops = 0;
+    page.steps = {page.Answer(), page.Answer()};
+    page.Choose(OcProfileFileListId, 0);
+    CHECK(page.boxes.back().second == u"BIOS settings loaded successfully!");
+    CHECK(std::vector<uint8_t>(settings, settings + size) == saved);
+
+    // A file changed by one byte is damaged; one of another board says so, and neither touches the settings.
+    struct Case {
+        size_t offset;
+        uint8_t value;
+        std::u16string_view text;
+    };
+    for (const Case c :
+         {Case{20, 0x55, u"(File has been damaged)"}, Case{6, 0x99, u"(File is not for this platform)"}}) {
+        std::vector<uint8_t> other = file;
+        other[c.offset] = c.value;
+        if (c.offset == 6) {
+            // The board field with the sum made right again: only the board is wrong.
+            uint32_t sum = 0;
+            for (size_t i = 0; i + 4 < other.size(); ++i)
+                sum += other[i];
+            std::memcpy(other.data() + other.size() - 4, &sum, 4);
+        }
+        page.stick->files.clear();
+        page.stick->files[u"B.CMO"] = other;
+        settings[2] ^= 0x10;
+        const std::vector<uint8_t> before(settings, settings + size);
+        page.loops = 0;
+        page.steps = {page.Answer(), page.Answer()};
+        page.Choose(OcProfileFileListId, 0);
+        CHECK(page.boxes.back().second.ends_with(c.text));
+        CHECK(std::vector<uint8_t>(settings, settings + size) == before);
+    }
 }
