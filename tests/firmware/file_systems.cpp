@@ -244,6 +244,9 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     std::u16string path = Folded(name);
     if (!from->name.empty() && name[0] != u'\\')
         path = from->name + u"\\" + path;
+    // A folder may be named with its closing backslash, as "fs0:\\OC\\" names it.
+    while (!path.empty() && path.back() == u'\\')
+        path.pop_back();
     File probe{};
     probe.volume = from->volume;
     probe.name = path;
