@@ -167,6 +167,8 @@ bool OneOfIndex(PAGE_ITEM* item, uint64_t* index)
     return take(smallest);
 }
 
+char16_t* EnginePromptText(const SETUP_CONTROL_RECORD& control, uint32_t* length);
+
 char16_t* EngineValueText(PAGE_ITEM* item, uint32_t* length)
 {
     SETUP_CONTROL_RECORD& control = *item->Control();
@@ -174,6 +176,9 @@ char16_t* EngineValueText(PAGE_ITEM* item, uint32_t* length)
     switch (control.type) {
     case ControlType::Text:
         return op ? NewString(control.handle, OpField<EFI_STRING_ID>(op, IfrOffset::Help + 2), length) : nullptr;
+    case ControlType::Action:
+        // The action's text spans its row over the prompt and is what the user focuses and clicks: it names it.
+        return EnginePromptText(control, length);
     case ControlType::Date:
     case ControlType::Time: {
         EFI_TIME time{};
