@@ -167,8 +167,6 @@ bool OneOfIndex(PAGE_ITEM* item, uint64_t* index)
     return take(smallest);
 }
 
-char16_t* EnginePromptText(const SETUP_CONTROL_RECORD& control, uint32_t* length);
-
 char16_t* EngineValueText(PAGE_ITEM* item, uint32_t* length)
 {
     SETUP_CONTROL_RECORD& control = *item->Control();
@@ -176,9 +174,6 @@ char16_t* EngineValueText(PAGE_ITEM* item, uint32_t* length)
     switch (control.type) {
     case ControlType::Text:
         return op ? NewString(control.handle, OpField<EFI_STRING_ID>(op, IfrOffset::Help + 2), length) : nullptr;
-    case ControlType::Action:
-        // The action's text spans its row over the prompt and is what the user focuses and clicks: it names it.
-        return EnginePromptText(control, length);
     case ControlType::Date:
     case ControlType::Time: {
         EFI_TIME time{};
@@ -350,7 +345,11 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
     prompt->layoutKind = LayoutKind::TextLimits;
     prompt->widgetType = WidgetStaticText;
     const bool isSubtitle = control->questionOp && control->questionOp->OpCode == EFI_IFR_SUBTITLE_OP;
-    if (control->type == ControlType::Submenu || control->type == ControlType::StaticLink) {
+    // A link, and an action as well, is a button over its whole row that Enter and a click run; neither has a value
+    // beside it (an action's would cover its button).
+    const bool isButton = control->type == ControlType::Submenu || control->type == ControlType::StaticLink ||
+                          control->type == ControlType::Action;
+    if (isButton) {
         prompt->widgetType = WidgetTextButton;
         prompt->lookupId = LookupLink;
         prompt->actionFlag = 1;
@@ -366,7 +365,7 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
         prompt->lookupId = LookupPlainText;
     }
     AppendChildNode(group, prompt);
-    if (isSubtitle || control->type == ControlType::Submenu || control->type == ControlType::StaticLink)
+    if (isSubtitle || isButton)
         return true;
 
     PAGE_NODE* value = NewNode(ItemOrigin::EngineControl, ItemClass::ControlValue, control);

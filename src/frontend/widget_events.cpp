@@ -330,18 +330,6 @@ void MoveToNext(PAGE_ITEM* item)
         CApplication::GetInstance()->SetFocus(next);
 }
 
-// A clicked text of an engine control: the text that is its row's control (an action's) acts as Enter would; any
-// other, such as a prompt, hands the focus on to the control beside it.
-void ClickEngineText(PAGE_ITEM* item)
-{
-    const PAGE_NODE* node = FindNodeByItem(item, CurrentPageRoot);
-    if (node && node->actionFlag && item->classCode == ItemClass::ControlValue) {
-        ConfirmEngineItem(item, nullptr);
-        return;
-    }
-    MoveToNext(item);
-}
-
 void PassKey(PAGE_ITEM* item, void* data)
 {
     const uint16_t scan = CApplication::GetInstance()->lastKey.Key.ScanCode;
@@ -491,7 +479,7 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
         return;
     case EventNext:
         if (item && item->origin == ItemOrigin::EngineControl)
-            ClickEngineText(item);
+            MoveToNext(item);
         return;
     default:
         if (item && (item->classCode == ItemClass::DialogCloseKeys || item->classCode == ItemClass::EscKeys1 ||

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The order list stands for the children when it holds as many as there are, all of them its own: a child raised above its siblings to
-// paint over them (an open popup) then keeps its place in the stack.
+// The order list stands for the children when it holds as many as there are, all of them its own: a child raised above
+// its siblings to paint over them (an open popup) then keeps its place in the stack.
 bool OrderHoldsChildren(const CLayoutManager& manager, const CWidget* container)
 {
     size_t children = 0;
