@@ -9,6 +9,7 @@
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/fan/fan_page.h"
+#include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
@@ -76,7 +77,10 @@ void OnBootMenuKey(void*, void*, void*)
 {
     OnBootMenuKey();
 }
-void OnPrintScreenKey(void*, void*, void*) {}
+void OnPrintScreenKey(void*, void*, void*)
+{
+    OnPrintScreenKey();
+}
 void OnFanControlKey(void*, void*, void*)
 {
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
