@@ -75,6 +75,11 @@ function(add_python_tests folder label)
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${folder})
             set_tests_properties(${folder}.${method} PROPERTIES LABELS ${label} TIMEOUT 900
                 ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR}/tools)
+            # An emulated machine keeps a core busy, and the test beside it needs one too: so many run side by side
+            # as there are pairs of cores, and none waits for its keys behind the others.
+            if(label STREQUAL qemu)
+                set_tests_properties(${folder}.${method} PROPERTIES PROCESSORS 2)
+            endif()
         endforeach()
     endforeach()
 endfunction()
