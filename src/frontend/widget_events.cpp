@@ -9,6 +9,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/password_dialog.h"
 #include "frontend/page_display.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
@@ -200,7 +201,8 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
         RefreshCurrentPage();
         return;
     case ControlType::Password:
-        return; // the password dialog takes it
+        OpenPasswordDialog(item);
+        return;
     default: {
         if (!data || !control->questionOp)
             return;
@@ -267,8 +269,10 @@ void DismissItem(PAGE_ITEM* item)
         return;
     case ItemClass::DialogClose:
     case ItemClass::DialogCloseKeys:
-    case ItemClass::DialogFrame:
     case ItemClass::PasswordPage:
+        ClosePasswordDialog(item);
+        return;
+    case ItemClass::DialogFrame:
     case ItemClass::ListItem:
     case ItemClass::IndexList:
         if (ModalDialogActive == 1)
@@ -310,6 +314,19 @@ void MoveToNext(PAGE_ITEM* item)
         return;
     if (CWidget* next = parent->FindNextFocusable(frame->GetNextSibling()))
         CApplication::GetInstance()->SetFocus(next);
+}
+
+// A key for a password field: a printable character or the delete action goes to the dialog's field, and the
+// field's widget is told to refuse every other character.
+void TypePasswordKey(PAGE_ITEM* item, uint32_t action, char16_t& character)
+{
+    constexpr char16_t Refused = 0x2000;
+    const bool erase = action == static_cast<uint32_t>(CONTROL_ACTION::Backspace);
+    if (!erase && (character < 0x20 || character > 0x7E)) {
+        character = Refused;
+        return;
+    }
+    EditPasswordField(PasswordPage, item, character, action);
 }
 
 void PassKey(PAGE_ITEM* item, void* data)
@@ -454,6 +471,11 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             MoveToNext(item);
         return;
     default:
+        if (const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
+            control && control->type == ControlType::Password && data) {
+            TypePasswordKey(item, event, *static_cast<char16_t*>(data));
+            return;
+        }
         if (item && (item->classCode == ItemClass::DialogCloseKeys || item->classCode == ItemClass::EscKeys1 ||
                      item->classCode == ItemClass::EscKeys2)) {
             if (item->Layout() && item->Layout()->value)

@@ -3,6 +3,7 @@
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
 #include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/password_dialog.h"
 #include "frontend/style_list.h"
 #include "toolkit/widgets/popup_state.h"
 #include "toolkit/widgets/theme.h"
@@ -155,6 +156,21 @@ void OnButton(PAGE_ITEM* item, bool cancel)
     case ConfirmUnused:
         EndDialogLoop();
         ReturnToPage(ReturnFocus::CurrentItem);
+        return;
+    // The password dialog's two questions lead back into it.
+    case ConfirmClearPassword:
+        EndDialogLoop();
+        if (cancel)
+            ReopenPasswordDialog();
+        else
+            ClearPasswordFromDialog();
+        return;
+    case ConfirmRetryPassword:
+        EndDialogLoop();
+        if (cancel)
+            ReturnToPage(ReturnFocus::CurrentItem);
+        else
+            ReopenPasswordDialog();
         return;
     default:
         EndDialogLoop();
