@@ -201,7 +201,10 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
         RefreshCurrentPage();
         return;
     case ControlType::Password:
-        OpenPasswordDialog(item);
+        if (IsOnPasswordPage(item))
+            OnPasswordFieldEntered(item);
+        else
+            OpenPasswordDialog(item);
         return;
     default: {
         if (!data || !control->questionOp)
@@ -295,6 +298,11 @@ void DismissItem(PAGE_ITEM* item)
         }
         return;
     default:
+        // Esc anywhere in the password dialog closes it, and takes what was typed with it.
+        if (IsOnPasswordPage(item)) {
+            ClosePasswordDialog(item);
+            return;
+        }
         if (const SETUP_CONTROL_RECORD* control = item->Control();
             control && (control->type == ControlType::Date || control->type == ControlType::Time))
             RefreshCurrentPage();

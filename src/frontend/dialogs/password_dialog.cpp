@@ -1,5 +1,6 @@
 #include "frontend/dialogs/password_dialog.h"
 
+#include "common/debug.h"
 #include "common/pool.h"
 #include "engine/control_action.h"
 #include "engine/forms/callbacks.h"
@@ -63,7 +64,7 @@ using enum LayoutAttr;
 constexpr int32_t PanelX = 232;
 constexpr int32_t PanelY = 234;
 constexpr int32_t PanelWidth = 560;
-constexpr int32_t PanelHeight = 300;
+constexpr int32_t PanelHeight = 264;
 constexpr int32_t RowWidth = 512;
 constexpr int32_t FieldX = 256;
 constexpr int32_t FieldWidth = 256;
@@ -336,6 +337,7 @@ void OpenFor(const PAGE_ITEM& control)
     PAGE_ITEM item = control;
     if (EFI_ERROR(BuildPasswordPage()))
         return;
+    PrintDebugMessage("Setup: password dialog for question %d\n", item.Control()->questionId);
     MarkPasswordItems(PasswordPage, &item);
     PrepareDialogPage(PasswordPage);
     ShowPage(PasswordPage);
@@ -484,6 +486,7 @@ void OnPasswordConfirm(PAGE_ITEM* item)
         return;
     const uint64_t result = ValidatePasswordChange(PasswordPage, item);
     ClearPasswordFields(PasswordPage);
+    PrintDebugMessage("Setup: password check %d\n", static_cast<int32_t>(result));
     if (result != PasswordStored && !MessageBoxPage && EFI_ERROR(BuildMessageBoxPage()))
         return;
     switch (result) {
@@ -517,10 +520,25 @@ void ClosePasswordDialog(PAGE_ITEM* item)
     ReturnToPage(ReturnFocus::CurrentItem);
 }
 
+bool IsOnPasswordPage(const PAGE_ITEM* item)
+{
+    return HasItem(item) && PasswordPage && FindNodeByItem(item, PasswordPage) != nullptr;
+}
+
+void OnPasswordFieldEntered(PAGE_ITEM* item)
+{
+    PAGE_NODE* node = FieldNodeOf(PasswordPage, item);
+    if (node && node->ownId == ConfirmPasswordFieldId)
+        OnPasswordConfirm(item);
+}
+
 void OpenPasswordDialog(PAGE_ITEM* item)
 {
-    if (PasswordControlOf(item))
-        OpenFor(*item);
+    if (!PasswordControlOf(item))
+        return;
+    // Enter has moved the page's focus on before the item asked; the dialog hands the screen back to the item.
+    CurrentItem = item;
+    OpenFor(*item);
 }
 
 void ClearPasswordFromDialog()

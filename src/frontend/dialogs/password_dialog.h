@@ -68,6 +68,10 @@ uint64_t ValidatePasswordChange(PAGE_NODE* page, PAGE_ITEM* item);
 void OnPasswordConfirm(PAGE_ITEM* item);
 void ClosePasswordDialog(PAGE_ITEM* item);
 
+// Whether the item belongs to the password page.
+bool IsOnPasswordPage(const PAGE_ITEM* item);
+// Enter in a field: the confirmation field confirms the dialog as its Ok button does; the others have moved on.
+void OnPasswordFieldEntered(PAGE_ITEM* item);
 // Builds the page for this password control and shows it.
 void OpenPasswordDialog(PAGE_ITEM* item);
 // The answers to the dialog's questions: clearing the password, and showing the dialog again.

@@ -327,6 +327,9 @@ bool CTextEdit::Confirm()
         if (IsItemUserData(item) && EditServices.itemClass && EditServices.itemClass(item) == InternetPasswordClass) {
             Terminate();
             CallItem(ITEM_EVENT_ACTIVATED, edit.data());
+        } else {
+            // A setup password is changed in a dialog of its own, which the item opens; no text goes with it.
+            CallItem(ITEM_EVENT_ACTIVATED);
         }
     } else if (IsText()) {
         if (length < minimumWidth || length > maximumWidth) {
