@@ -507,7 +507,8 @@ void OnPasswordConfirm(PAGE_ITEM* item)
         return;
     }
     PrepareDialogPage(MessageBoxPage);
-    ShowDialogPage(MessageBoxPage);
+    PAGE_NODE* ok = FindNodeByOwnId(MessageBoxPage, MessageBoxOkId);
+    ShowDialogPage(MessageBoxPage, ok ? ok->item : nullptr);
 }
 
 void ClosePasswordDialog(PAGE_ITEM* item)
@@ -552,7 +553,8 @@ void ClearPasswordFromDialog()
     SecretBuffer empty(width + 2u);
     if (!empty)
         return;
-    StorePassword(*control, empty.Data(), width);
+    const bool cleared = StorePassword(*control, empty.Data(), width);
+    PrintDebugMessage("Setup: password of question %d %a\n", control->questionId, cleared ? "cleared" : "kept");
     RefreshPageItems(CurrentPageRoot);
     ReturnToPage(ReturnFocus::CurrentItem);
 }
