@@ -22,7 +22,7 @@ constexpr EFI_STRING_ID NoProfileVolumeText = 6145;
 PAGE_NODE* profilePopup = nullptr;
 
 EFI_STATUS PostProgressBox(uint8_t state, const char16_t* title, const char16_t* message, const char16_t* legend,
-                           uint8_t percentage, void** box, EFI_INPUT_KEY*)
+                           uint8_t percentage, void** box, BOX_KEY*)
 {
     return ProgressBoxService(state, title, message, legend, percentage, box);
 }
