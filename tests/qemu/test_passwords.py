@@ -9,7 +9,8 @@ HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
 TAB_BAR = (0, 88, 776, 132)
 # Where the Boot page lists its link to the Security form, and where the password dialog draws its title bar.
-SECURITY_ROW = (68, 385)
+# The link is the last row of the Boot page, whose rows above it depend on CSM Support.
+SECURITY_ROWS = ((68, 385), (68, 425))
 DIALOG_BAR = (700, 240)
 # A row of the Security form, and the left edge of its field, which takes the accent's border when focused.
 DIALOG_FIELDS = (500, 290, 780, 420)
@@ -18,6 +19,9 @@ USER_ROW = ((120, 301), (514, 312))
 FOCUS_BORDER = (34, 107, 101)
 RAISED = (0x1F, 0x2B, 0x39)
 BOOT_TAB = 5
+# Inside the text-mode password box that POST and setup entry draw in the middle of the screen.
+PROMPT_BOX = (440, 410)
+PROMPT_BLUE = (0, 0, 152)
 
 
 def keep(picture, name):
@@ -43,7 +47,7 @@ class Passwords(MachineTest):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=TAB_BAR)
         self.press_until('ret', r'Setup: showing page \d+, form 10015')
-        self.click_until(SECURITY_ROW, r'Setup: showing page \d+, form 10032')
+        self.click_until(SECURITY_ROWS, r'Setup: showing page \d+, form 10032')
 
     def press_until(self, key, pattern):
         """A key pressed while a page still slides in can go unheard; a person presses it again."""
@@ -55,13 +59,13 @@ class Passwords(MachineTest):
                 if attempt == 4:
                     raise
 
-    def click_until(self, point, pattern):
-        for attempt in range(5):
-            self.machine.click(*point)
+    def click_until(self, points, pattern):
+        for attempt in range(6):
+            self.machine.click(*points[attempt % len(points)])
             try:
                 return self.machine.wait_for_log(pattern, patience=10)
             except AssertionError:
-                if attempt == 4:
+                if attempt == 5:
                     raise
 
     def until_screen(self, act, condition, what):
@@ -90,6 +94,11 @@ class Passwords(MachineTest):
         self.machine.wait_for_screen(lambda now: not self.dialog_shown(now), 'the dialog to close')
         return screen, int(result[1])
 
+    def wait_for_prompt(self):
+        """The box is drawn after the prompt has emptied the keyboard, so keys from then on count."""
+        self.machine.wait_for_log(r'Progress code 03051006')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(PROMPT_BOX) == PROMPT_BLUE, 'the password box')
+
     def engine_variable(self):
         return self.machine.variable('TyvUxeSetup', ENGINE_VARIABLES)
 
@@ -112,3 +121,33 @@ class Passwords(MachineTest):
             self.assertNotEqual(field, bytes(40))
             self.assertNotIn(text.encode('utf-16-le'), field)
             self.assertNotIn(text.lower().encode('utf-16-le'), field)
+        # The save resets the machine; with a user password set, POST asks before anything else.
+        keep(self.wait_for_prompt(), 'post_password.png')
+        for attempt in range(3):
+            self.keys(self.machine.keys_of('nope') + ['ret'], None)
+            if attempt < 2:
+                self.keys(['ret'], None)
+        # Three wrong entries, an empty one among them, lock the machine until it is reset.
+        self.machine.wait_for_log(r'Error code 03051001')
+        self.machine.restart()
+        self.wait_for_prompt()
+        # The administrator's password at POST opens setup without a second question.
+        self.keys(self.machine.keys_of('admin1') + ['ret'], None)
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.open_security_form()
+        # Clearing: the right current password and two empty fields, then OK to the question that follows.
+        self.assertEqual(self.change_password(USER_ROW, '', current='user2')[1], 2)
+        self.keys(['ret'], None)
+        self.machine.wait_for_log(r'Setup: password of question \d+ cleared')
+        self.machine.press('f10')
+        self.machine.wait_for(lambda: (now := self.engine_variable()) and now[0:40] == bytes(40), 'the user password gone')
+        self.assertNotEqual(self.engine_variable()[40:80], bytes(40))
+        # With the administrator's alone, POST asks nothing, and setup asks before it opens.
+        self.machine.restart()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'Progress code 03051006' in self.machine.log(),
+                              'the question before setup')
+        self.wait_for_prompt()
+        self.keys(self.machine.keys_of('Admin1') + ['ret'], None)
+        self.machine.wait_for_log(r'Setup: advanced mode shown')
