@@ -1,19 +1,18 @@
 """The setup's passwords as their owner meets them: set in the password dialog, saved, asked for at the next start,
-locking the machine after three wrong entries, and giving the user level less than the administrator's."""
+locking the machine after three wrong entries, cleared again, and asked for at setup entry."""
 import machine
 from harness import MachineTest
 
 ENGINE_VARIABLES = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
-SYSTEM_ACCESS = 'E770BB69-BCB4-4D04-9E97-23FF9456FEAC'
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
 TAB_BAR = (0, 88, 776, 132)
-# Where the Boot page lists its link to the Security form, and where the password dialog draws its title bar.
-# The link is the last row of the Boot page, whose rows above it depend on CSM Support.
+# The link to the Security form is the last row of the Boot page, whose rows above it depend on CSM Support.
 SECURITY_ROWS = ((68, 385), (68, 425))
+# A point of the password dialog's title bar, and the box around its fields.
 DIALOG_BAR = (700, 240)
-# A row of the Security form, and the left edge of its field, which takes the accent's border when focused.
 DIALOG_FIELDS = (500, 290, 780, 420)
+# A row of the Security form, and the left edge of its field, which takes the accent's border when focused.
 ADMINISTRATOR_ROW = ((120, 261), (514, 272))
 USER_ROW = ((120, 301), (514, 312))
 FOCUS_BORDER = (34, 107, 101)
@@ -127,7 +126,7 @@ class Passwords(MachineTest):
             self.keys(self.machine.keys_of('nope') + ['ret'], None)
             if attempt < 2:
                 self.keys(['ret'], None)
-        # Three wrong entries, an empty one among them, lock the machine until it is reset.
+        # Three wrong entries lock the machine until it is reset.
         self.machine.wait_for_log(r'Error code 03051001')
         self.machine.restart()
         self.wait_for_prompt()
