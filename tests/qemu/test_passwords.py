@@ -136,7 +136,9 @@ class Passwords(MachineTest):
                               'the advanced mode')
         self.open_security_form()
         # Clearing: the right current password and two empty fields, then OK to the question that follows.
-        self.assertEqual(self.change_password(USER_ROW, '', current='user2')[1], 2)
+        dialog, result = self.change_password(USER_ROW, '', current='user2')
+        keep(dialog, 'password_dialog_current.png')
+        self.assertEqual(result, 2)
         self.keys(['ret'], None)
         self.machine.wait_for_log(r'Setup: password of question \d+ cleared')
         self.machine.press('f10')

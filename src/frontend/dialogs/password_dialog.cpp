@@ -64,7 +64,7 @@ using enum LayoutAttr;
 constexpr int32_t PanelX = 232;
 constexpr int32_t PanelY = 234;
 constexpr int32_t PanelWidth = 560;
-constexpr int32_t PanelHeight = 264;
+constexpr int32_t PanelHeight = 280;
 constexpr int32_t RowWidth = 512;
 constexpr int32_t FieldX = 256;
 constexpr int32_t FieldWidth = 256;
