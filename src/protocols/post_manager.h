@@ -81,5 +81,7 @@ struct LOGO_INVALIDATE_PROTOCOL {
     EFI_STATUS (*InvalidateBootLogo)();
 };
 
-// Installed with a null interface while a boot option is being started.
-constexpr EFI_GUID BOOT_IN_PROGRESS_PROTOCOL_GUID = "C8AC3A9A-3AEA-4526-A2A3-B57E7F68C37E"_guid;
+// Installed with a null interface while a boot entry is being started.
+struct BOOT_IN_PROGRESS_PROTOCOL {
+    static constexpr EFI_GUID Guid = "C8AC3A9A-3AEA-4526-A2A3-B57E7F68C37E"_guid;
+};

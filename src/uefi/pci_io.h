@@ -50,3 +50,4 @@ struct EFI_PCI_IO_PROTOCOL {
     uint64_t RomSize;
     void* RomImage;
 };
+static_assert(offsetof(EFI_PCI_IO_PROTOCOL, Pci) == 48 && offsetof(EFI_PCI_IO_PROTOCOL, GetLocation) == 112);

@@ -3,7 +3,6 @@ a partition table: the engine finds the partition by its signature among the dis
 import struct
 import subprocess
 import uuid
-import zlib
 from pathlib import Path
 
 import machine
@@ -12,34 +11,10 @@ from harness import MachineTest
 
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
 LOADER_PATH = r'\EFI\VELK\LOADER.EFI'
-SECTOR = 512
-DISK_SECTORS = (64 << 20) // SECTOR
+DISK_SECTORS = (64 << 20) // machine.SECTOR
 FIRST = 2048
-COUNT = (40 << 20) // SECTOR
-SYSTEM_PARTITION = uuid.UUID('C12A7328-F81F-11D2-BA4B-00A0C93EC93B')
+COUNT = (40 << 20) // machine.SECTOR
 OPTION = 0x0100
-
-
-def partition_table(partition):
-    """The protective MBR, then the GPT headers and entries at both ends of the disk."""
-    entry = struct.pack('<16s16sQQQ72s', SYSTEM_PARTITION.bytes_le, partition.bytes_le, FIRST, FIRST + COUNT - 1, 0,
-                        'Velk'.encode('utf-16-le'))
-    entries = entry.ljust(128 * 128, b'\0')
-    last = DISK_SECTORS - 1
-
-    def header(current, backup, entries_at):
-        fields = [b'EFI PART', 0x00010000, 92, 0, 0, current, backup, 34, last - 33, uuid.uuid4().bytes_le, entries_at,
-                  128, 128, zlib.crc32(entries)]
-        layout = '<8sIIIIQQQQ16sQIII'
-        crc = zlib.crc32(struct.pack(layout, *fields))
-        fields[3] = crc
-        return struct.pack(layout, *fields).ljust(SECTOR, b'\0')
-
-    mbr = bytearray(SECTOR)
-    mbr[446:462] = struct.pack('<B3sB3sII', 0, b'\0\x02\0', 0xEE, b'\xff\xff\xff', 1, min(last, 0xFFFFFFFF))
-    mbr[510:512] = b'\x55\xaa'
-    return [(0, bytes(mbr)), (1, header(1, last, 2)), (2, entries), (last - 32, entries),
-            (last, header(last, 1, last - 32))]
 
 
 def node(kind, sub_kind, data):
@@ -59,17 +34,12 @@ def load_option(description, path):
 class ShortFormBoot(MachineTest):
     def make_disk(self, partition):
         volume = self.folder / 'esp.img'
-        machine.make_fat_image(volume, COUNT * SECTOR, 'VELKESP')
+        machine.make_fat_image(volume, COUNT * machine.SECTOR, 'VELKESP')
         subprocess.run(['mmd', '-i', volume, '::EFI', '::EFI/VELK'], check=True)
         subprocess.run(['mcopy', '-i', volume, LOADER, '::EFI/VELK/LOADER.EFI'], check=True)
         disk = self.folder / 'disk.img'
-        with open(disk, 'wb') as image:
-            image.truncate(DISK_SECTORS * SECTOR)
-            for sector, data in partition_table(partition):
-                image.seek(sector * SECTOR)
-                image.write(data)
-            image.seek(FIRST * SECTOR)
-            image.write(volume.read_bytes())
+        machine.write_partitioned_disk(
+            disk, DISK_SECTORS, [machine.Partition(FIRST, COUNT, volume.read_bytes(), 'Velk', unique=partition)])
         return disk
 
     def test_a_loader_on_a_partitioned_disk_is_started_by_its_short_form_option(self):
@@ -78,8 +48,7 @@ class ShortFormBoot(MachineTest):
         self.machine.seed_variable(f'Boot{OPTION:04X}', nvram.GLOBAL,
                                    load_option('Loader on the disk', short_form_path(partition)))
         self.machine.seed_variable('BootOrder', nvram.GLOBAL, struct.pack('<H', OPTION))
-        self.machine.start('-drive', f'if=none,id=disk,format=raw,file={machine.escaped(disk)}',
-                           '-device', 'virtio-blk-pci,drive=disk')
+        self.machine.start(disk=disk)
         self.machine.wait_for_log(rf'Setup: booting Boot{OPTION:04X}')
         self.machine.wait_for_log(r'Setup: starting the boot image')
         # The loader has no entries, and says so on its own screen; it does not return to the flow.

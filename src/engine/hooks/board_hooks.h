@@ -3,6 +3,7 @@
 // prepare the hardware before the reset that ends setup; and three platform checks of the front end.
 #pragma once
 
+#include "uefi/base.h"
 #include "uefi/device_path.h"
 
 void AdjustSetupItemsDefault();
@@ -19,5 +20,5 @@ EFI_STATUS PublishSecureBootState();
 
 EFI_STATUS ReadPlatformVariant(uint8_t* variant, uint8_t* flag);
 bool CheckCpuSignature();
-// 1 for a SATA or NVMe controller that is not the chipset's own SATA function, else 0.
+// 1 for a SATA or non-volatile memory controller of the processor's own, 0 for the chipset's and anything else.
 uint8_t ClassifyStorageController(const EFI_DEVICE_PATH_PROTOCOL* path);

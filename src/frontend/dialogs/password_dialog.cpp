@@ -9,6 +9,7 @@
 #include "engine/security/drive_passwords.h"
 #include "engine/security/passwords.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/display_routines.h"
@@ -495,20 +496,17 @@ void OnPasswordConfirm(PAGE_ITEM* item)
         ReturnToPage(ReturnFocus::CurrentItem);
         return;
     case PasswordClearOffered:
-        FillMessageBoxPage({Str::WarningTitle, Str::ClearOldPasswordQuestion}, ConfirmClearPassword);
-        break;
+        AskToConfirm({Str::WarningTitle, Str::ClearOldPasswordQuestion}, ConfirmClearPasswordCode);
+        return;
     case PasswordInvalid:
-        FillMessageBoxPage({Str::ErrorTitle, Str::InvalidPassword}, ConfirmRetryPassword);
-        break;
+        AskToConfirm({Str::ErrorTitle, Str::InvalidPassword}, ConfirmRetryPasswordCode);
+        return;
     case PasswordWrongCurrent:
-        FillMessageBoxPage({Str::ErrorTitle, Str::InvalidCurrentPasswordRetry}, ConfirmRetryPassword);
-        break;
+        AskToConfirm(InvalidCurrentPasswordMessage, ConfirmRetryPasswordCode);
+        return;
     default:
         return;
     }
-    PrepareDialogPage(MessageBoxPage);
-    PAGE_NODE* ok = FindNodeByOwnId(MessageBoxPage, MessageBoxOkId);
-    ShowDialogPage(MessageBoxPage, ok ? ok->item : nullptr);
 }
 
 void ClosePasswordDialog(PAGE_ITEM* item)

@@ -35,12 +35,6 @@ enum PasswordCheck : uint64_t {
     PasswordWrongCurrent = 4,
 };
 
-// The confirmation codes of the two questions that the dialog asks through the message box.
-enum : uint32_t {
-    ConfirmClearPassword = 18,
-    ConfirmRetryPassword = 19,
-};
-
 extern PAGE_NODE* PasswordPage;
 // 1 while the current-password row is shown because the question has a password.
 extern uint8_t CurrentPasswordRequired;

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "engine/forms/callbacks.h"
+#include "engine/forms/conditions.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
@@ -10,8 +11,10 @@
 #include "engine/setup_data.h"
 #include "engine/setup_entry.h"
 #include "engine/text/strings.h"
+#include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
@@ -385,6 +388,9 @@ PAGE_NODE* BuildFormPage(uint16_t pageIndex)
         if (MapControl(control).widgetType == WidgetNone && control.type != ControlType::Submenu &&
             control.type != ControlType::Subtitle)
             return true;
+        // A control that stands for a list gets its groups each time the page opens.
+        if (control.conditionOp && GetConditionTestValue(control, nullptr) == 0xFFFF)
+            return true;
         if (!BuildControlNodes(list, &control))
             return false;
         // The group just appended is the list's last child.
@@ -507,7 +513,7 @@ void OnLeaveFormPage()
     if (record && record->parentPageId > 1 && record->parentPageId != RootPageIndex)
         SelectFormPage(record->parentPageId);
     else
-        LeaveSetup(false);
+        ConfirmExitWithoutSaving();
 }
 
 bool BuildFrame()
@@ -549,6 +555,37 @@ PAGE_NODE* FindFormPage(uint16_t pageIndex)
     return BuildFormPage(pageIndex);
 }
 
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
+{
+    for (const FormPage& page : FormPages) {
+        if (page.pageIndex == pageIndex)
+            return page.node;
+    }
+    return nullptr;
+}
+
+void ForgetFormPage(uint16_t pageIndex)
+{
+    for (size_t i = 0; i < FormPages.size(); ++i) {
+        PAGE_NODE* node = FormPages[i].node;
+        if (FormPages[i].pageIndex != pageIndex)
+            continue;
+        DetachPageWidgets(node);
+        if (CurrentFormPage == node)
+            CurrentFormPage = nullptr;
+        if (node->parent)
+            RemoveChildNode(node->parent, node);
+        FreeItemTree(node);
+        FormPages.RemoveIf([node](const FormPage& page) { return page.node == node; });
+        return;
+    }
+}
+
+const STYLE_TABLE_ROW* FormPageStyles()
+{
+    return FrameStyles;
+}
+
 void SelectFormPage(uint16_t pageIndex)
 {
     PAGE_NODE* page = FindFormPage(pageIndex);
@@ -557,6 +594,13 @@ void SelectFormPage(uint16_t pageIndex)
         return;
     }
     PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, page->item->formId);
+    RebuildDynamicItems(page, static_cast<SETUP_PAGE_RECORD*>(page->item->payload));
+    if (PAGE_NODE* list = FindFirstItemList(page)) {
+        for (PAGE_NODE* group = FirstChild(list); group; group = group->next) {
+            if (group->HasItem() && group->item->classCode == ItemClass::ControlGroup && !group->item->focusCallback)
+                group->item->focusCallback = OnItemFocus;
+        }
+    }
     CurrentItem = page->item;
     ShowFormPage(page);
 }
@@ -570,6 +614,7 @@ void EnterAdvancedMode()
             return;
         InvokeAllCallbacks(RequestFormOpen);
         // The working values come again from storage, with the standard defaults where a variable is missing.
+        LoadDefaultVariables();
         if (EFI_ERROR(LoadVariableCache(StandardDefaults.get()))) {
             FreeOriginalVariables();
             return;
@@ -577,6 +622,7 @@ void EnterAdvancedMode()
         InvokeAllCallbacks(RequestRetrieve);
         FreeOriginalVariables();
         RunHook(HOOK_SETUP_ENTERED);
+        TakeSessionEntryState();
         FormPages.Reset();
         if (!BuildFrame())
             return;

@@ -13,3 +13,9 @@ void SaveAndLeaveSetup();
 void SelectFormPage(uint16_t pageIndex);
 // The page node of an engine page, built on first need; null when the page cannot be built.
 PAGE_NODE* FindFormPage(uint16_t pageIndex);
+// The same without building it; null when it was not built.
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex);
+// Throws the page's nodes away, so that it is built from its record when it is shown next.
+void ForgetFormPage(uint16_t pageIndex);
+struct STYLE_TABLE_ROW;
+const STYLE_TABLE_ROW* FormPageStyles();

@@ -3,6 +3,7 @@
 #include "engine/forms/ifr_fields.h"
 #include "engine/security/passwords.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/dialogs/password_dialog.h"
 #include "frontend/widget_events.h"
@@ -11,6 +12,7 @@
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/forms/forms_fixture.h"
 #include "tests/host/support/test.h"
+#include "toolkit/deferred_call.h"
 
 #include <cstring>
 #include <string>
@@ -47,6 +49,7 @@ struct Dialog : DialogFixture {
         engine.variableId = PasswordVariable;
         const std::vector<uint8_t> none(81, 0);
         REQUIRE(StoreControlValue(PasswordVariable, 0, 81, none.data()) == EFI_SUCCESS);
+        StartExitActions();
         plainItem = ItemOf(Control(Plain));
         engineItem = ItemOf(engine);
     }
@@ -97,6 +100,13 @@ void Erase(uint32_t ownId)
     char16_t character = 8;
     uint32_t event = static_cast<uint32_t>(CONTROL_ACTION::Backspace);
     HandleWidgetEvent(reinterpret_cast<uint64_t>(FieldItem(ownId)), &event, &character);
+}
+
+// A button of the message box, whose action runs once the button's own event is over.
+void Answer(uint32_t ownId)
+{
+    Press(MessageBoxPage, ownId);
+    CDeferredCallList::GetInstance()->RunPending();
 }
 
 bool RowShown(uint32_t ownId)
@@ -157,7 +167,7 @@ TEST_CASE("a new engine password is stored encoded, asked for next time, and cle
     CHECK(dialog.shown.back() == MessageBoxPage);
     CHECK(TextOf(MessageBoxPage, MessageBoxTitleId) == Str::ErrorTitle);
     CHECK(TextOf(MessageBoxPage, MessageBoxTextId) == Str::InvalidCurrentPasswordRetry);
-    Press(MessageBoxPage, MessageBoxOkId);
+    Answer(MessageBoxOkId);
     CHECK(dialog.shown.back() == PasswordPage);
     CHECK(RowShown(CurrentPasswordRowId));
 
@@ -166,7 +176,7 @@ TEST_CASE("a new engine password is stored encoded, asked for next time, and cle
     Press(PasswordPage, PasswordOkId);
     CHECK(PasswordResult == PasswordClearOffered);
     CHECK(TextOf(MessageBoxPage, MessageBoxTextId) == Str::ClearOldPasswordQuestion);
-    Press(MessageBoxPage, MessageBoxOkId);
+    Answer(MessageBoxOkId);
     CHECK(Stored(PasswordVariable, EngineOffset, 40) == std::vector<uint8_t>(40, 0));
 
     // Nothing that was typed is left anywhere in the pool, freed blocks included.
