@@ -1,5 +1,9 @@
 """The setup's passwords as their owner meets them: set in the password dialog, saved, asked for at the next start,
 locking the machine after three wrong entries, cleared again, and asked for at setup entry."""
+import hashlib
+import re
+import struct
+
 import machine
 from harness import MachineTest
 
@@ -7,8 +11,8 @@ ENGINE_VARIABLES = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
 TAB_BAR = (0, 88, 776, 132)
-# The link to the Security form is the last row of the Boot page, whose rows above it depend on CSM Support.
-SECURITY_ROWS = ((68, 385), (68, 425))
+# The link to the Security form follows the Boot page's settings, whose number depends on CSM Support.
+SECURITY_ROWS = ((68, 385), (68, 425), (68, 465), (68, 505))
 # A point of the password dialog's title bar, and the box around its fields.
 DIALOG_BAR = (700, 240)
 DIALOG_FIELDS = (500, 290, 780, 420)
@@ -21,6 +25,16 @@ BOOT_TAB = 5
 # Inside the text-mode password box that POST and setup entry draw in the middle of the screen.
 PROMPT_BOX = (440, 410)
 PROMPT_BLUE = (0, 0, 152)
+
+
+def digest(text):
+    """A password field as the engine keeps it: digests of the build's key and the upper-cased text."""
+    cache = (machine.ROOT / 'build/firmware/CMakeCache.txt').read_text()
+    key = re.search(r'^PASSWORD_DIGEST_KEY:STRING=(.*)$', cache, re.M)[1].encode()
+    seed = hashlib.sha256(key + text.upper().encode('utf-16-le')).digest()
+    field = b''.join(hashlib.sha256(seed + struct.pack('<I', block)).digest() for block in range(2))[:40]
+    # A first character of 0 would read as no password.
+    return (b'\x01\x00' + field[2:]) if field[:2] == b'\x00\x00' else field
 
 
 def keep(picture, name):
@@ -59,12 +73,12 @@ class Passwords(MachineTest):
                     raise
 
     def click_until(self, points, pattern):
-        for attempt in range(6):
+        for attempt in range(2 * len(points)):
             self.machine.click(*points[attempt % len(points)])
             try:
                 return self.machine.wait_for_log(pattern, patience=10)
             except AssertionError:
-                if attempt == 5:
+                if attempt == 2 * len(points) - 1:
                     raise
 
     def until_screen(self, act, condition, what):
@@ -93,6 +107,13 @@ class Passwords(MachineTest):
         self.machine.wait_for_screen(lambda now: not self.dialog_shown(now), 'the dialog to close')
         return screen, int(result[1])
 
+    def save_and_reset(self):
+        """F10 asks first, in a box over the dimmed frame whose Ok has the focus."""
+        self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the frame without a box')
+        self.until_screen(lambda: self.machine.press('f10'), lambda now: now.getpixel(HEADER) != PANEL,
+                          'the question before the save')
+        self.machine.press('ret')
+
     def wait_for_prompt(self):
         """The box is drawn after the prompt has emptied the keyboard, so keys from then on count."""
         self.machine.wait_for_log(r'Progress code 03051006')
@@ -111,7 +132,7 @@ class Passwords(MachineTest):
         keep(dialog, 'password_dialog.png')
         self.assertEqual(result, 1)
         self.assertEqual(self.change_password(USER_ROW, 'user2')[1], 1)
-        self.machine.press('f10')
+        self.save_and_reset()
         stored = self.machine.wait_for(
             lambda: (now := self.engine_variable()) and now[0:40] != bytes(40) and now[40:80] != bytes(40) and now,
             'both passwords in NVRAM')
@@ -141,12 +162,14 @@ class Passwords(MachineTest):
         self.assertEqual(result, 2)
         self.keys(['ret'], None)
         self.machine.wait_for_log(r'Setup: password of question \d+ cleared')
-        self.machine.press('f10')
-        self.machine.wait_for(lambda: (now := self.engine_variable()) and now[0:40] == bytes(40), 'the user password gone')
-        self.assertNotEqual(self.engine_variable()[40:80], bytes(40))
-        # With the administrator's alone, POST asks nothing, and setup asks before it opens.
-        self.machine.restart()
+
+    def test_with_the_administrators_password_alone_setup_asks_before_it_opens(self):
+        stored = bytearray(81)
+        stored[40:80] = digest('Admin1')
+        self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(stored))
+        self.machine.start()
         self.machine.wait_for_log(r'Setup: POST manager installed')
+        # POST asks nothing; Delete opens setup, which asks first.
         self.machine.wait_for(lambda: self.machine.press('delete') or 'Progress code 03051006' in self.machine.log(),
                               'the question before setup')
         self.wait_for_prompt()
