@@ -345,7 +345,11 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
     prompt->layoutKind = LayoutKind::TextLimits;
     prompt->widgetType = WidgetStaticText;
     const bool isSubtitle = control->questionOp && control->questionOp->OpCode == EFI_IFR_SUBTITLE_OP;
-    if (control->type == ControlType::Submenu || control->type == ControlType::StaticLink) {
+    // A link, and an action as well, is a button over its whole row that Enter and a click run; neither has a value
+    // beside it (an action's would cover its button).
+    const bool isButton = control->type == ControlType::Submenu || control->type == ControlType::StaticLink ||
+                          control->type == ControlType::Action;
+    if (isButton) {
         prompt->widgetType = WidgetTextButton;
         prompt->lookupId = LookupLink;
         prompt->actionFlag = 1;
@@ -361,7 +365,7 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
         prompt->lookupId = LookupPlainText;
     }
     AppendChildNode(group, prompt);
-    if (isSubtitle || control->type == ControlType::Submenu || control->type == ControlType::StaticLink)
+    if (isSubtitle || isButton)
         return true;
 
     PAGE_NODE* value = NewNode(ItemOrigin::EngineControl, ItemClass::ControlValue, control);

@@ -5,9 +5,11 @@
 #include "engine/boot/exit_actions.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/setup_hotkeys.h"
+#include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/fan/fan_page.h"
+#include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
@@ -71,8 +73,14 @@ void OnModeSwitchKey(void*, void*, void*)
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
         OnSimpleModeButton(nullptr, nullptr);
 }
-void OnBootMenuKey(void*, void*, void*) {}
-void OnPrintScreenKey(void*, void*, void*) {}
+void OnBootMenuKey(void*, void*, void*)
+{
+    OnBootMenuKey();
+}
+void OnPrintScreenKey(void*, void*, void*)
+{
+    OnPrintScreenKey();
+}
 void OnFanControlKey(void*, void*, void*)
 {
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))

@@ -49,7 +49,8 @@ int32_t pageTimer = -1;
 bool pageTimerUnavailable = false;
 
 // The row of a control group. Its children lie where their styles put them; when the focus enters one of them the
-// group's item hears that it was selected.
+// group's item hears that it was selected, and the row stands for that child in the list above. The keys its
+// children leave, Up and Down among them, go on to the list.
 class CControlGroupPanel final : public CSetupItemWidget {
 public:
     explicit CControlGroupPanel(CWidget* parent) : CSetupItemWidget{parent} {}
@@ -57,9 +58,15 @@ public:
     void OnWidgetEvent(uint32_t code) override
     {
         ItemKeepAlive keep{this};
-        if (code == WIDGET_EVENT_FOCUS_IN)
+        if (code == WIDGET_EVENT_FOCUS_IN) {
+            TakeFocusIn(false);
             CallItem(ItemSelected);
-        CSetupItemWidget::OnWidgetEvent(code);
+            return;
+        }
+        // A closed popup leaves the row raised above its siblings: the list takes its own order back.
+        if (code == WIDGET_EVENT_RELAYOUT)
+            ReorderParent();
+        DeliverUp(code);
     }
 
 private:

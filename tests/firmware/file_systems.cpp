@@ -22,6 +22,7 @@ struct Volume : EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
         uint32_t index;
         DevicePath end;
     } path{};
+    std::vector<uint8_t> ownPath;
 };
 
 struct File : EFI_FILE_PROTOCOL {
@@ -45,13 +46,40 @@ std::u16string Folded(std::u16string_view text)
     return folded;
 }
 
-const std::vector<uint8_t>* Contents(const File& file)
+std::vector<uint8_t>* Contents(const File& file)
 {
-    for (const auto& [name, data] : file.volume->state.files) {
+    for (auto& [name, data] : file.volume->state.files) {
         if (Folded(name) == file.name)
             return &data;
     }
     return nullptr;
+}
+
+uint64_t UsedBytes(const FileSystemVolume& volume)
+{
+    uint64_t used = 0;
+    for (const auto& [name, data] : volume.files)
+        used += data.size();
+    return used;
+}
+
+EFI_STATUS Write(EFI_FILE_PROTOCOL* self, size_t* size, const void* buffer)
+{
+    auto* file = static_cast<File*>(self);
+    std::vector<uint8_t>* data = Contents(*file);
+    if (!file->volume->state.writable)
+        return EFI_WRITE_PROTECTED;
+    if (!data)
+        return EFI_UNSUPPORTED;
+    const uint64_t end = file->position + *size;
+    const uint64_t room = file->volume->state.volumeSize - (UsedBytes(file->volume->state) - data->size());
+    const size_t fits = end <= room ? *size : room > file->position ? size_t(room - file->position) : 0;
+    if (data->size() < file->position + fits)
+        data->resize(file->position + fits);
+    std::memcpy(data->data() + file->position, buffer, fits);
+    file->position += fits;
+    *size = fits;
+    return end <= room ? EFI_SUCCESS : EFI_VOLUME_FULL;
 }
 
 EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
@@ -64,12 +92,14 @@ EFI_STATUS Close(EFI_FILE_PROTOCOL* self)
 
 EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode, uint64_t);
 
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer);
+
 EFI_STATUS Read(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer)
 {
     auto* file = static_cast<File*>(self);
     const std::vector<uint8_t>* data = Contents(*file);
     if (!data)
-        return EFI_DEVICE_ERROR;
+        return ReadEntry(*file, size, buffer);
     const size_t count = file->position >= data->size() ? 0 : std::min(*size, size_t(data->size() - file->position));
     std::memcpy(buffer, data->data() + file->position, count);
     file->position += count;
@@ -114,7 +144,12 @@ EFI_STATUS GetInfo(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, size_t* size, 
     auto* file = static_cast<File*>(self);
     if (*type == EFI_FILE_SYSTEM_INFO::Guid)
         return GiveInfo(size, buffer, file->volume->state.label,
-                        EFI_FILE_SYSTEM_INFO{0, false, 8 << 20, 4 << 20, 512, {}},
+                        EFI_FILE_SYSTEM_INFO{0,
+                                             !file->volume->state.writable,
+                                             file->volume->state.volumeSize,
+                                             file->volume->state.volumeSize - UsedBytes(file->volume->state),
+                                             512,
+                                             {}},
                         offsetof(EFI_FILE_SYSTEM_INFO, VolumeLabel));
     if (*type == EFI_FILE_INFO::Guid) {
         const std::vector<uint8_t>* data = Contents(*file);
@@ -126,15 +161,65 @@ EFI_STATUS GetInfo(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, size_t* size, 
     return EFI_UNSUPPORTED;
 }
 
+// A folder's entries, as FAT gives them: "." and ".." first in a subfolder, then files and folders by name.
+std::vector<std::pair<std::u16string, bool>> Entries(const File& folder)
+{
+    std::vector<std::pair<std::u16string, bool>> entries;
+    const std::u16string prefix = folder.name.empty() ? u"" : folder.name + u"\\";
+    if (!folder.name.empty())
+        entries = {{u".", true}, {u"..", true}};
+    for (const auto& [name, data] : folder.volume->state.files) {
+        const std::u16string path = Folded(name);
+        if (!path.starts_with(prefix))
+            continue;
+        const std::u16string rest = name.substr(name.size() - (path.size() - prefix.size()));
+        const size_t slash = rest.find(u'\\');
+        std::pair<std::u16string, bool> entry{rest.substr(0, slash), slash != std::u16string::npos};
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+EFI_STATUS ReadEntry(File& folder, size_t* size, void* buffer)
+{
+    const auto entries = Entries(folder);
+    if (folder.position >= entries.size()) {
+        *size = 0;
+        return EFI_SUCCESS;
+    }
+    const auto& [name, isFolder] = entries[folder.position];
+    EFI_FILE_INFO info{};
+    info.Attribute = isFolder ? EFI_FILE_DIRECTORY : EFI_FILE_ARCHIVE;
+    if (!isFolder) {
+        File probe{};
+        probe.volume = folder.volume;
+        probe.name = (folder.name.empty() ? u"" : folder.name + u"\\") + Folded(name);
+        info.FileSize = info.PhysicalSize = Contents(probe) ? Contents(probe)->size() : 0;
+    }
+    const EFI_STATUS status = GiveInfo(size, buffer, name, info, offsetof(EFI_FILE_INFO, FileName));
+    if (!EFI_ERROR(status))
+        ++folder.position;
+    return status;
+}
+
 File* NewFile(Volume* volume, std::u16string name)
 {
     auto* file = new File{};
     file->Revision = 0x00010000;
     file->Open = Open;
     file->Close = Close;
-    file->Delete = [](EFI_FILE_PROTOCOL* self) { return Close(self), EFI_WARN_DELETE_FAILURE; };
+    file->Delete = [](EFI_FILE_PROTOCOL* self) {
+        auto* file = static_cast<File*>(self);
+        const bool removable = file->volume->state.writable && Contents(*file);
+        if (removable)
+            std::erase_if(file->volume->state.files,
+                          [&](const auto& each) { return Folded(each.first) == file->name; });
+        Close(self);
+        return removable ? EFI_SUCCESS : EFI_WARN_DELETE_FAILURE;
+    };
     file->Read = Read;
-    file->Write = [](EFI_FILE_PROTOCOL*, size_t*, const void*) { return EFI_WRITE_PROTECTED; };
+    file->Write = Write;
     file->GetPosition = GetPosition;
     file->SetPosition = SetPosition;
     file->GetInfo = GetInfo;
@@ -151,7 +236,7 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     auto* from = static_cast<File*>(self);
     if (!name || !opened)
         return EFI_INVALID_PARAMETER;
-    if (mode & EFI_FILE_MODE_WRITE)
+    if ((mode & EFI_FILE_MODE_WRITE) && !from->volume->state.writable)
         return EFI_WRITE_PROTECTED;
     std::u16string path = Folded(name);
     if (!from->name.empty() && name[0] != u'\\')
@@ -159,19 +244,26 @@ EFI_STATUS Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char1
     File probe{};
     probe.volume = from->volume;
     probe.name = path;
-    if (!path.empty() && !Contents(probe))
-        return EFI_NOT_FOUND;
+    const bool folder = std::any_of(from->volume->state.files.begin(), from->volume->state.files.end(),
+                                    [&](const auto& each) { return Folded(each.first).starts_with(path + u"\\"); });
+    if (!path.empty() && !Contents(probe) && !folder) {
+        if (!(mode & EFI_FILE_MODE_CREATE))
+            return EFI_NOT_FOUND;
+        from->volume->state.files[path];
+    }
     *opened = NewFile(from->volume, path);
     return EFI_SUCCESS;
 }
 
 } // namespace
 
-FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo)
+FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo, std::vector<uint8_t> devicePath)
 {
     Volume& volume = Volumes().emplace_back();
     volume.Revision = 0x00010000;
     volume.OpenVolume = [](EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root) {
+        if (!static_cast<Volume*>(self)->state.mediaPresent)
+            return EFI_NO_MEDIA;
         *root = NewFile(static_cast<Volume*>(self), u"");
         return EFI_SUCCESS;
     };
@@ -183,7 +275,11 @@ FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo)
     volume.path.end = EndOfDevicePath;
     volume.blockIo.Revision = 0x00010000;
     volume.blockIo.Media = &volume.media;
-    InstallProtocol(volume.state.handle, DevicePath::Guid, &volume.path);
+    volume.ownPath = std::move(devicePath);
+    if (volume.ownPath.empty())
+        InstallProtocol(volume.state.handle, DevicePath::Guid, &volume.path);
+    else
+        InstallProtocol(volume.state.handle, DevicePath::Guid, volume.ownPath.data());
     InstallProtocol(volume.state.handle, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, &volume);
     if (withBlockIo)
         InstallProtocol(volume.state.handle, EFI_BLOCK_IO_PROTOCOL::Guid, &volume.blockIo);

@@ -16,9 +16,16 @@ struct FileSystemVolume {
     std::map<std::u16string, std::vector<uint8_t>> files; // path from the root, such as u"pictures\\a.png"
     bool withBlockIo = true;
     size_t openFiles = 0;
+    // A writable volume takes new files and writes until its files fill the volume size; a full one writes what
+    // fits and says so, as FAT does.
+    bool writable = false;
+    uint64_t volumeSize = 8 << 20;
+    // Without its medium the volume's root does not open.
+    bool mediaPresent = true;
 };
 
-// The volume joins the handle database in the order of the calls.
-FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo = true);
+// The volume joins the handle database in the order of the calls. Without a device path of its own it has a vendor
+// node of the simulation.
+FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo = true, std::vector<uint8_t> devicePath = {});
 
 } // namespace sim

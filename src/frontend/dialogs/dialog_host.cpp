@@ -7,6 +7,7 @@
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/language_popup.h"
 #include "frontend/dialogs/popup_list.h"
+#include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
@@ -165,6 +166,15 @@ void* NewDialogListArray(PAGE_NODE* node)
     if (root == PopupListPage && node->ownId == PopupListOwnId && node->item->classCode == ItemClass::ListItem) {
         texts = PopupListTexts;
         count = PopupListEntries.count;
+    } else if (root == CapturePopupRoot && node->ownId == CaptureListId &&
+               node->item->classCode == ItemClass::CancelList) {
+        auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
+        if (list->layout.second) {
+            int32_t request = -1;
+            list->layout.second(node->item, &request);
+        }
+        texts = list->texts;
+        count = list->count;
     } else if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot ||
                 root == BootMenuRoot) &&
                (node->item->classCode == ItemClass::ListItem || node->item->classCode == ItemClass::IndexList)) {

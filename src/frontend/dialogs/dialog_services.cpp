@@ -8,9 +8,9 @@
 #include "frontend/dialogs/password_dialog.h"
 #include "frontend/dialogs/popup_list.h"
 #include "frontend/dialogs/progress_box.h"
+#include "frontend/files/volume_list.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/edit_services.h"
-#include "uefi/simple_file_system.h"
 
 PAGE_NODE* (*BuildOcProfilePopup)(void* handler) = nullptr;
 
@@ -124,7 +124,9 @@ void RestoreDialogMembers()
 
 EFI_STATUS LaunchOcProfilePopup(void* handler)
 {
-    if (LocateHandles(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid).empty()) {
+    // Profiles live on USB drives only: a disk's volume is no place for them.
+    if (EFI_ERROR(InitVolumeList()) || VolumeList.UsbCount == 0) {
+        FreeVolumeList();
         ShowMessageBoxByIds(NoProfileVolumeTitle, NoProfileVolumeText, MessageBoxOk, nullptr);
         return EFI_LOAD_ERROR;
     }

@@ -200,6 +200,16 @@ EFI_STATUS BuildMessageBoxPage()
     return EFI_SUCCESS;
 }
 
+EFI_STATUS BuildLoneOkMessageBoxPage()
+{
+    SetOkStyleX(MessageBoxLoneOkX);
+    const EFI_STATUS status = BuildMessageBoxPage();
+    SetOkStyleX(MessageBoxOkX);
+    if (PAGE_NODE* cancel = EFI_ERROR(status) ? nullptr : FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId))
+        RemoveChildNode(cancel->parent, cancel);
+    return status;
+}
+
 void FreeMessageBoxPage()
 {
     ReleaseDialogPage(MessageBoxPage);

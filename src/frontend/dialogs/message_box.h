@@ -69,6 +69,8 @@ extern PAGE_NODE* MessageBoxPage;
 extern const MESSAGE_BOX_RECORD NoValidFileMessage;
 
 EFI_STATUS BuildMessageBoxPage();
+// The page as a box with OK alone has it: OK in the middle and no Cancel. Nothing is shown.
+EFI_STATUS BuildLoneOkMessageBoxPage();
 void FreeMessageBoxPage();
 // The x of the OK button in the page's style table, in design units.
 int32_t MessageBoxOkStyleX();

@@ -31,6 +31,9 @@ constexpr auto SideLabelStyle = static_cast<LayoutAttr>(398);
 CToggleSwitch::CToggleSwitch(CWidget* parent) : CSetupItemWidget{parent}
 {
     SetContentInsets(0, 0);
+    // Without pictures the switch draws its own track, whatever colours and border its style gives the frame.
+    if (CWidget* frame = GetWidget())
+        frame->SetDrawsContent(true);
     track = new CWidget(GetContent());
     for (size_t i = 0; i < 2 && track; ++i) {
         side[i] = new CTextLabel(track);

@@ -1,6 +1,8 @@
+#include "tests/firmware/display.h"
 #include "tests/host/support/test.h"
 #include "tests/host/widgets/item_scene.h"
 #include "toolkit/widgets/static_text.h"
+#include "toolkit/widgets/theme.h"
 #include "toolkit/widgets/toggle_switch.h"
 
 TEST_CASE("a switch asks for the other value from the half that shows it, and from Enter")
@@ -24,6 +26,22 @@ TEST_CASE("a switch asks for the other value from the half that shows it, and fr
     Key(u'\r');
     CHECK(ReportsOf(ITEM_EVENT_ACTIVATED).back().value == 1);
     CHECK(ReportsOf(ITEM_EVENT_POINTER_ENTERED).size() == 1);
+}
+
+TEST_CASE("a switch given no style and no pictures draws its track lit on the side of its value")
+{
+    MakeItemScene();
+    auto* toggle = MakeItem<CToggleSwitch>(100, 100, 100, 30, 6);
+    toggle->SetValueKind(ItemValueKind::ITEM_VALUE_BOOLEAN);
+    // Left of each side label: the knob is lit on the "On" half, raised on the "Off" half, and the other half
+    // keeps the track's colour.
+    const auto at = [](int32_t x) { return sim::Screen().At(size_t(x), 115); };
+    for (const uint8_t on : {1, 0, 1}) {
+        toggle->SetValue(PoolValue(on), 1);
+        RunRounds(2);
+        CHECK(at(on ? 110 : 160) == (on ? Theme::Accent : Theme::Raised));
+        CHECK(at(on ? 160 : 110) == Theme::Panel);
+    }
 }
 
 TEST_CASE("a disabled or hidden switch ignores the pointer")

@@ -1,5 +1,6 @@
 #include "tests/host/support/test.h"
 #include "tests/host/widgets/item_scene.h"
+#include "toolkit/layout_manager.h"
 #include "toolkit/widgets/horizontal_list_container.h"
 #include "toolkit/widgets/text_button.h"
 #include "toolkit/widgets/vertical_list_container.h"
@@ -75,6 +76,30 @@ TEST_CASE("a list stacks its rows and keeps the focused one in view")
     RunFor(150);
     CHECK(Focused() == rows[0]->GetWidget());
     CHECK(list->GetContentWidget()->GetY() == 0);
+}
+
+TEST_CASE("a row raised to paint over the others keeps its place, and takes its order back when asked")
+{
+    MakeItemScene();
+    auto* list = MakeItem<CVerticalListContainer>(0, 0, 300, 200);
+    const auto rows = Fill(list, 4, 280, 40);
+    CWidget* content = list->GetContentWidget();
+    rows[1]->GetWidget()->BringToFront();
+    REQUIRE(content->GetLastChild() == rows[1]->GetWidget());
+    // A row that grows lays the list out again while the raised one is still on top.
+    rows[2]->GetWidget()->SetHeight(60);
+    const int32_t expected[] = {0, 40, 80, 140};
+    for (size_t i = 0; i < rows.size(); ++i)
+        CHECK(rows[i]->GetWidget()->GetY() == expected[i]);
+    // Up and Down follow the order of the rows once the raised one is put back.
+    content->GetLayoutManager()->ApplyOrder(content);
+    CHECK(content->GetLastChild() == rows[3]->GetWidget());
+    CApplication::GetInstance()->SetFocus(rows[1]->GetWidget());
+    Key(SCAN_DOWN);
+    CHECK(Focused() == rows[2]->GetWidget());
+    Key(SCAN_UP);
+    Key(SCAN_UP);
+    CHECK(Focused() == rows[0]->GetWidget());
 }
 
 TEST_CASE("page keys move the list by whole rows, and a drag scrolls it within its bounds")

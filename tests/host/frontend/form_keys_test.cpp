@@ -1,0 +1,260 @@
+// Keys and clicks on the advanced mode's form pages: the focus walks the rows, a changed one-of stays where it was,
+// the Exit page's actions show and take clicks, and switches show their value.
+#include "board/drivers/pointer_service.h"
+#include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/control_binding.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/graphical_setup.h"
+#include "frontend/page_display.h"
+#include "frontend/page_tree.h"
+#include "frontend/pages/advanced_frame.h"
+#include "frontend/widget_events.h"
+#include "generated/string_ids.h"
+#include "tests/firmware/display.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
+#include "tests/firmware/processor.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+#include "toolkit/focus_manager.h"
+#include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/theme.h"
+
+#include <string>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+
+void EnterSetup()
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+}
+
+// The tab that many steps right of the start tab, with its page shown.
+void OpenTab(int steps, EFI_FORM_ID form)
+{
+    EnterSetup();
+    for (int i = 0; i < steps; ++i)
+        sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([form] { return ShownFormId == form; }, 2'000));
+    sim::RunFor(300);
+}
+
+void Press(uint16_t scan)
+{
+    sim::Tap(scan);
+    sim::RunFor(300);
+}
+
+// The board's tablet at a screen position, with the primary button down or up.
+void Tablet(uint32_t x, uint32_t y, bool down)
+{
+    const uint32_t rawX = x * 0x8000 / 1024, rawY = y * 0x8000 / 768;
+    const uint8_t report[6] = {uint8_t(down ? 1 : 0), uint8_t(rawX),      uint8_t(rawX >> 8),
+                               uint8_t(rawY),         uint8_t(rawY >> 8), 0};
+    board::TakeTabletReport(report);
+}
+
+void ClickAt(uint32_t x, uint32_t y)
+{
+    Tablet(x, y, false);
+    sim::RunFor(100);
+    Tablet(x, y, true);
+    sim::RunFor(100);
+    Tablet(x, y, false);
+    sim::RunFor(300);
+}
+
+std::u16string TextOf(PAGE_NODE* node)
+{
+    uint32_t length = 0;
+    char16_t* text = GetNodeTexts(node->item, &length);
+    std::u16string result = text ? std::u16string(text) : std::u16string();
+    FreePoolBuffer(text);
+    return result;
+}
+
+template <typename Match>
+PAGE_NODE* FindNode(PAGE_NODE* node, const Match& match)
+{
+    for (; node; node = node->next) {
+        if (match(node))
+            return node;
+        if (PAGE_NODE* found = FindNode(node->child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+bool IsShownGroup(const PAGE_NODE* node)
+{
+    return node->widgetType == WidgetNavigationPanel && node->widget && node->widget->GetWidget()->GetVisible() &&
+           node->child;
+}
+
+// The prompt of the row that holds the focus.
+std::u16string FocusedPrompt()
+{
+    const CWidget* focused = CSetupItemWidget::FocusManager()->FocusedWidget();
+    PAGE_NODE* node = FindNode(CurrentPageRoot, [focused](const PAGE_NODE* n) {
+        return n->widget && n->widget->GetWidget() == focused && n->parent &&
+               n->parent->widgetType == WidgetNavigationPanel;
+    });
+    return node ? TextOf(node->parent->child) : u"(none)";
+}
+
+// The shown row with this prompt.
+CWidget* Row(const std::u16string& prompt)
+{
+    PAGE_NODE* group =
+        FindNode(CurrentPageRoot, [&](PAGE_NODE* n) { return IsShownGroup(n) && TextOf(n->child) == prompt; });
+    REQUIRE(group);
+    return group->widget->GetWidget();
+}
+
+// The shown rows of the page's list, as the page tree holds them, stand one under another.
+void CheckRowsInOrder()
+{
+    PAGE_NODE* first = FindNode(CurrentPageRoot, [](const PAGE_NODE* n) {
+        return IsShownGroup(n) && n->parent && n->parent->widget && n->parent->widget->GetWidget()->GetVisible();
+    });
+    REQUIRE(first);
+    int32_t last = -1;
+    for (PAGE_NODE* group = first; group; group = group->next) {
+        if (!IsShownGroup(group))
+            continue;
+        const int32_t y = group->widget->GetWidget()->GetScreenY();
+        CHECK(y > last);
+        last = y;
+    }
+}
+
+EFI_STRING_ID BoxText()
+{
+    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, MessageBoxTextId);
+    REQUIRE(node);
+    return node->item->Layout()->stringId;
+}
+
+uint8_t CachedSetupByte(size_t offset)
+{
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
+    REQUIRE(size > offset);
+    return static_cast<uint8_t*>(buffer)[offset];
+}
+
+} // namespace
+
+TEST_CASE("Up and Down step from row to row of a form page, past headings and greyed rows, and a prompt's click "
+          "hands the focus to its row")
+{
+    OpenTab(2, 10009);
+    CHECK(FocusedPrompt() == u"Tuning Mode");
+    const struct {
+        uint16_t key;
+        const char16_t* prompt;
+    } steps[] = {
+        {SCAN_DOWN, u"CPU Ratio Mode"},
+        {SCAN_DOWN, u"Reference Clock (x0.1 MHz)"},
+        {SCAN_UP, u"CPU Ratio Mode"},
+        {SCAN_DOWN, u"Reference Clock (x0.1 MHz)"},
+    };
+    for (const auto& step : steps) {
+        Press(step.key);
+        CHECK(FocusedPrompt() == step.prompt);
+    }
+    CHECK(MatchesReference("frontend/tuning_focus_moved"));
+
+    const CWidget* prompt = Row(u"Tuning Mode");
+    ClickAt(80, uint32_t(prompt->GetScreenY() + 10));
+    CHECK(FocusedPrompt() == u"Tuning Mode");
+}
+
+TEST_CASE("a one-of changed by keys keeps its row in place, and the focus goes on from it")
+{
+    OpenTab(2, 10009);
+    Press(SCAN_DOWN);
+    REQUIRE(FocusedPrompt() == u"CPU Ratio Mode");
+    const int32_t y = Row(u"CPU Ratio Mode")->GetScreenY();
+    // Auto becomes Manual, which shows the ratio's own row beneath.
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(Row(u"CPU Ratio Mode")->GetScreenY() == y);
+    CHECK(Row(u"CPU Ratio")->GetScreenY() > y);
+    CheckRowsInOrder();
+    CHECK(FocusedPrompt() == u"CPU Ratio Mode");
+    CHECK(MatchesReference("frontend/one_of_changed_in_place"));
+    Press(SCAN_DOWN);
+    CHECK(FocusedPrompt() == u"CPU Ratio");
+    Press(SCAN_UP);
+    Press(SCAN_UP);
+    CHECK(FocusedPrompt() == u"Tuning Mode");
+}
+
+TEST_CASE("the Exit page's actions show their names, and Enter or a click runs one")
+{
+    OpenTab(7, 10018);
+    CHECK(FocusedPrompt() == u"Save Changes and Reset");
+    Press(SCAN_DOWN);
+    CHECK(FocusedPrompt() == u"Discard Changes and Exit");
+    CHECK(MatchesReference("frontend/exit_page"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == Str::ExitWithoutSavingQuestion);
+    sim::RunFor(100);
+    sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    sim::RunFor(300);
+
+    const CWidget* row = Row(u"Save Changes");
+    ClickAt(100, uint32_t(row->GetScreenY() + 10));
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == Str::SaveConfigurationQuestion);
+}
+
+TEST_CASE("a check box's switch shows its value, and Enter turns it")
+{
+    constexpr size_t VirtualisationByte = 22;
+    OpenTab(3, 10010);
+    sim::Tap(u'\r'); // CPU Configuration
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10020; }, 2'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/cpu_switches"));
+    Press(SCAN_DOWN);
+    Press(SCAN_DOWN);
+    REQUIRE(FocusedPrompt() == u"Virtualisation");
+    REQUIRE(CachedSetupByte(VirtualisationByte) == 1);
+    const CWidget* toggle = CSetupItemWidget::FocusManager()->FocusedWidget();
+    const auto at = [toggle](int32_t x) {
+        return sim::Screen().At(size_t(toggle->GetScreenX() + x),
+                                size_t(toggle->GetScreenY() + toggle->GetHeight() / 2));
+    };
+    CHECK(at(6) == Theme::Accent);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(CachedSetupByte(VirtualisationByte) == 0);
+    CHECK(at(6) == Theme::Panel);
+    CHECK(at(toggle->GetWidth() / 2 + 4) == Theme::Raised);
+}

@@ -1,0 +1,79 @@
+"""On a form page the arrow keys walk the rows, and a one-of changed by keys keeps its row where it was."""
+import machine
+from harness import MachineTest
+
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
+PAGE_PATH = (16, 136, 300, 166)
+# The help box under the rows: it shows the help of the row that has the focus.
+HELP = (16, 616, 760, 712)
+ROW_HEIGHT = 40
+FIRST_ROW = 172
+# The prompts' side of the rows and the values' side.
+PROMPTS = (16, 0, 500, 0)
+ROWS = (0, FIRST_ROW, 776, 612)
+
+
+def keep(picture, name):
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+def prompt_of_row(screen, row):
+    top = FIRST_ROW + row * ROW_HEIGHT
+    return screen.crop((PROMPTS[0], top, PROMPTS[2], top + ROW_HEIGHT)).tobytes()
+
+
+class FormKeys(MachineTest):
+    def open_tuning(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        for key in ('right', 'right'):
+            self.machine.press(key)
+            screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
+        for attempt in range(5):
+            self.machine.press('ret')
+            try:
+                self.machine.wait_for_log(r'Setup: showing page \d+, form 10009', patience=10)
+                break
+            except AssertionError:
+                if attempt == 4:
+                    raise
+        return self.machine.wait_for_change(screen, box=PAGE_PATH)
+
+    def test_down_twice_then_a_one_of_changed_by_keys_stays_in_its_row(self):
+        screen = self.open_tuning()
+        # Tuning Mode, then past the heading and the greyed switches to CPU Ratio Mode, then Reference Clock.
+        helps = [screen.crop(HELP).tobytes()]
+        for key in ('down', 'down'):
+            self.machine.press(key)
+            screen = self.machine.wait_for_change(screen, box=HELP)
+            helps.append(screen.crop(HELP).tobytes())
+        keep(screen, 'form_keys_down_twice.png')
+        self.assertEqual(len(set(helps)), 3)
+        self.machine.press('up')
+        screen = self.machine.wait_for_change(screen, box=HELP)
+        self.assertEqual(screen.crop(HELP).tobytes(), helps[1])
+
+        # CPU Ratio Mode is the fifth row: Auto becomes Manual, and the ratio's own row opens beneath it.
+        before = screen
+        self.machine.press('ret')
+        screen = self.machine.wait_for_change(screen, box=ROWS)
+        self.machine.press('down')
+        screen = self.machine.wait_for_change(screen, box=ROWS)
+        self.machine.press('ret')
+        screen = self.machine.wait_for_screen(
+            lambda now: prompt_of_row(now, 5) != prompt_of_row(before, 5),
+            'the ratio row beneath the changed one')
+        keep(screen, 'form_keys_one_of_changed.png')
+        for row in range(5):
+            self.assertEqual(prompt_of_row(screen, row), prompt_of_row(before, row), f'row {row} moved')
+        self.assertEqual(screen.crop(HELP).tobytes(), helps[1], 'the focus left the changed row')
+        # Down goes on to the row beneath it.
+        self.machine.press('down')
+        screen = self.machine.wait_for_change(screen, box=HELP)
+        self.assertNotIn(screen.crop(HELP).tobytes(), helps)

@@ -1,0 +1,141 @@
+"""F12 in the graphical setup: the screen as a BMP on the USB stick, and a message for every stick that cannot take it."""
+import io
+import re
+import subprocess
+
+from PIL import Image, ImageChops
+
+import machine
+from harness import MachineTest
+
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
+# The middle of the drive popup and of the message box, where they first show.
+POPUP = (272, 234, 752, 534)
+BOX = (200, 250, 824, 520)
+
+
+def keep(picture, name):
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+class ScreenCapture(MachineTest):
+    def enter_setup(self, *arguments, **options):
+        self.machine.start(*arguments, **options)
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def press_f12(self, screen):
+        """F12 until the setup answers; a key that comes while a page slides in can go unheard."""
+        self.machine.wait_for(lambda: self.machine.press('f12') or re.search(r'Setup: screen capture', self.machine.log()),
+                              'the capture to begin')
+        return self.machine.wait_for_change(screen, box=POPUP)
+
+    def choose_drive(self, screen):
+        self.machine.press('ret')
+        return self.machine.wait_for_change(screen, box=BOX)
+
+    def stick_is_clean(self, image=None):
+        check = subprocess.run(['/usr/sbin/fsck.vfat', '-n', str(image or self.machine.state.stick)],
+                               capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def pictures(self, image=None):
+        return [name for name in self.machine.list_files(image) if name.upper().endswith('.BMP')]
+
+    def test_f12_writes_the_screen_to_the_stick(self):
+        before = self.enter_setup()
+        popup = self.press_f12(before)
+        self.machine.wait_for_log(r'Setup: screen capture of 1024x768, 1 USB drives')
+        keep(popup, 'capture_popup.png')
+        # Esc takes the popup away and writes nothing; F12 again brings it back.
+        self.machine.press('esc')
+        self.machine.wait_for_screen(
+            lambda now: not ImageChops.difference(now.crop(POPUP), before.crop(POPUP)).getbbox(), 'the page again')
+        popup = self.press_f12(before)
+        box = self.choose_drive(popup)
+        self.machine.wait_for_log(r'Setup: screen capture to fs\d+:\\\d{12}\.BMP: Success')
+        keep(box, 'capture_saved.png')
+        self.machine.press('ret')
+        self.machine.wait_for_change(box, box=BOX)
+        self.machine.stop()
+
+        names = self.pictures()
+        self.assertEqual(len(names), 1, names)
+        self.assertRegex(names[0], r'^\d{12}\.BMP$')
+        data = self.machine.read_file(names[0])
+        self.assertEqual(len(data), 1024 * 768 * 4 + 54)
+        with Image.open(io.BytesIO(data)) as decoded:
+            self.assertEqual(decoded.format, 'BMP')
+            self.assertEqual(decoded.size, (1024, 768))
+            picture = decoded.convert('RGB')
+        keep(picture, 'capture_file.png')
+        # The picture is the page as it was before the popup: only the pointer may stand elsewhere.
+        difference = ImageChops.difference(picture, before).convert('L').point(lambda v: 255 if v > 8 else 0)
+        changed = sum(difference.histogram()[255:])
+        self.assertLess(changed, 1024 * 768 // 200, 'the file is not the screen')
+        self.stick_is_clean()
+
+    def test_without_a_stick_f12_says_so(self):
+        before = self.enter_setup(stick=False)
+        box = self.press_f12(before)
+        self.machine.wait_for_log(r'Setup: screen capture finds no USB drive')
+        keep(box, 'capture_no_stick.png')
+        self.machine.press('ret')
+        self.machine.wait_for_screen(lambda now: not ImageChops.difference(now.crop(BOX), before.crop(BOX)).getbbox(),
+                                     'the page again')
+
+        # F12 while a question waits: after the capture's box the question is there again, still waiting.
+        self.machine.press('esc')
+        question = self.machine.wait_for_change(before, box=BOX)
+        keep(question, 'capture_question.png')
+        self.machine.press('f12')
+        failed = self.machine.wait_for_change(question, box=BOX)
+        keep(failed, 'capture_over_question.png')
+        self.machine.press('ret')
+        again = self.machine.wait_for_screen(
+            lambda now: not ImageChops.difference(now.crop(BOX), question.crop(BOX)).getbbox(), 'the question again')
+        keep(again, 'capture_question_again.png')
+        self.assertNotIn('leaving the graphical setup', self.machine.log())
+        # And its answer still acts.
+        self.machine.press('ret')
+        self.machine.wait_for_log(r'Setup: leaving the graphical setup')
+
+    def test_a_write_protected_stick_gives_a_message_and_no_file(self):
+        stick = machine.escaped(self.machine.state.stick)
+        before = self.enter_setup('-drive', f'if=none,id=stick,format=raw,readonly=on,file={stick}',
+                                  '-device', 'usb-storage,drive=stick,removable=on', stick=False)
+        popup = self.press_f12(before)
+        box = self.choose_drive(popup)
+        self.machine.wait_for_log(r'Setup: screen capture cannot create')
+        keep(box, 'capture_write_protected.png')
+        self.machine.stop()
+        self.assertEqual(self.pictures(), [])
+        self.stick_is_clean()
+
+    def test_a_full_stick_gives_a_message_and_no_half_file(self):
+        # A stick of 2 MiB cannot hold the 3 MiB picture.
+        machine.make_fat_image(self.machine.state.stick, 2 << 20, 'SMALL')
+        before = self.enter_setup()
+        popup = self.press_f12(before)
+        box = self.choose_drive(popup)
+        self.machine.wait_for_log(r'Setup: screen capture to fs\d+:\\\d{12}\.BMP: (?!Success)')
+        keep(box, 'capture_full.png')
+        self.machine.stop()
+        self.assertEqual(self.pictures(), [])
+        self.stick_is_clean()
+
+    def test_a_clock_that_names_no_file_gives_a_message(self):
+        # Before 2000 the two-digit year of the name has no value.
+        before = self.enter_setup('-rtc', 'base=1999-12-31T23:00:00')
+        popup = self.press_f12(before)
+        box = self.choose_drive(popup)
+        self.machine.wait_for_log(r'Setup: screen capture (has no time|cannot create)')
+        keep(box, 'capture_bad_name.png')
+        self.machine.stop()
+        self.assertEqual(self.pictures(), [])
+        self.stick_is_clean()
