@@ -254,18 +254,6 @@ bool PageTaken(const SETUP_PAGE_RECORD& page)
     return std::find(std::begin(ExcludedForms), std::end(ExcludedForms), page.formId) == std::end(ExcludedForms);
 }
 
-WideString Prompt(const SETUP_CONTROL_RECORD& control)
-{
-    WideString text = GetHiiString(control.handle, GetPromptToken(control.questionOp));
-    if (!text)
-        return {};
-    size_t length = text.Length();
-    while (length > 0 && text.Data()[length - 1] == u' ')
-        text.Data()[--length] = 0;
-    TrimLeadingBlanks(text.Data(), length);
-    return WideString::Copy(ViewOf(text.Data()));
-}
-
 // The option text of the index; the check box's come from the program's own package.
 WideString OptionText(const SETUP_CONTROL_RECORD& control, const OptionList& options, size_t index)
 {
@@ -377,6 +365,18 @@ void ClearPendingLog()
 
 } // namespace
 
+WideString ControlPromptText(const SETUP_CONTROL_RECORD& control)
+{
+    WideString text = GetHiiString(control.handle, GetPromptToken(control.questionOp));
+    if (!text)
+        return {};
+    size_t length = text.Length();
+    while (length > 0 && text.Data()[length - 1] == u' ')
+        text.Data()[--length] = 0;
+    TrimLeadingBlanks(text.Data(), length);
+    return WideString::Copy(ViewOf(text.Data()));
+}
+
 EFI_STATUS TakeEntryValues()
 {
     EntryValues.reset();
@@ -441,7 +441,7 @@ EFI_STATUS CollectSettingChanges()
                 return true;
             WideString before;
             WideString after;
-            const WideString prompt = Prompt(control);
+            const WideString prompt = ControlPromptText(control);
             if (!prompt || !ValueTexts(control, before, after) || before.View() == after.View())
                 return true;
             char16_t line[LineCharacters + 1] = {};

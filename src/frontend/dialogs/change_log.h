@@ -36,6 +36,8 @@ int SaveAndExitFromLog();
 // The value as the question shows it: hexadecimal, or decimal at its width and signedness.
 WideString FormatNumberText(uint8_t base, uint64_t value, uint16_t width = 8, bool isSigned = false);
 size_t TrimLeadingBlanks(char16_t* text, size_t length);
+// A control's prompt without the blanks around it.
+WideString ControlPromptText(const SETUP_CONTROL_RECORD& control);
 bool IsChangeListed(const char16_t* line);
 // The stored log's strings: within the size, an odd last byte ignored, an unterminated last string ended.
 Vector<WideString> SplitStoredLog(const uint8_t* data, size_t size);

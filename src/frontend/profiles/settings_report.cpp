@@ -74,18 +74,6 @@ bool ControlTaken(const SETUP_CONTROL_RECORD& control)
     return GetConditionTestValue(control, nullptr) == NotSpecialControl;
 }
 
-WideString Prompt(const SETUP_CONTROL_RECORD& control)
-{
-    WideString text = GetHiiString(control.handle, GetPromptToken(control.questionOp));
-    if (!text)
-        return {};
-    size_t length = text.Length();
-    while (length > 0 && text.Data()[length - 1] == u' ')
-        text.Data()[--length] = 0;
-    TrimLeadingBlanks(text.Data(), length);
-    return WideString::Copy(ViewOf(text.Data()));
-}
-
 // The option whose value the setting holds; the first when none does.
 size_t FindOptionIndex(const OptionList& options, uint64_t value)
 {
@@ -176,7 +164,7 @@ void BuildSettingsReport()
         ForEachPageControl(*page, [](const SETUP_CONTROL_RECORD& control) {
             if (!ControlTaken(control))
                 return true;
-            const WideString prompt = Prompt(control);
+            const WideString prompt = ControlPromptText(control);
             const WideString value = ValueText(control);
             if (!prompt || !value)
                 return true;
