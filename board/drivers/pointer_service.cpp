@@ -18,6 +18,8 @@ struct Tablet {
     uint32_t x = TabletRange / 2;
     uint32_t y = TabletRange / 2;
     uint32_t buttons = 0;
+    // Buttons seen pressed since the last read: a click that starts and ends between two reads still counts.
+    uint32_t pressed = 0;
     int32_t wheel = 0;
     uint32_t areaX = 0;
     uint32_t areaY = 0;
@@ -110,8 +112,9 @@ POINTER_SERVICE_PROTOCOL Service{
         [](Self, uint32_t* code) {
             if (!code)
                 return EFI_INVALID_PARAMETER;
-            *code =
-                State.buttons | (State.wheel > 0 ? POINTER_WHEEL_UP : 0) | (State.wheel < 0 ? POINTER_WHEEL_DOWN : 0);
+            *code = State.buttons | State.pressed | (State.wheel > 0 ? POINTER_WHEEL_UP : 0) |
+                    (State.wheel < 0 ? POINTER_WHEEL_DOWN : 0);
+            State.pressed = 0;
             State.wheel = 0;
             return EFI_SUCCESS;
         },
@@ -140,6 +143,7 @@ void TakeTabletReport(ByteSpan report)
         return;
     const auto wheel = static_cast<int8_t>(reader.Remaining() ? reader.Read<uint8_t>() : 0);
     State.buttons = buttons & (POINTER_BUTTON_PRIMARY | POINTER_BUTTON_SECONDARY | POINTER_BUTTON_THIRD);
+    State.pressed |= State.buttons;
     State.x = std::min<uint32_t>(x, TabletRange);
     State.y = std::min<uint32_t>(y, TabletRange);
     State.wheel += wheel;

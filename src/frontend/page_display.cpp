@@ -54,13 +54,24 @@ public:
     void OnWidgetEvent(uint32_t code) override
     {
         ItemKeepAlive keep{this};
-        if (code == WIDGET_EVENT_FOCUS_IN)
+        if (code == WIDGET_EVENT_FOCUS_IN) {
             CallItem(ItemSelected);
-        CSetupItemWidget::OnWidgetEvent(code);
+            // The list above steps from the row, not from the item inside it.
+            TakeFocusIn(false);
+            return;
+        }
+        if (code == WIDGET_EVENT_FOCUS_OUT) {
+            uint32_t left = FocusLeft;
+            CallItem(ItemSelected, &left);
+        }
+        // The row's own items do not move the focus: the arrows go on to the list that holds the row.
+        if (CWidget* frame = GetWidget())
+            frame->SendEventUp(code);
     }
 
 private:
     static constexpr uint32_t ItemSelected = 3;
+    static constexpr uint32_t FocusLeft = 3;
 
 protected:
     ~CControlGroupPanel() override = default;

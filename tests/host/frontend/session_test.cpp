@@ -60,12 +60,10 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc leav
 TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 before the reset")
 {
     EnterSetup();
-    // Tuning is the third tab.
+    // Tuning is the tab after the start tab; the arrow selects it and its page slides in.
     sim::Tap(SCAN_RIGHT);
-    sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownFormId == 10009; }, 2'000));
-    sim::RunFor(300);
+    sim::RunFor(600);
     CHECK(MatchesReference("frontend/advanced_tuning"));
 
     // Tuning Mode has the focus: Normal becomes Performance, and F10 saves it.

@@ -36,6 +36,16 @@ TEST_CASE("the board's pointer service maps the tablet's range onto the pointer 
     pointer->GetButtonCode(pointer, &buttons);
     CHECK(buttons == POINTER_BUTTON_THIRD); // a wheel step is reported once
     board::TakeTabletReport(ByteSpan{});    // too short: nothing changes
+
+    // A click that begins and ends between two reads is reported pressed once, then released.
+    const uint8_t down[] = {0x01, 0x00, 0x40, 0x00, 0x40, 0x00};
+    const uint8_t up[] = {0x00, 0x00, 0x40, 0x00, 0x40, 0x00};
+    board::TakeTabletReport(down);
+    board::TakeTabletReport(up);
+    pointer->GetButtonCode(pointer, &buttons);
+    CHECK(buttons == POINTER_BUTTON_PRIMARY);
+    pointer->GetButtonCode(pointer, &buttons);
+    CHECK(buttons == 0);
 }
 
 TEST_CASE("the board lists 1024 x 768 first and keeps the other modes in their order")
