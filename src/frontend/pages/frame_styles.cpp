@@ -70,7 +70,8 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
 
 #define ROW_GROUP(lookup, height)                                                                                      \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, RowWidth), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),           \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background), StyleEnd(lookup)
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),                                              \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), StyleEnd(lookup)
 
 // A value at the right of its row; boxed values sit in the middle of the row's height.
 #define VALUE(lookup, y, width, height, size)                                                                          \
@@ -115,9 +116,9 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupFrameTitle),
     FRAME_TEXT(LookupFrameMode, 198, 10, 220, 40, TextSize, Dim),
     StyleEnd(LookupFrameMode),
-    FRAME_BOX(LookupClockHolder, 24, 50, 240, 36),
+    FRAME_BOX(LookupClockHolder, 24, 46, 240, 40),
     StyleEnd(LookupClockHolder),
-    FRAME_BOX(LookupClock, 0, 0, 240, 36),
+    FRAME_BOX(LookupClock, 0, 0, 240, 40),
     StyleRow(LookupClock, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
     StyleRow(LookupClock, Attr::LAYOUT_ATTR_TEXT_HOVERED, Accent),
     StyleRow(LookupClock, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Accent),
@@ -184,7 +185,7 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupMonitorGroupHeading),
     MONITOR_ENTRY(LookupMonitorHalfRow, LookupMonitorHalfLabel, LookupMonitorHalfValue, MonitorHalf),
     MONITOR_ENTRY(LookupMonitorFullRow, LookupMonitorFullLabel, LookupMonitorFullValue, MonitorWidth),
-    PACKED_BOX(LookupMonitorSeparator, MonitorWidth, 1),
+    PACKED_BOX(LookupMonitorSeparator, MonitorWidth, 2),
     StyleRow(LookupMonitorSeparator, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
     StyleEnd(LookupMonitorSeparator),
     StyleEnd(0),
@@ -286,7 +287,7 @@ constexpr STYLE_TABLE_ROW FormPageStyles[] = {
     StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
     StyleEnd(LookupInfoSubtitle),
     // A text of ":--:" parts the rows with a line.
-    FRAME_BOX(LookupSeparatorLine, Grid, 0, RowWidth - 2 * Grid, RowHeight),
+    FRAME_BOX(LookupSeparatorLine, Grid, RowHeight / 2 - 1, RowWidth - 2 * Grid, 2),
     StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
     StyleEnd(LookupSeparatorLine),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_X, PageInset + IconSize + Grid),

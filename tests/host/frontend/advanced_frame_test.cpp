@@ -220,3 +220,33 @@ TEST_CASE("a memory-timing prompt takes the lookup of its variant")
         CHECK(prompt.lookupId == c.expected);
     }
 }
+
+namespace {
+
+// The frame on a display that has only this mode, with the monitor filled and a sub-form open.
+void CheckFrameAt(uint32_t width, uint32_t height, const std::string& picture)
+{
+    sim::SetDisplayModes({{width, height}});
+    EnterSetup();
+    REQUIRE(sim::Screen().width == width);
+    REQUIRE(sim::Screen().height == height);
+    Press(SCAN_RIGHT);
+    Press(SCAN_RIGHT);
+    Press(SCAN_DOWN);
+    Press(u'\r');
+    REQUIRE(ShownFormId == StorageForm);
+    sim::RunFor(2'000);
+    CHECK(MatchesReference(picture));
+}
+
+} // namespace
+
+TEST_CASE("the frame scales to a display of 1024 x 600")
+{
+    CheckFrameAt(1024, 600, "frontend/advanced_1024x600");
+}
+
+TEST_CASE("the frame scales to a display of 1920 x 1080")
+{
+    CheckFrameAt(1920, 1080, "frontend/advanced_1920x1080");
+}

@@ -1,0 +1,110 @@
+"""The advanced mode as a person meets it: Delete at POST, the tabs and a sub-form by keys and again by the pointer,
+a long page scrolled, the hardware monitor and the clock running."""
+import machine
+from PIL import ImageChops
+from harness import MachineTest
+
+# Where the design puts things on the 1024 x 768 screen.
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
+TAB_Y = 110
+FIRST_ROW_Y = 160
+SECOND_ROW_Y = 200
+PAGE = (0, 141, 775, 612)
+HELP = (16, 617, 760, 712)
+MONITOR = (776, 140, 1024, 600)
+CLOCK = (24, 50, 264, 86)
+TABS = ('Pinboard', 'Main', 'Tuning', 'Advanced', 'Monitor', 'Boot', 'Tool', 'Exit')
+
+
+def tab_x(name):
+    return 8 + 96 * TABS.index(name) + 48
+
+
+def keep(picture, name):
+    """Leaves a screen beside the test results, to be looked at."""
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+class AdvancedFrame(MachineTest):
+    def enter_setup(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.machine.wait_for_log(r'Setup: advanced mode shown')
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def shows(self, form):
+        return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
+
+    def settled(self, before):
+        """The screen once a page's slide has ended: two screens in a row alike."""
+        shown = [self.machine.wait_for_change(before, box=PAGE)]
+
+        def at_rest():
+            shown.append(self.machine.screen())
+            return shown[-2].tobytes() == shown[-1].tobytes()
+
+        self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
+
+    def test_keys_walk_the_tabs_open_a_sub_form_scroll_it_and_come_back(self):
+        screen = self.enter_setup()
+        keep(screen, 'frame_start.png')
+        self.machine.press('right')
+        self.shows(10009)
+        self.machine.press('right')
+        self.shows(10010)
+        screen = self.settled(screen)
+        keep(screen, 'frame_advanced.png')
+
+        # The loop takes one key a round and drops the rest, so each key waits for what the one before it did.
+        self.machine.press('down')
+        screen = self.machine.wait_for_change(screen, box=HELP)
+        self.machine.press('ret')
+        self.shows(10021)
+        screen = self.settled(screen)
+        keep(screen, 'frame_storage.png')
+        # The parent link comes first and has the focus; the rows below it are walked until the list scrolls.
+        before = screen
+        for _ in range(14):
+            self.machine.press('down')
+            screen = self.machine.wait_for_change(screen, box=PAGE)
+        self.assertTrue(ImageChops.difference(screen.crop((0, 141, 775, 200)), before.crop((0, 141, 775, 200))).getbbox())
+        keep(screen, 'frame_storage_scrolled.png')
+
+        # Another tab and back: the sub-form is still the tab's page. Esc then goes up to the tab's own page.
+        self.machine.press('left')
+        self.shows(10009)
+        self.machine.press('right')
+        self.shows(10021)
+        self.machine.press('esc')
+        self.shows(10010)
+
+    def test_the_pointer_opens_tabs_and_sub_forms_and_follows_the_parent_link(self):
+        screen = self.enter_setup()
+        self.machine.click(tab_x('Boot'), TAB_Y)
+        self.shows(10015)
+        self.machine.click(tab_x('Advanced'), TAB_Y)
+        self.shows(10010)
+        screen = self.settled(screen)
+        self.machine.click(200, SECOND_ROW_Y)
+        self.shows(10021)
+        screen = self.settled(screen)
+        keep(screen, 'frame_pointer_storage.png')
+        self.machine.click(200, FIRST_ROW_Y)
+        self.shows(10010)
+
+    def test_the_hardware_monitor_and_the_clock_keep_moving(self):
+        screen = self.enter_setup()
+        # Eleven values are asked one a tick, and the panel is drawn anew on the twelfth.
+        first = self.machine.wait_for_change(screen, box=MONITOR)
+        keep(first, 'frame_monitor.png')
+        self.machine.wait_for_change(first, box=MONITOR)
+        # The clock shows the minutes: the next one comes within a minute.
+        self.machine.wait_for(lambda: self.machine.screen().crop(CLOCK).tobytes() != screen.crop(CLOCK).tobytes(),
+                              'the clock to move', patience=75)
