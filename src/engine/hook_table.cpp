@@ -1,5 +1,6 @@
 // The handlers of each hook, in calling order. A board adds its own here, and never edits the engine's functions.
 #include "engine/boot/boot_menu.h"
+#include "engine/forms/controls/graphical_overrides.h"
 #include "engine/hooks.h"
 #include "engine/hooks/board_hooks.h"
 #include "engine/hooks/boot_hooks.h"
@@ -51,7 +52,7 @@ constexpr HookRow Rows[] = {
     Chain<MapClickToActionDefault>(HOOK_MAP_CLICK_TO_ACTION),
     Chain<ResetOnFlashUpdateBoot>(HOOK_BEFORE_BOOT_NOW),
     Chain<>(HOOK_POST_SCREEN_READY),
-    Chain<AdjustSetupItemsDefault>(HOOK_ADJUST_SETUP_ITEMS),
+    Chain<AdjustSetupItemsDefault, InstallGraphicalControlOverrides>(HOOK_ADJUST_SETUP_ITEMS),
     Chain<SignalConsoleInReady>(HOOK_LOGO_DRAWN),
     Chain<>(HOOK_RESERVED_24),
     Chain<>(HOOK_QUIET_BOOT_ENDED),

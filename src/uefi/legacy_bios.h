@@ -3,16 +3,34 @@
 
 #include "uefi/device_path.h"
 
-// One device of the BBS table. Only the fields that the boot manager reads are named.
+// One device of the BBS table.
 struct [[gnu::packed]] BBS_TABLE {
     uint16_t BootPriority;
-    uint8_t reserved2[19];
+    uint32_t Bus;
+    uint32_t Device;
+    uint32_t Function;
+    uint8_t Class;
+    uint8_t SubClass;
+    uint16_t MfgStringOffset;
+    uint16_t MfgStringSegment;
+    uint16_t DeviceType;
+    uint16_t StatusFlags;
+    uint16_t BootHandlerOffset;
+    uint16_t BootHandlerSegment;
     uint16_t DescStringOffset;
     uint16_t DescStringSegment;
-    uint8_t reserved25[36];
+    uint32_t InitPerReserved;
+    uint32_t AdditionalIrq13Handler;
+    uint32_t AdditionalIrq18Handler;
+    uint32_t AdditionalIrq19Handler;
+    uint32_t AdditionalIrq40Handler;
+    uint8_t AssignedDriveNumber;
+    uint32_t AdditionalIrq41Handler;
+    uint32_t AdditionalIrq46Handler;
     uint64_t IBV1; // the device's handle
 };
-static_assert(sizeof(BBS_TABLE) == 69 && offsetof(BBS_TABLE, IBV1) == 61);
+static_assert(sizeof(BBS_TABLE) == 69 && offsetof(BBS_TABLE, DescStringOffset) == 28 &&
+              offsetof(BBS_TABLE, AssignedDriveNumber) == 52 && offsetof(BBS_TABLE, IBV1) == 61);
 
 enum : uint16_t {
     BBS_DO_NOT_BOOT_FROM = 0xFFFC,

@@ -52,11 +52,16 @@ LegacyBios& TheLegacyBios()
     return state.bios;
 }
 
-void AddBbsDevice(EFI_HANDLE device, std::string_view name)
+void AddBbsDevice(EFI_HANDLE device, std::string_view name, BbsDriveLocation location, uint16_t deviceType)
 {
     LegacyBios& bios = TheLegacyBios();
     BBS_TABLE entry{};
     entry.IBV1 = reinterpret_cast<uintptr_t>(device);
+    entry.Bus = location.bus;
+    entry.Device = location.device;
+    entry.Function = location.function;
+    entry.AssignedDriveNumber = location.driveNumber;
+    entry.DeviceType = deviceType;
     if (!name.empty()) {
         uint64_t& address = TheState().nextName;
         entry.DescStringSegment = static_cast<uint16_t>(address >> 4);

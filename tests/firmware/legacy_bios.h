@@ -18,7 +18,16 @@ struct LegacyBios {
 // Installs the protocol on first use.
 LegacyBios& TheLegacyBios();
 
+// Where an entry's drive sits: its controller's PCI bus, device and function and the BIOS drive number it was given.
+struct BbsDriveLocation {
+    uint8_t bus = 0;
+    uint8_t device = 0;
+    uint8_t function = 0;
+    uint8_t driveNumber = 0;
+};
+
 // A BBS entry for a device; an empty name leaves the entry without one, a null handle without a device.
-void AddBbsDevice(EFI_HANDLE device, std::string_view name = {});
+void AddBbsDevice(EFI_HANDLE device, std::string_view name = {}, BbsDriveLocation location = {},
+                  uint16_t deviceType = 0);
 
 } // namespace sim

@@ -242,6 +242,9 @@ void ShowRefusal()
 EFI_STATUS LaunchBootImage(const DevicePath* path, ByteSpan loadOptions, bool report)
 {
     ScopedValue booting{POST_STATUS, PostPhase::Booting};
+    // The POST hot keys end here: a timer left from a console that came late, or from setup, would read the keys
+    // that the booted image waits for.
+    ClosePostKeyTimer();
     if (const EFI_STATUS status = SignalReadyToBoot(); EFI_ERROR(status))
         return status;
     ReportStatusCodeValue(EFI_PROGRESS_CODE, ReadyToBootCode);

@@ -8,6 +8,7 @@
 #include "engine/boot/setup_variables.h"
 #include "engine/post/program_strings.h"
 #include "engine/variables/defaults.h"
+#include "uefi/block_io.h"
 #include "uefi/legacy_bios.h"
 
 #include <cstring>
@@ -194,6 +195,38 @@ void MoveDisabledLast(Vector<uint16_t>& entries)
     }
 }
 
+constexpr uint16_t BbsCdRom = 3;
+constexpr uint8_t BbsDriveNodeSubType = 9;
+
+// A legacy drive node on a disk's path: the PCI bus, device and function of its controller and the BIOS drive
+// number it was given.
+struct [[gnu::packed]] BBS_DRIVE_NODE {
+    EFI_DEVICE_PATH_PROTOCOL header;
+    uint8_t bus;
+    uint8_t device;
+    uint8_t function;
+    uint64_t driveNumber;
+};
+
+// The path of the Block I/O device that a BBS entry without a device stands for, found by its drive node.
+const DevicePath* FindBbsDrivePath(const BBS_TABLE& entry)
+{
+    for (EFI_HANDLE handle : LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid)) {
+        const auto* path = HandleProtocol<DevicePath>(handle);
+        for (const DevicePath& node : DevicePathNodes{path}) {
+            if (node.Type != BBS_DEVICE_PATH || node.SubType != BbsDriveNodeSubType ||
+                node.Length < sizeof(BBS_DRIVE_NODE))
+                continue;
+            BBS_DRIVE_NODE drive;
+            std::memcpy(&drive, &node, sizeof(drive));
+            if (drive.bus == (entry.Bus & 0xFF) && drive.device == (entry.Device & 0xFF) &&
+                drive.function == (entry.Function & 0xFF) && drive.driveNumber == entry.AssignedDriveNumber)
+                return path;
+        }
+    }
+    return nullptr;
+}
+
 LEGACY_DEVICE_ENTRY MakeDeviceEntry(const BbsTable& table, uint16_t bbsType, uint16_t entry)
 {
     LEGACY_DEVICE_ENTRY device{};
@@ -206,8 +239,10 @@ LEGACY_DEVICE_ENTRY MakeDeviceEntry(const BbsTable& table, uint16_t bbsType, uin
         WideString kind;
         name = FormatText(u"%s %s", described ? described.CStr() : UnknownDevice, KindText(bbsType, kind));
     }
-    if (path) {
-        if (const WideString size = DriveSizeText(path)) {
+    // A disk without a device path of its own is found through its drive node; a CD has no size to show.
+    const DevicePath* sized = path ? path : bbsType != BbsCdRom ? FindBbsDrivePath(bbs) : nullptr;
+    if (sized) {
+        if (const WideString size = DriveSizeText(sized)) {
             WideView text = name;
             while (!text.empty() && text.back() == u' ')
                 text.remove_suffix(1);

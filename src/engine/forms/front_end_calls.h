@@ -14,6 +14,12 @@ struct FormsFrontEnd {
     EFI_STATUS (*HandleBrowserActionRequest)(uint64_t request) = nullptr;
     // The row of the exit-action table whose id is `id`; false when no row has it.
     bool (*RunExitAction)(uint8_t id) = nullptr;
+    // The drive-password services of the password dialog: check a drive's password (with `unlock` also unlock the
+    // drive with it), set it, and read the drive's security state again.
+    EFI_STATUS(*VerifyHddPasswordFromDialog)
+    (const SETUP_CONTROL_RECORD& control, const char16_t* text, bool unlock) = nullptr;
+    EFI_STATUS (*SetHddPasswordFromDialog)(const SETUP_CONTROL_RECORD& control, const char16_t* text) = nullptr;
+    void (*RefreshHddSecurityItems)() = nullptr;
 };
 
 extern FormsFrontEnd FrontEnd;

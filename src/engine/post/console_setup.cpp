@@ -367,7 +367,8 @@ void DrawProgressBar(PROGRESS_BAR& bar)
 
 void StartPostKeyTimer()
 {
-    if (PostConsole.postKeyTimer)
+    // Once a boot has begun the POST hot keys are over.
+    if (PostConsole.postKeyTimer || POST_STATUS == PostPhase::Booting)
         return;
     if (!EFI_ERROR(CreateTimer(PostConsole.postKeyTimer, PostKeyTimerTick, nullptr, TimerPeriodic, PostKeyPeriod,
                                TPL_CALLBACK)))

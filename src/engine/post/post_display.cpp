@@ -140,18 +140,3 @@ EFI_STATUS ShowEngineInfoBox(const char16_t* title, const char16_t* message, uin
 {
     return ShowInfoBox(title, message, seconds, box);
 }
-
-EFI_STATUS RunPopupMenu(EFI_HII_HANDLE, EFI_STRING_ID, EFI_STRING_ID, MENU_ITEM*, size_t, uint16_t*)
-{
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS RunProgressBox(uint8_t, const char16_t*, const char16_t*, const char16_t*, uint8_t, void**, EFI_INPUT_KEY*)
-{
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS RunTextEntryBox(EFI_HII_HANDLE, EFI_STRING_ID, TEXT_ENTRY_ITEM*, uint16_t, TEXT_ENTRY_FILTER)
-{
-    return EFI_UNSUPPORTED;
-}

@@ -4,6 +4,9 @@
 
 #include "engine/post/boot_logo_table.h"
 #include "engine/post/console_setup.h"
+#include "engine/text/popup_menu.h"
+#include "engine/text/text_boxes.h"
+#include "engine/text/text_entry_box.h"
 #include "protocols/post_manager.h"
 
 // The POST console has been set up since the driver started.
@@ -42,12 +45,6 @@ void DrawBoardPicture();
 // The engine's text-mode boxes; an answer of 0xFF means none.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
 EFI_STATUS ShowEngineInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** box);
-EFI_STATUS RunPopupMenu(EFI_HII_HANDLE, EFI_STRING_ID title, EFI_STRING_ID help, MENU_ITEM* items, size_t count,
-                        uint16_t* selection);
 EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
                         uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);
-EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* text,
-                          uint8_t percentage, void** box, EFI_INPUT_KEY* key);
-EFI_STATUS RunTextEntryBox(EFI_HII_HANDLE, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields, uint16_t count,
-                           TEXT_ENTRY_FILTER filter);

@@ -104,13 +104,14 @@ CONTROL_ACTION MapClickToAction(const PointerEventRecord& event)
     return RunHookForValue(HOOK_MAP_CLICK_TO_ACTION, MapClickToActionDefault, event);
 }
 
+std::array<uint8_t, 15> EngineControlColors{0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
+                                            0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
+
 EFI_STATUS GetControlColorsDefault(ControlColors& colors)
 {
-    constexpr uint8_t Defaults[15] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
-                                      0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
-    for (size_t position = 0; position < std::size(Defaults); ++position) {
+    for (size_t position = 0; position < EngineControlColors.size(); ++position) {
         if (colors.colors[position])
-            *colors.colors[position] = Defaults[position];
+            *colors.colors[position] = EngineControlColors[position];
     }
     return EFI_SUCCESS;
 }

@@ -8,8 +8,10 @@
 #include "engine/post/key_actions.h"
 #include "engine/startup.h"
 #include "engine/text/display_width.h"
+#include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/text/text_screen.h"
+#include "generated/string_ids.h"
 #include "protocols/key_code.h"
 
 #include <algorithm>
@@ -22,9 +24,6 @@ constexpr uint64_t SecondsInTimerUnits = 10'000'000;
 EXIT_CONFIRM_MESSAGE MessageBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
 EXIT_CONFIRM_MESSAGE ButtonBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
 EXIT_CONFIRM_MESSAGE InfoBoxText{0, 0, 0, UINT64_MAX, 0, 0, 0};
-
-// The one shared action source of the message boxes while one runs.
-ACTION_OBJECT* SharedActions;
 
 struct InfoBoxState {
     UI_OBJECT* box = nullptr;
@@ -67,7 +66,7 @@ void TakeAnswer(void*, UI_OBJECT*, void* cookie)
 // No key can answer a box without the key-code input, so such a box gives up at once instead of waiting for ever.
 bool CanAnswer()
 {
-    return SystemTable->ConsoleInHandle && HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
+    return HasKeyInput();
 }
 
 template <typename Stop>
@@ -85,14 +84,13 @@ void RunBoxLoop(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
     }
 }
 
-uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OBJECT* actions)
+uint8_t RunMessageBoxWith(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OBJECT* actions)
 {
     UI_OBJECT* box = nullptr;
     if (EFI_ERROR(ConstructPopupString(&box)))
         return NoAnswer;
-    auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
-    popup.boxType = boxType;
-    popup.shadow = 1;
+    // The type chooses the buttons only: the box keeps the plain colours.
+    static_cast<POPUP_STRING_CONTROL*>(box)->shadow = 1;
     const SETUP_CONTROL_RECORD record = BoxRecord(text);
     uint8_t answer = NoAnswer;
     if (!EFI_ERROR(box->methods->LoadRecord(box, &record))) {
@@ -116,6 +114,13 @@ void CloseInfoBox(EFI_EVENT, void*)
 }
 
 } // namespace
+
+uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t buttonMode)
+{
+    // Made here when no caller has one running.
+    SharedActionScope actions;
+    return actions ? RunMessageBoxWith(text, buttonMode, actions.Get()) : NoAnswer;
+}
 
 void FillArea(int32_t column, int32_t row, int32_t width, int32_t height, uint8_t attribute)
 {
@@ -174,12 +179,10 @@ void DrawWindow(int32_t column, int32_t row, int32_t width, int32_t height, uint
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer)
 {
     SetBoxTexts(MessageBoxText, title, message);
-    ScopedActionObject actions;
+    SharedActionScope actions;
     if (!actions)
         return EFI_OUT_OF_RESOURCES;
-    SharedActions = actions.Get();
-    const uint8_t result = RunMessageBox(MessageBoxText, static_cast<uint8_t>(boxType), actions.Get());
-    SharedActions = nullptr;
+    const uint8_t result = RunMessageBoxWith(MessageBoxText, static_cast<uint8_t>(boxType), actions.Get());
     if (answer)
         *answer = result;
     return EFI_SUCCESS;
@@ -198,7 +201,7 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
         return EFI_UNSUPPORTED;
 
     SetBoxTexts(ButtonBoxText, title, message);
-    ScopedActionObject actions;
+    SharedActionScope actions;
     if (!actions)
         return EFI_OUT_OF_RESOURCES;
     UI_OBJECT* box = nullptr;
@@ -239,6 +242,75 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
     }
     box->methods->Release(box, true);
     return status;
+}
+
+EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,
+                          uint8_t percentage, void** handle, EFI_INPUT_KEY* key)
+{
+    static EXIT_CONFIRM_MESSAGE progressText{0, Str::ProgressTitle, 0, UINT64_MAX, Str::ProgressMessage, 0, 0};
+    switch (operation) {
+    case ProgressOpen: {
+        if (!handle)
+            return EFI_INVALID_PARAMETER;
+        UI_OBJECT* box = nullptr;
+        if (EFI_ERROR(ConstructPopupString(&box)))
+            return EFI_UNSUPPORTED;
+        SetStringInAllLanguages(ProgramHiiHandle, Str::ProgressTitle, title ? title : u" ");
+        SetStringInAllLanguages(ProgramHiiHandle, Str::ProgressMessage, message ? message : u" ");
+        auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
+        popup.shadow = 1;
+        const SETUP_CONTROL_RECORD record = BoxRecord(progressText);
+        EFI_STATUS status = box->methods->LoadRecord(box, &record);
+        if (!EFI_ERROR(status))
+            status = SetPopupFooter(popup, ViewOf(help));
+        if (EFI_ERROR(status)) {
+            box->methods->Release(box, true);
+            return status;
+        }
+        popup.percentage = 0;
+        PopupStringMethods.SetButtonMode(box, BoxProgress);
+        box->methods->Paint(box);
+        *handle = box;
+        return EFI_SUCCESS;
+    }
+    case ProgressUpdate: {
+        auto* box = handle ? static_cast<UI_OBJECT*>(*handle) : nullptr;
+        if (!box)
+            return EFI_UNSUPPORTED;
+        auto& popup = *static_cast<POPUP_STRING_CONTROL*>(box);
+        popup.percentage = percentage;
+        if (message) {
+            // One text of its own for the messages of a box, written again by each update.
+            if (popup.ownedData[1] == nullptr)
+                popup.ownedData[1] = AllocZeroedPool(sizeof(EFI_STRING_ID));
+            auto* id = static_cast<EFI_STRING_ID*>(popup.ownedData[1]);
+            if (id) {
+                *id = *id == 0 ? AddStringInAllLanguages(ProgramHiiHandle, message)
+                               : SetStringInAllLanguages(ProgramHiiHandle, *id, message);
+                if (*id != NoString)
+                    SetPopupMessage(popup, *id);
+                else
+                    *id = 0;
+            }
+        }
+        box->methods->Paint(box);
+        ScopedActionObject actions;
+        if (actions && !EFI_ERROR(actions.Get()->methods->PollAction(actions.Get())) &&
+            actions.Get()->current.kind == ACTION_KEY && key)
+            *key = actions.Get()->current.key.Key;
+        return EFI_SUCCESS;
+    }
+    case ProgressClose: {
+        auto* box = handle ? static_cast<UI_OBJECT*>(*handle) : nullptr;
+        if (!box)
+            return EFI_UNSUPPORTED;
+        box->methods->Release(box, true);
+        *handle = nullptr;
+        return EFI_SUCCESS;
+    }
+    default:
+        return EFI_SUCCESS;
+    }
 }
 
 EFI_STATUS ShowInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** handle)

@@ -27,6 +27,12 @@ enum BoxButtons : uint8_t {
 
 constexpr uint8_t NoAnswer = 0xFF;
 
+struct EXIT_CONFIRM_MESSAGE;
+
+// A box over a text record of the program's strings, with the buttons of `buttonMode`; the answer, or NoAnswer when
+// the box could not be made.
+uint8_t RunMessageBox(EXIT_CONFIRM_MESSAGE& text, uint8_t buttonMode);
+
 // The answer (a button's index; Esc answers 1) in `answer` when given.
 EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* answer);
 
@@ -34,6 +40,13 @@ EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, 
 EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
                         uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);
+
+enum ProgressOperation : uint8_t { ProgressOpen = 1, ProgressUpdate = 2, ProgressClose = 3 };
+
+// A box with a percentage bar that stays open between calls: open it, update its percentage (and its message), and
+// close it through the handle that opening gave. An update reports a key typed meanwhile.
+EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,
+                          uint8_t percentage, void** box, EFI_INPUT_KEY* key);
 
 // A box without buttons; after `seconds` (0: never) a timer takes it away. A new box replaces the one before.
 EFI_STATUS ShowInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** box);

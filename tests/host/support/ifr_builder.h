@@ -185,7 +185,7 @@ public:
 private:
     static void AppendNumber(Body& body, uint8_t size, uint64_t value)
     {
-        switch (size) {
+        switch (size & 0x03) { // the display bits above do not change the width
         case 1:
             body.U16(static_cast<uint16_t>(value));
             break;

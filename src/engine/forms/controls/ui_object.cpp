@@ -158,6 +158,8 @@ CONTROL_METHOD_TABLE ControlObjectMethods{
     MeasureNothing,
 };
 
+ACTION_OBJECT* SharedActions;
+
 ACTION_METHOD_TABLE ActionObjectMethods{ConstructActions, ReleaseActions, PollAction, DiscardAction};
 
 EFI_STATUS ConstructObject(UI_OBJECT** object, size_t size, const OBJECT_METHOD_TABLE* methods)
@@ -197,6 +199,19 @@ EFI_STATUS ConstructControl(UI_OBJECT** object, size_t size, const CONTROL_METHO
     return status;
 }
 
+EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent)(UI_OBJECT**),
+                            const OBJECT_METHOD_TABLE* methods)
+{
+    if (!object)
+        return EFI_INVALID_PARAMETER;
+    if (!*object && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(size))))
+        return EFI_OUT_OF_RESOURCES;
+    const EFI_STATUS status = parent(object);
+    if (!EFI_ERROR(status))
+        (*object)->methods = methods;
+    return status;
+}
+
 EFI_STATUS ReleaseControl(UI_OBJECT* control, bool free)
 {
     if (!control)
@@ -211,6 +226,11 @@ EFI_STATUS SetFocusFlag(UI_OBJECT* control, bool focus)
 {
     static_cast<CONTROL_OBJECT*>(control)->focus = focus ? 1 : 0;
     return EFI_SUCCESS;
+}
+
+bool HasKeyInput()
+{
+    return SystemTable->ConsoleInHandle && HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle);
 }
 
 EFI_STATUS ReadKeyWithTimeout(KEY_CODE_DATA& key)

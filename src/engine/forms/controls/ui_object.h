@@ -62,6 +62,10 @@ EFI_STATUS ReleaseObject(UI_OBJECT* object, bool free);
 EFI_STATUS SetObjectNotify(UI_OBJECT* object, void* container, NOTIFY_CALLBACK callback, void* cookie);
 EFI_STATUS ConstructControl(UI_OBJECT** object, size_t size, const CONTROL_METHOD_TABLE* methods);
 EFI_STATUS ReleaseControl(UI_OBJECT* control, bool free);
+// A derived class's Construct: its own block when the pointer is null, then its parent's Construct on that block,
+// and its own table only once the parent succeeded.
+EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent)(UI_OBJECT**),
+                            const OBJECT_METHOD_TABLE* methods);
 EFI_STATUS SetFocusFlag(UI_OBJECT* control, bool focus);
 
 inline const CONTROL_METHOD_TABLE& ControlMethods(UI_OBJECT* control)
@@ -142,6 +146,38 @@ public:
 private:
     ACTION_OBJECT* object = nullptr;
 };
+
+// The engine's shared action source while a message box or an edit box runs; null otherwise.
+extern ACTION_OBJECT* SharedActions;
+
+// The shared action source for the length of a scope: the one that is there, or one of its own that it makes and
+// releases again. Null when there is none and no memory for one.
+class SharedActionScope {
+public:
+    SharedActionScope()
+    {
+        if (!SharedActions && !EFI_ERROR(ActionObjectMethods.Construct(&made)))
+            SharedActions = made;
+    }
+    ~SharedActionScope()
+    {
+        if (!made)
+            return;
+        SharedActions = nullptr;
+        made->methods->Release(made, true);
+    }
+    SharedActionScope(const SharedActionScope&) = delete;
+    SharedActionScope& operator=(const SharedActionScope&) = delete;
+
+    ACTION_OBJECT* Get() const { return SharedActions; }
+    explicit operator bool() const { return SharedActions != nullptr; }
+
+private:
+    ACTION_OBJECT* made = nullptr;
+};
+
+// The key-code input is there on the console-input handle: without it no key can answer a box.
+bool HasKeyInput();
 
 // The first key that comes within 50 ms; the keys queued behind it are dropped. EFI_NOT_READY when none came.
 EFI_STATUS ReadKeyWithTimeout(KEY_CODE_DATA& key);
