@@ -41,6 +41,15 @@ class AdvancedFrame(MachineTest):
     def shows(self, form):
         return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
 
+    def point_and_click(self, x, y):
+        """As a person clicks: the pointer goes there, its target lights up under it, then the button goes down and
+        up."""
+        before = self.machine.screen()
+        self.machine.move(x, y)
+        self.machine.wait_for_change(before, box=(max(x - 60, 0), y - 16, x + 60, y + 16))
+        self.machine.button(True)
+        self.machine.button(False)
+
     def settled(self, before):
         """The screen once a page's slide has ended: two screens in a row alike."""
         shown = [self.machine.wait_for_change(before, box=PAGE)]
@@ -87,16 +96,16 @@ class AdvancedFrame(MachineTest):
 
     def test_the_pointer_opens_tabs_and_sub_forms_and_follows_the_parent_link(self):
         screen = self.enter_setup()
-        self.machine.click(tab_x('Boot'), TAB_Y)
+        self.point_and_click(tab_x('Boot'), TAB_Y)
         self.shows(10015)
-        self.machine.click(tab_x('Advanced'), TAB_Y)
+        self.point_and_click(tab_x('Advanced'), TAB_Y)
         self.shows(10010)
         screen = self.settled(screen)
-        self.machine.click(200, SECOND_ROW_Y)
+        self.point_and_click(200, SECOND_ROW_Y)
         self.shows(10021)
         screen = self.settled(screen)
         keep(screen, 'frame_pointer_storage.png')
-        self.machine.click(200, FIRST_ROW_Y)
+        self.point_and_click(200, FIRST_ROW_Y)
         self.shows(10010)
 
     def test_the_hardware_monitor_and_the_clock_keep_moving(self):

@@ -326,20 +326,22 @@ constexpr STYLE_TABLE_ROW FormPageStyles[] = {
     StyleEnd(0),
 };
 
+// The FAQ hint: a small panel above its button, framed by a line.
+constexpr int32_t FaqWidth = 360, FaqHeight = 56;
+
 constexpr STYLE_TABLE_ROW FaqStyles[] = {
-    // A panel over the dimmed screen; the pointer or a key closes it.
-    FRAME_BOX(LookupFaqPopup, 0, 0, DesignWidth, DesignHeight),
+    FRAME_BOX(LookupFaqPopup, DesignWidth - 24 - FaqWidth, FooterY - Grid - FaqHeight, FaqWidth, FaqHeight),
     StyleEnd(LookupFaqPopup),
-    FRAME_BOX(LookupFaqShade, 0, 0, DesignWidth, DesignHeight),
-    StyleRow(LookupFaqShade, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Shade),
+    FRAME_BOX(LookupFaqShade, 0, 0, FaqWidth, FaqHeight),
+    StyleRow(LookupFaqShade, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
     StyleEnd(LookupFaqShade),
-    FRAME_BOX(LookupFaqPanel, (DesignWidth - 480) / 2, (DesignHeight - 120) / 2, 480, 120),
-    StyleRow(LookupFaqPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    FRAME_BOX(LookupFaqPanel, 1, 1, FaqWidth - 2, FaqHeight - 2),
+    StyleRow(LookupFaqPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Raised),
     StyleEnd(LookupFaqPanel),
-    FRAME_BOX(LookupFaqIcon, 3 * Grid, 52, IconSize, IconSize),
+    FRAME_BOX(LookupFaqIcon, 2 * Grid, 18, IconSize, IconSize),
     PICTURE(LookupFaqIcon, FaqIcon),
     StyleEnd(LookupFaqIcon),
-    FRAME_TEXT(LookupFaqText, 6 * Grid, 0, 480 - 9 * Grid, 120, TextSize, Text),
+    FRAME_TEXT(LookupFaqText, 2 * Grid + IconSize + Grid, 14, FaqWidth - 6 * Grid - IconSize, 24, LabelSize, Text),
     StyleEnd(LookupFaqText),
     StyleEnd(0),
 };

@@ -59,25 +59,27 @@ void Press(Key key)
     sim::RunFor(600);
 }
 
+void PointAt(uint32_t x, uint32_t y, uint8_t buttons = 0)
+{
+    const uint32_t tabletX = (x * (board::TabletRange + 1) + 1023) / 1024;
+    const uint32_t tabletY = (y * (board::TabletRange + 1) + 767) / 768;
+    const uint8_t report[6] = {buttons,
+                               static_cast<uint8_t>(tabletX),
+                               static_cast<uint8_t>(tabletX >> 8),
+                               static_cast<uint8_t>(tabletY),
+                               static_cast<uint8_t>(tabletY >> 8),
+                               0};
+    board::TakeTabletReport(report);
+}
+
 // The board's tablet, as a person works it: a report to move there, then a press and a release that may both
 // come before the setup next reads the pointer.
 void Click(uint32_t x, uint32_t y)
 {
-    const uint32_t tabletX = (x * (board::TabletRange + 1) + 1023) / 1024;
-    const uint32_t tabletY = (y * (board::TabletRange + 1) + 767) / 768;
-    const auto report = [&](uint8_t buttons) {
-        const uint8_t bytes[6] = {buttons,
-                                  static_cast<uint8_t>(tabletX),
-                                  static_cast<uint8_t>(tabletX >> 8),
-                                  static_cast<uint8_t>(tabletY),
-                                  static_cast<uint8_t>(tabletY >> 8),
-                                  0};
-        board::TakeTabletReport(bytes);
-    };
-    report(0);
+    PointAt(x, y);
     sim::RunFor(100);
-    report(POINTER_BUTTON_PRIMARY);
-    report(0);
+    PointAt(x, y, POINTER_BUTTON_PRIMARY);
+    PointAt(x, y);
     sim::RunFor(600);
 }
 
@@ -249,4 +251,18 @@ TEST_CASE("the frame scales to a display of 1024 x 600")
 TEST_CASE("the frame scales to a display of 1920 x 1080")
 {
     CheckFrameAt(1920, 1080, "frontend/advanced_1920x1080");
+}
+
+TEST_CASE("the FAQ hint stands over the frame while the pointer is on its button")
+{
+    EnterSetup();
+    PointAt(930, 748);
+    sim::RunFor(300);
+    CWidget* hint = NodeFrame(FaqPopupRoot);
+    REQUIRE(hint);
+    CHECK(hint->GetNextSibling() == nullptr); // in front of every page
+    CHECK(MatchesReference("frontend/advanced_faq"));
+    PointAt(400, 400);
+    sim::RunFor(300);
+    CHECK(hint->GetNextSibling() != nullptr);
 }
