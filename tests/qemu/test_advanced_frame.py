@@ -46,7 +46,8 @@ class AdvancedFrame(MachineTest):
         up."""
         before = self.machine.screen()
         self.machine.move(x, y)
-        self.machine.wait_for_change(before, box=(max(x - 60, 0), y - 16, x + 60, y + 16))
+        # Up and left of the point, where the cursor does not reach: the target's own hover look.
+        self.machine.wait_for_change(before, box=(x - 44, y - 16, x - 28, y - 8))
         self.machine.button(True)
         self.machine.button(False)
 
@@ -98,6 +99,7 @@ class AdvancedFrame(MachineTest):
         screen = self.enter_setup()
         self.point_and_click(tab_x('Boot'), TAB_Y)
         self.shows(10015)
+        screen = self.settled(screen)
         self.point_and_click(tab_x('Advanced'), TAB_Y)
         self.shows(10010)
         screen = self.settled(screen)

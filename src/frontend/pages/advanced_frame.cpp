@@ -817,6 +817,7 @@ void OnHotkeyListButton(PAGE_ITEM*, void* event)
 {
     const uint32_t* hover = HoverEventOf(event);
     if (!hover) {
+        HideHint();
         ShowGeneralHelpBox(nullptr, nullptr, nullptr);
         return;
     }
@@ -839,6 +840,7 @@ void OnLanguageButton(PAGE_ITEM* item, void* event)
             bubble->BringToFront();
         return;
     }
+    HideHint();
     CurrentItem = item;
     ShowLanguagePopup();
     // The list opens under the button.
