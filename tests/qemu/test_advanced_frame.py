@@ -12,6 +12,7 @@ FIRST_ROW_Y = 160
 SECOND_ROW_Y = 200
 PAGE = (0, 141, 775, 612)
 HELP = (16, 617, 760, 712)
+PROMPTS = (0, 141, 480, 600)
 MONITOR = (776, 140, 1024, 600)
 CLOCK = (24, 50, 264, 86)
 TABS = ('Pinboard', 'Main', 'Tuning', 'Advanced', 'Monitor', 'Boot', 'Tool', 'Exit')
@@ -52,12 +53,14 @@ class AdvancedFrame(MachineTest):
         self.machine.button(False)
 
     def settled(self, before):
-        """The screen once a page's slide has ended: two screens in a row alike."""
-        shown = [self.machine.wait_for_change(before, box=PAGE)]
+        """The screen once a new page has slid in: its prompts differ from those before, and three screens in a row
+        show them alike. The values are left out, since a clock among them ticks."""
+        shown = [self.machine.wait_for_change(before, box=PROMPTS)]
 
         def at_rest():
             shown.append(self.machine.screen())
-            return shown[-2].tobytes() == shown[-1].tobytes()
+            last = [each.crop(PROMPTS).tobytes() for each in shown[-3:]]
+            return len(last) == 3 and len(set(last)) == 1
 
         self.machine.wait_for(at_rest, 'the page at rest')
         return shown[-1]

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/variables.h"
+#include "common/vector.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/front_end_calls.h"
@@ -470,10 +471,20 @@ void OnHotKey()
     DispatchHotKey(CApplication::GetInstance()->lastKey);
 }
 
+void PlaceFrameRows()
+{
+    PlaceInRows(Nodes.monitorList, 0, Theme::Grid / 2);
+    PlaceInRows(FindPageNode(AdvancedFrameRoot, LookupBottomBar), (Theme::FooterHeight - Theme::FrameButtonHeight) / 2,
+                0);
+}
+
 void OnPageTimer(PAGE_ITEM* item)
 {
-    if (item && item->classCode == ItemClass::InfoItem && ShownPage == AdvancedFrameRoot)
-        RefreshHardwareMonitor();
+    if (!item || item->classCode != ItemClass::InfoItem || ShownPage != AdvancedFrameRoot)
+        return;
+    RefreshHardwareMonitor();
+    // A panel whose widgets were made again lies in rows again.
+    PlaceFrameRows();
 }
 
 void OnLeaveFormPage()
@@ -577,12 +588,13 @@ void BuildTabBar()
         }
         return (page->parentPageId == RootPageIndex || page->parentPageId == 0) && !(page->flags & PageTopLevel);
     };
-    bool tabs[256] = {};
-    for (size_t i = 0; i < SetupData.pages.size() && i < std::size(tabs); ++i)
-        tabs[i] = isTab(SetupData.pages[i], i);
-    for (size_t i = 0; i < SetupData.pages.size() && i < std::size(tabs); ++i) {
-        if (!tabs[i])
-            continue;
+    // The root form's page may come after the first tabs: each page is judged by the root page as found so far.
+    Vector<uint16_t> tabs;
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        if (isTab(SetupData.pages[i], i) && !tabs.Append(static_cast<uint16_t>(i)))
+            break;
+    }
+    for (const uint16_t i : tabs) {
         const SETUP_PAGE_RECORD* page = SetupData.pages[i];
         auto* payload = static_cast<TabPayload*>(AllocZeroedPool(sizeof(TabPayload)));
         if (!payload)
@@ -590,8 +602,8 @@ void BuildTabBar()
         payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
         payload->formId = page->formId;
         payload->formSet = PageFormSetGuid(*page);
-        payload->targetPage = static_cast<uint16_t>(i);
-        payload->pageIndex = static_cast<uint16_t>(i);
+        payload->targetPage = i;
+        payload->pageIndex = i;
         payload->parentPageIndex = page->parentPageId;
         PAGE_NODE* tab = NewNode(ItemOrigin::LayoutRow, ItemClass::FormLink, payload);
         if (!tab) {
@@ -919,9 +931,7 @@ void EnterAdvancedMode()
         CurrentPageIndex = FormPageIndex(CurrentFormPage);
 
     ShowPageTree(AdvancedFrameRoot, nullptr);
-    PlaceInRows(Nodes.monitorList, 0, Theme::Grid / 2);
-    PlaceInRows(FindPageNode(AdvancedFrameRoot, LookupBottomBar), (Theme::FooterHeight - Theme::FrameButtonHeight) / 2,
-                0);
+    PlaceFrameRows();
     HideFormPages();
     PrintDebugMessage("Setup: advanced mode shown\n");
     ShowFormTab(startForm);
