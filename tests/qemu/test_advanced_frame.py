@@ -13,6 +13,8 @@ SECOND_ROW_Y = 200
 PAGE = (0, 141, 775, 612)
 HELP = (16, 617, 760, 712)
 PROMPTS = (0, 141, 480, 600)
+# Where the pointer waits between clicks, away from the prompts and from anything it could light up.
+PARKED = (620, 690)
 MONITOR = (776, 140, 1024, 600)
 CLOCK = (24, 50, 264, 86)
 TABS = ('Pinboard', 'Main', 'Tuning', 'Advanced', 'Monitor', 'Boot', 'Tool', 'Exit')
@@ -43,14 +45,14 @@ class AdvancedFrame(MachineTest):
         return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
 
     def point_and_click(self, x, y):
-        """As a person clicks: the pointer goes there, its target lights up under it, then the button goes down and
-        up."""
+        """As a person clicks: the pointer goes there, and once it is seen there the button goes down and up."""
         before = self.machine.screen()
         self.machine.move(x, y)
-        # Up and left of the point, where the cursor does not reach: the target's own hover look.
-        self.machine.wait_for_change(before, box=(x - 44, y - 16, x - 28, y - 8))
+        # The cursor's tip lies at the point.
+        self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16))
         self.machine.button(True)
         self.machine.button(False)
+        self.machine.move(*PARKED)
 
     def settled(self, before):
         """The screen once a new page has slid in: its prompts differ from those before, and three screens in a row
@@ -60,7 +62,7 @@ class AdvancedFrame(MachineTest):
         def at_rest():
             shown.append(self.machine.screen())
             last = [each.crop(PROMPTS).tobytes() for each in shown[-3:]]
-            return len(last) == 3 and len(set(last)) == 1
+            return len(last) == 3 and len(set(last)) == 1 and last[0] != before.crop(PROMPTS).tobytes()
 
         self.machine.wait_for(at_rest, 'the page at rest')
         return shown[-1]
