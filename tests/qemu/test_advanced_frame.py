@@ -54,9 +54,23 @@ class AdvancedFrame(MachineTest):
         self.machine.button(False)
         self.machine.move(*PARKED)
 
-    def settled(self, before):
+    def click_to_open(self, x, y, form):
+        """A click during a page's slide can go unheard; a person clicks again."""
+        for attempt in range(5):
+            self.point_and_click(x, y)
+            try:
+                return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b', patience=10)
+            except AssertionError:
+                if attempt == 4:
+                    raise
+
+    def settled(self, before, help_changes=False):
         """The screen once a new page has slid in: its prompts differ from those before, and three screens in a row
-        show them alike. The values are left out, since a clock among them ticks."""
+        show them alike. The values are left out, since a clock among them ticks. A page whose widgets are made at
+        its first showing stays still for a while before it slides; its help, drawn with its first frame, tells
+        when it has begun."""
+        if help_changes:
+            self.machine.wait_for_change(before, box=HELP)
         shown = [self.machine.wait_for_change(before, box=PROMPTS)]
 
         def at_rest():
@@ -104,16 +118,14 @@ class AdvancedFrame(MachineTest):
         screen = self.enter_setup()
         self.point_and_click(tab_x('Boot'), TAB_Y)
         self.shows(10015)
-        screen = self.settled(screen)
+        screen = self.settled(screen, help_changes=True)
         self.point_and_click(tab_x('Advanced'), TAB_Y)
         self.shows(10010)
-        screen = self.settled(screen)
-        self.point_and_click(200, SECOND_ROW_Y)
-        self.shows(10021)
+        screen = self.settled(screen, help_changes=True)
+        self.click_to_open(200, SECOND_ROW_Y, 10021)
         screen = self.settled(screen)
         keep(screen, 'frame_pointer_storage.png')
-        self.point_and_click(200, FIRST_ROW_Y)
-        self.shows(10010)
+        self.click_to_open(200, FIRST_ROW_Y, 10010)
 
     def test_the_hardware_monitor_and_the_clock_keep_moving(self):
         screen = self.enter_setup()
