@@ -4,6 +4,7 @@
 #include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
+#include "board/drivers/pppoe_carrier.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/board_items.h"
 #include "board/platform/boot_options.h"
@@ -38,6 +39,7 @@ void StartDrivers()
     InstallPointerService();
     InstallSingleBootLaunch();
     WatchDisplayModes();
+    InstallPppoeCarrier();
 }
 
 EFI_STATUS RunBootManager()

@@ -47,7 +47,7 @@ function(embed_file target symbol path)
     if(FIRMWARE)
         set(section ".section .rdata, \"dr\"")
     endif()
-    set(source ${GENERATED}/${symbol}.s)
+    set(source ${GENERATED}/${target}_${symbol}.s)
     file(CONFIGURE OUTPUT ${source} CONTENT
         "${section}\n.balign 16\n.globl ${symbol}, ${symbol}End\n${symbol}:\n.incbin \"${path}\"\n${symbol}End:\n")
     set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS ${path}
@@ -55,10 +55,16 @@ function(embed_file target symbol path)
     target_sources(${target} PRIVATE ${source})
 endfunction()
 
-# add_volume(FILE MANIFEST): packs a firmware volume. The host cannot run images, so its volume holds none.
-function(add_volume output manifest)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
-    file(READ ${manifest} text)
+# add_volume(FILE MANIFEST...): packs a firmware volume from the manifests' files. The host cannot run images, so its
+# volume holds none.
+function(add_volume output)
+    set(manifests ${ARGN})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifests})
+    set(text "")
+    foreach(manifest ${manifests})
+        file(READ ${manifest} part)
+        string(APPEND text "${part}\n")
+    endforeach()
     string(REGEX REPLACE "#[^\n]*" "" text "${text}")
     string(REGEX MATCHALL "[^ :\n]+/[^ :\n]+" inputs "${text}")
     if(NOT FIRMWARE)
@@ -66,6 +72,6 @@ function(add_volume output manifest)
         set(without_images --without-images)
     endif()
     list(TRANSFORM inputs REPLACE "^build/" "${PROJECT_BINARY_DIR}/")
-    generate(pack_volume OUTPUT ${output} DEPENDS ${manifest} ${inputs}
-        ARGS ${manifest} --build ${PROJECT_BINARY_DIR} --output ${output} ${without_images})
+    generate(pack_volume OUTPUT ${output} DEPENDS ${manifests} ${inputs}
+        ARGS ${manifests} --build ${PROJECT_BINARY_DIR} --output ${output} ${without_images})
 endfunction()

@@ -33,6 +33,29 @@ def string_package(language, texts):
     return package(STRINGS, header + b''.join(blocks) + bytes([BLOCK_END]))
 
 
+def read_strings(package_bytes):
+    """The texts of a string package that string_package wrote, by string id."""
+    (blocks,) = struct.unpack_from('<I', package_bytes, 8)
+    position, string_id, texts = blocks, 1, {}
+    while position < len(package_bytes):
+        block = package_bytes[position]
+        if block == BLOCK_END:
+            break
+        if block == BLOCK_SKIP2:
+            string_id += struct.unpack_from('<H', package_bytes, position + 1)[0]
+            position += 3
+        elif block == BLOCK_UCS2:
+            end = position + 1
+            while package_bytes[end:end + 2] != b'\0\0':
+                end += 2
+            texts[string_id] = package_bytes[position + 1:end].decode('utf-16-le')
+            string_id += 1
+            position = end + 2
+        else:
+            raise ValueError(f'string block {block:#x} is not one that the packers write')
+    return texts
+
+
 def split_package_lists(data):
     """The package lists that lie one after the other: each as its GUID and its packages (type, bytes)."""
     lists, position = [], 0

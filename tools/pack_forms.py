@@ -9,6 +9,7 @@ it; # starts a comment.
         The first line. Its class GUID is that of platform setup, so that the setup enters it.
     varstore NAME GUID id N size N        a buffer variable, reached through the board's configuration access
     efivarstore NAME GUID id N size N     a variable that the browser reads and writes through GetVariable itself
+    namevaluestore NAME GUID id N         named values, each reached through the board's configuration access
     preset STORE N,N,...                  default bytes of a variable that no question edits
     form ID "Title"                       a form; its block holds statements, questions and conditions
 
@@ -31,7 +32,8 @@ Statements and questions, inside a form or a condition:
                                                                           greys out or disables
 
 STORE is a varstore's name and a byte offset, with a width after a colon for one-of and numeric questions:
-Setup[12] or Setup[40]:2. The options of a question are help "Help", reset (a change needs a platform reset),
+Setup[12] or Setup[40]:2. In a name/value store it is the store's name and the value's: Values.Delay or
+Values.Delay:2; each value is stored as a variable of that name under the store's GUID. The options of a question are help "Help", reset (a change needs a platform reset),
 interactive (the board's callback hears of changes), readonly, refresh N (seconds) and id N (the question id, which
 is otherwise the next free one). A manufacturing default that is not given is the standard one. No two questions
 store into the same bytes.
@@ -62,7 +64,7 @@ STANDARD_DEFAULTS, MANUFACTURING_DEFAULTS = 0x0000, 0x0020
 OP = dict(form=0x01, subtitle=0x02, text=0x03, oneof=0x05, checkbox=0x06, numeric=0x07, password=0x08,
           option=0x09, suppressif=0x0A, action=0x0C, formset=0x0E, ref=0x0F, eq_id_val=0x12, eq_id_list=0x14,
           and_=0x15, or_=0x16, not_=0x17, grayoutif=0x19, date=0x1A, time=0x1B, string=0x1C, refresh=0x1D,
-          disableif=0x1E, varstore=0x24, efivarstore=0x26, end=0x29, true=0x46, false=0x47, default=0x5B,
+          disableif=0x1E, varstore=0x24, namevaluestore=0x25, efivarstore=0x26, end=0x29, true=0x46, false=0x47, default=0x5B,
           defaultstore=0x5C, guid=0x5F)
 
 QUESTION_READ_ONLY, QUESTION_CALLBACK, QUESTION_RESET = 0x01, 0x04, 0x10
@@ -104,6 +106,9 @@ class VarStore:
     direct: bool
     defaults: bytearray
     claimed: list = field(default_factory=list)  # (first byte, end, line) of each question and preset
+    # A name/value store has size 0 and one store of its own for each named value, which carries its id.
+    namevalue: bool = False
+    values: dict = field(default_factory=dict)  # value name -> its VarStore
 
 
 @dataclass
@@ -210,8 +215,33 @@ class Compiler:
         flags |= QUESTION_RESET if 'reset' in options.flags else 0
         return flags
 
+    def named_value(self, line, word, widths, fixed_width):
+        """The value's own store, the string id of its name and its width, for Store.Name[:width]."""
+        store_name, _, rest = word.partition('.')
+        value_name, _, width_text = rest.partition(':')
+        store = self.formset.varstores.get(store_name) or line.fail(f'{store_name} is not a varstore')
+        if not store.namevalue:
+            line.fail(f'{store_name} is not a name/value store; its questions name an offset, such as {store_name}[12]')
+        if not value_name.isidentifier() or len(value_name) > 39:
+            line.fail(f'{value_name} is not a value name of at most 39 letters, digits and underscores')
+        if fixed_width is not None:
+            if width_text:
+                line.fail('this question has a fixed width')
+            width = fixed_width
+        else:
+            width = line.integer(width_text, 8, 1) if width_text else 1
+            if width not in widths:
+                line.fail(f'a width of {width} bytes is not one of {", ".join(map(str, widths))}')
+        if value_name in store.values:
+            line.fail(f'{word} is stored into by another question')
+        value = VarStore(value_name, store.guid, store.store_id, width, False, bytearray(width), namevalue=True)
+        store.values[value_name] = value
+        return value, self.formset.string(value_name), width
+
     def storage(self, line, word, widths, fixed_width=None):
         """The varstore, offset and width of a STORE word."""
+        if '.' in word and '[' not in word:
+            return self.named_value(line, word, widths, fixed_width)
         name, _, rest = word.partition('[')
         offset_text, _, width_text = rest.partition(']')
         if not rest or (width_text and not width_text.startswith(':')):
@@ -315,7 +345,9 @@ class Compiler:
         return marked
 
     def set_default(self, varstore, offset, width, value):
-        varstore.defaults[offset:offset + width] = number(value, width)
+        # A named value's offset is the string id of its name; its default is the whole of its store.
+        start = 0 if varstore.namevalue else offset
+        varstore.defaults[start:start + width] = number(value, width)
 
     def question_checkbox(self, node, name, words):
         line = node.line
@@ -564,6 +596,10 @@ def plan_questions(formset, nodes):
 
 def read_varstore(line, formset):
     words = line.words
+    if words[0] == 'namevaluestore':
+        if len(words) != 5 or words[3] != 'id' or not words[1].isidentifier():
+            line.fail('expected namevaluestore NAME GUID id N')
+        words = words + ['size', '0']
     if len(words) != 7 or words[3] != 'id' or words[5] != 'size' or not words[1].isidentifier():
         line.fail(f'expected {words[0]} NAME GUID id N size N')
     name = words[1]
@@ -576,9 +612,10 @@ def read_varstore(line, formset):
     store_id = line.integer(words[4], 0xFFFF, 1)
     if any(each.store_id == store_id for each in formset.varstores.values()):
         line.fail(f'varstore id {store_id} is used twice')
-    size = line.integer(words[6], 0xFFFF, 1)
+    namevalue = words[0] == 'namevaluestore'
+    size = 0 if namevalue else line.integer(words[6], 0xFFFF, 1)
     formset.varstores[name] = VarStore(name, line.guid(words[2]), store_id, size, words[0] == 'efivarstore',
-                                       bytearray(size))
+                                       bytearray(size), namevalue=namevalue)
 
 
 def read_preset(line, compiler):
@@ -590,6 +627,8 @@ def read_preset(line, compiler):
 
 
 def varstore_op(varstore):
+    if varstore.namevalue:
+        return op('namevaluestore', struct.pack('<H16s', varstore.store_id, varstore.guid))
     name = varstore.name.encode('ascii') + b'\0'
     if varstore.direct:
         return op('efivarstore', struct.pack('<H16sIH', varstore.store_id, varstore.guid, VARIABLE_ATTRIBUTES,
@@ -615,7 +654,7 @@ def compile_formset(path):
 
     declare_names(formset, nodes[1:])
     for node in nodes[1:]:
-        if node.line.words[0] in ('varstore', 'efivarstore'):
+        if node.line.words[0] in ('varstore', 'efivarstore', 'namevaluestore'):
             read_varstore(node.line, formset)
     for node in nodes[1:]:
         if node.line.words[0] == 'preset':
@@ -633,7 +672,7 @@ def compile_formset(path):
     forms = 0
     for node in nodes[1:]:
         kind = node.line.words[0]
-        if kind in ('varstore', 'efivarstore', 'preset'):
+        if kind in ('varstore', 'efivarstore', 'namevaluestore', 'preset'):
             if node.children:
                 node.line.fail(f'{kind} holds no block')
         elif kind == 'form':
@@ -658,12 +697,14 @@ def merge_varstores(formsets):
     """The variables of all form sets; one that two form sets share must agree in both."""
     merged = {}
     for formset in formsets:
-        for varstore in formset.varstores.values():
+        stores = [each for each in formset.varstores.values() if not each.namevalue]
+        stores += [value for each in formset.varstores.values() for value in each.values.values()]
+        for varstore in stores:
             key = (varstore.guid, varstore.name)
             known = merged.setdefault(key, varstore)
             if known is varstore:
                 continue
-            if known.size != varstore.size or known.direct != varstore.direct:
+            if known.size != varstore.size or known.direct != varstore.direct or known.namevalue != varstore.namevalue:
                 raise InputError(f'{formset.path}: {varstore.name} differs from its declaration in another form set')
             for offset, (mine, theirs) in enumerate(zip(known.defaults, varstore.defaults)):
                 if mine and theirs and mine != theirs:
@@ -714,7 +755,7 @@ def header(lists, varstores, formsets):
     parts.append(f'\ninline constexpr BoardFormSet BoardFormSets[] = {{\n{rows}}};\n')
     rows = ''.join(
         f'    {{u"{each.name}", {guid_literal(each.guid)}, {"true" if each.direct else "false"}, '
-        f'VarStoreDefaults{index}}},\n' for index, each in enumerate(varstores))
+        f'VarStoreDefaults{index}, {"true" if each.namevalue else "false"}}},\n' for index, each in enumerate(varstores))
     parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace board\n')
     return ''.join(parts)
 

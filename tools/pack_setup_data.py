@@ -43,7 +43,7 @@ SWITCH_GUID = bytes.fromhex('f01bde7f36d9504eaef656a16d461cb6')
 PAGE_TOP_LEVEL = 0x01
 CONTROL_LOADABLE, CONTROL_RESET, CONTROL_READ_ONLY, CONTROL_INTERACTIVE = 0x01, 0x08, 0x10, 0x20
 REFRESH_SHIFT = 8
-VARIABLE_READ_ONLY, VARIABLE_CACHE_ONLY, VARIABLE_DIRECT = 0x02, 0x04, 0x1000
+VARIABLE_READ_ONLY, VARIABLE_CACHE_ONLY, VARIABLE_DIRECT, VARIABLE_NAME_VALUE = 0x02, 0x04, 0x1000, 0x2000
 DIRECT_IDS = set(range(1, 16)) | set(range(22, 26)) | set(range(47, 55))
 QUESTION_READ_ONLY, QUESTION_CALLBACK, QUESTION_RESET = 0x01, 0x04, 0x10
 OPTION_DEFAULT, OPTION_MANUFACTURING = 0x10, 0x20
@@ -67,11 +67,12 @@ class Variable:
     size: int
     flags: int = 0
     store_id: int = 0
+    name_id: int = 0  # of a named value: the string that holds its name
 
     def record(self):
         name = self.name.encode('utf-16-le').ljust(80, b'\0')
-        return struct.pack('<16s80sIIIHHQH6x', self.guid, name, self.attributes, self.store_id, self.flags, 0, 0, 0,
-                           self.size)
+        return struct.pack('<16s80sIIIHHQH6x', self.guid, name, self.attributes, self.store_id, self.flags,
+                           self.name_id, 0, 0, self.size)
 
 
 @dataclass
@@ -122,6 +123,9 @@ class FormSet:
     form_class: int = 0
     subclass: int = 0
     varstores: dict = field(default_factory=dict)  # varstore id -> variable id
+    name_values: dict = field(default_factory=dict)  # varstore id of a name/value store -> its GUID
+    strings: dict = field(default_factory=dict)  # the English texts, by string id
+    named_value: object = None  # the builder's maker of named-value variables
 
 
 def field16(data, offset):
@@ -138,6 +142,10 @@ def read_formset(guid, packages):
         raise FormsError('a forms package does not start with its form set')
     data = ops[0][3]
     formset = FormSet(data[2:18], package, field16(data, 18), field16(data, 20))
+    for kind, data_bytes in packages:
+        if kind == hii.STRINGS:
+            formset.strings = hii.read_strings(data_bytes)
+            break
     for _, opcode, _, op in ops:
         if opcode == GUID_OP and len(op) >= 21 and op[18] in (EXTENSION_CLASS, EXTENSION_SUBCLASS):
             if op[18] == EXTENSION_CLASS:
@@ -205,6 +213,15 @@ def scope_end(ops, index):
             depth += 1
         position += 1
     raise FormsError(f'the scope of the op at byte {ops[index][0]} is not closed')
+
+
+def question_width(opcode, op):
+    """The bytes of a question's value: what a named value holds."""
+    if opcode in (ONE_OF, NUMERIC):
+        return 1 << (op[13] & 0x03)
+    if opcode in (STRING, PASSWORD):
+        return 2 * op[14] if opcode == STRING else 2 * field16(op, 15)
+    return 1
 
 
 def collect_question(control, ops, index):
@@ -288,7 +305,10 @@ def read_form(formset, ops, start, page, plan):
             control.prompt, control.help = field16(op, 2), (field16(op, 4) if opcode != SUBTITLE else 0)
             if opcode in QUESTIONS:
                 store_id = field16(op, 8)
-                control.variable = formset.varstores.get(store_id, 0) if store_id else 0
+                if store_id in formset.name_values:
+                    control.variable = formset.named_value(formset, store_id, field16(op, 10), question_width(opcode, op))
+                else:
+                    control.variable = formset.varstores.get(store_id, 0) if store_id else 0
                 collect_question(control, ops, position)
             if opcode == REF:
                 control.destination = plan.get(field16(op, 13), [NO_PAGE])[0]
@@ -321,7 +341,9 @@ class Builder:
             attributes, size = struct.unpack_from('<IH', op, 20)
             name, flags = op[26:].split(b'\0')[0], VARIABLE_DIRECT
         else:
-            raise FormsError('name/value varstores are not taken into the static data')
+            # Each named value is a variable of its own, made when a question names it.
+            formset.name_values[field16(op, 2)] = op[4:20]
+            return
         name = name.decode('ascii')
         match = next((vid for vid, each in self.variables.items() if each.guid == guid and each.name == name), None)
         if match is None:
@@ -335,6 +357,21 @@ class Builder:
         variable.store_id, variable.flags = store_id, flags
         formset.varstores[store_id] = match
 
+    def named_value(self, formset, store_id, name_id, width):
+        """The variable of one named value of a name/value store: found by its GUID and name, else made."""
+        guid = formset.name_values[store_id]
+        name = formset.strings.get(name_id)
+        if not name or len(name) > 39:
+            raise FormsError(f'string {name_id} is no value name of at most 39 characters')
+        match = next((vid for vid, each in self.variables.items() if each.guid == guid and each.name == name), None)
+        if match is None:
+            match = self.free_id(routed=True)
+            self.variables[match] = Variable(guid, name, 7, width, VARIABLE_NAME_VALUE, store_id, name_id)
+        variable = self.variables[match]
+        if variable.size != width:
+            raise FormsError(f'the value {name} is named by questions of two widths')
+        return match
+
     def free_id(self, routed):
         """The first id that no variable has. The engine reads some ids straight from NVRAM whatever their
         record says, so a variable that goes through its form set's configuration access never takes one of those:
@@ -347,6 +384,7 @@ class Builder:
 
     def add(self, guid, packages):
         formset, ops = read_formset(guid, packages)
+        formset.named_value = self.named_value
         if any(each.guid == formset.guid for each in self.formsets):
             raise FormsError('two package lists hold the same form set')
         self.formsets.append(formset)

@@ -1,4 +1,4 @@
-"""Packs a firmware volume (FFS2) from a manifest.
+"""Packs a firmware volume (FFS2) from manifests, read in turn as one list.
 
 Each line is one file: name GUID, type (driver, application or freeform), label, and then its sections:
     pe32:PATH   raw:PATH   freeform:GUID:PATH   depex:GUID,GUID...   (the protocols that a driver waits for)
@@ -68,9 +68,9 @@ def read_section(line, word, build):
     line.fail(f'{word} is not a section')
 
 
-def read_files(manifest, build, with_images=True):
+def read_files(manifests, build, with_images=True):
     files = {}
-    for line in read_lines(manifest):
+    for line in (line for manifest in manifests for line in read_lines(manifest)):
         if len(line.words) < 4 or line.words[1] not in FILE_TYPES:
             line.fail(f'expected a GUID, one of {", ".join(FILE_TYPES)}, a label and sections')
         guid, file_type, label, *words = line.words
@@ -87,12 +87,12 @@ def read_files(manifest, build, with_images=True):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument('manifest')
+    parser.add_argument('manifests', nargs='+', help='read in turn, as one list')
     parser.add_argument('--build', type=Path, required=True)
     parser.add_argument('--output', required=True)
     parser.add_argument('--without-images', action='store_true')
     arguments = parser.parse_args()
-    files = read_files(arguments.manifest, arguments.build, not arguments.without_images)
+    files = read_files(arguments.manifests, arguments.build, not arguments.without_images)
     write_if_changed(arguments.output, volume(files))
 
 

@@ -7,6 +7,8 @@ import sys
 import machine
 
 VNC_PORT = 5900
+# The stock firmware writes its own menu wait into "Timeout" at every start: this gives the POST its countdown.
+BOOT_WAIT = ['-boot', 'menu=on,splash-time=5000']
 
 
 def parse_arguments():
@@ -14,7 +16,10 @@ def parse_arguments():
     parser.add_argument('--build-only', action='store_true', help='build, and do not start QEMU')
     parser.add_argument('--headless', action='store_true', help='no window and no VNC port')
     parser.add_argument('--state', metavar='DIR', default=machine.ROOT / 'build/state',
-                        help='holds vars.fd, usb.img and debug.log; made when missing (default: build/state)')
+                        help='holds vars.fd, usb.img, disk.img and debug.log; made when missing (default: build/state)')
+    parser.add_argument('--disk', metavar='IMAGE',
+                        help='attach this disk or CD image (.iso) in place of the demonstration disk, whose two '
+                             'partitions each hold a small boot target')
     parser.add_argument('--qmp', metavar='SOCKET', help='serve QMP on this Unix socket')
     parser.add_argument('qemu', nargs='*', metavar='-- ARGUMENT', help='further arguments for QEMU')
     return parser.parse_args()
@@ -44,7 +49,11 @@ def main():
         return
     state = machine.State(arguments.state)
     display, where = choose_display(arguments.headless)
-    command = machine.qemu_command(state) + display
+    disk = arguments.disk or state.demo_disk()
+    try:
+        command = machine.qemu_command(state, disk=disk) + BOOT_WAIT + display
+    except FileNotFoundError as error:
+        sys.exit(f'error: {error}')
     if arguments.qmp:
         command += ['-qmp', f'unix:{machine.escaped(arguments.qmp)},server=on,wait=off']
     print(f'Starting {where}. At the logo, press Delete or F2 for setup and F8 for the boot menu.\n'

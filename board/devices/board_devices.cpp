@@ -1,16 +1,17 @@
 #include "board/devices/board_devices.h"
 
 #include "common/services.h"
+#include "protocols/board_platform_register.h"
 #include "protocols/chipset_link.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_register.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
 #include "protocols/memory_profile.h"
-#include "protocols/platform_register.h"
 #include "protocols/system_clock_info.h"
 #include "protocols/voltage_readout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -170,12 +171,12 @@ uint8_t GetProfileKind()
     return BothProfiles;
 }
 
+// The option index is that of the selector's list for two profiles: 0 and 1 the profiles, 2 "Disabled".
 void SelectProfile(uint8_t option)
 {
-    // Option 0 is "Disabled"; 1 and 2 are the modules' two profiles.
-    activeProfile = option == 0 || option > 2 ? 0xFF : option;
-    constexpr const char16_t* names[] = {u"", u"Profile 1: DDR4-3200 16-18-18-38", u"Profile 2: DDR4-3000 15-17-17-35"};
-    const char16_t* name = activeProfile == 0xFF ? names[0] : names[activeProfile];
+    activeProfile = option < 2 ? option : 0xFF;
+    constexpr const char16_t* names[] = {u"Profile 1: DDR4-3200 16-18-18-38", u"Profile 2: DDR4-3000 15-17-17-35"};
+    const char16_t* name = activeProfile == 0xFF ? u"" : names[activeProfile];
     std::memset(profiles.ActiveName, 0, sizeof(profiles.ActiveName));
     for (size_t i = 0; name[i] && i + 1 < std::size(profiles.ActiveName); ++i)
         profiles.ActiveName[i] = name[i];
@@ -190,6 +191,11 @@ void GetActiveProfile(uint8_t* option)
 // Eight banks of the fan controller, each of 256 byte registers.
 uint8_t hwmBanks[8][256];
 
+// The fans' top speeds, reached at full duty.
+constexpr int32_t FanTopRpm[2] = {2400, 1600};
+
+void FollowFanCurves();
+
 EFI_STATUS ReadHwmRegister(uint8_t bank, uint8_t reg, uint8_t* value)
 {
     if (!value || bank >= std::size(hwmBanks))
@@ -203,7 +209,36 @@ EFI_STATUS WriteHwmRegister(uint8_t bank, uint8_t reg, uint8_t value)
     if (bank >= std::size(hwmBanks))
         return EFI_INVALID_PARAMETER;
     hwmBanks[bank][reg] = value;
+    FollowFanCurves();
     return EFI_SUCCESS;
+}
+
+// The chip starts with a gentle two-point curve on both fans until the firmware programs its own.
+void ResetFanController()
+{
+    std::memset(hwmBanks, 0, sizeof(hwmBanks));
+    for (uint8_t m = 0; m < 2; ++m) {
+        uint8_t* curve = &hwmBanks[0][0x60 + 8 * m];
+        curve[0] = 0x80;
+        curve[1] = 30;
+        curve[2] = 75;
+        curve[3] = 90;
+        curve[4] = 28; // 3.5 duty steps a degree
+    }
+}
+
+// The fans spin up or down with their duty; the wave is the bearing's small unrest.
+void FollowFanCurves()
+{
+    if (!readings.drifting)
+        return;
+    const int32_t wave = Wave(seconds, 24, 15);
+    readings.processorFanRpm = FanTopRpm[0] * static_cast<int32_t>(FanDutyAt(1, readings.processorTenths / 10)) / 255;
+    readings.chassisFanRpm = FanTopRpm[1] * static_cast<int32_t>(FanDutyAt(2, readings.boardTenths / 10)) / 255;
+    if (readings.processorFanRpm)
+        readings.processorFanRpm += wave;
+    if (readings.chassisFanRpm)
+        readings.chassisFanRpm += wave / 2;
 }
 
 HWM_REGISTER_PROTOCOL hwmRegisters{{}, ReadHwmRegister, WriteHwmRegister};
@@ -212,18 +247,21 @@ HWM_REGISTER_PROTOCOL hwmRegisters{{}, ReadHwmRegister, WriteHwmRegister};
 CHIPSET_LINK_RECORD chipsetRecord{{}, 0xFF};
 CHIPSET_LINK_PROTOCOL chipsetLink{{}, &chipsetRecord};
 
-EFI_STATUS ReadPlatformRegister(uint16_t reg, uint8_t* value)
+// Variant 0 by default: a memory controller that shows no timing registers, as in the virtual machine.
+uint8_t platformVariantRegister = 0x00;
+constexpr uint16_t PlatformVariantRegister = 0x83B0;
+
+EFI_STATUS ReadPlatformRegister(BOARD_PLATFORM_REGISTER_PROTOCOL*, uint16_t reg, uint8_t* value)
 {
     if (!value)
         return EFI_INVALID_PARAMETER;
     if (reg != PlatformVariantRegister)
         return EFI_NOT_FOUND;
-    // Variant 0: a memory controller that shows no timing registers.
-    *value = 0x00;
+    *value = platformVariantRegister;
     return EFI_SUCCESS;
 }
 
-PLATFORM_REGISTER_PROTOCOL platformRegisters{ReadPlatformRegister};
+BOARD_PLATFORM_REGISTER_PROTOCOL platformRegisters{nullptr, ReadPlatformRegister};
 
 } // namespace
 
@@ -235,11 +273,10 @@ DeviceReadings& Readings()
 void DriftReadings(uint32_t second)
 {
     readings.referenceClock = static_cast<uint32_t>(1000 + Wave(second, 7, 1));
-    readings.processorMhz = readings.ratio / 10 * readings.referenceClock / 10000;
+    // The multiplier in thousandths times the reference clock in tenths of a MHz.
+    readings.processorMhz = static_cast<uint32_t>(uint64_t{readings.ratio} * readings.referenceClock / 10000);
     readings.processorTenths = 412 + Wave(second, 40, 35);
     readings.boardTenths = 318 + Wave(second, 90, 12);
-    readings.processorFanRpm = 1180 + Wave(second, 24, 45);
-    readings.chassisFanRpm = 760 + Wave(second, 30, 20);
     readings.coreMv = 1212 + Wave(second, 5, 12);
     readings.rail3v3Mv = 3344 + Wave(second, 11, 16);
     readings.rail5vMv = 5040 + Wave(second, 13, 20);
@@ -247,13 +284,44 @@ void DriftReadings(uint32_t second)
     for (size_t i = 0; i < std::size(readings.railMv); ++i)
         readings.railMv[i] = RailNominal[i] + static_cast<uint64_t>(Wave(second + static_cast<uint32_t>(i), 6, 6) + 6);
     PublishClocks();
+    FollowFanCurves();
+}
+
+void SetPlatformVariantRegister(uint8_t value)
+{
+    platformVariantRegister = value;
+}
+
+uint32_t FanDutyAt(uint8_t fan, int32_t degrees)
+{
+    if (fan < 1 || fan > 2)
+        return 0;
+    const uint8_t* curve = &hwmBanks[0][0x60 + 8 * (fan - 1)];
+    const uint8_t* segment = &hwmBanks[2][0x10 + 16 * (fan - 1)];
+    // A control value other than 0x80 is the temperature below which the fan stands still.
+    if (curve[0] != 0x80 && degrees < curve[0])
+        return 0;
+    const int32_t first = curve[1], last = curve[2], start = curve[3];
+    const int32_t slope = curve[4] & 0x7F;
+    if (start == 0xFF || degrees >= last)
+        return 255;
+    if (degrees <= first)
+        return start;
+    int32_t eighths = slope * (degrees - first);
+    if ((segment[1] & 0x80) && degrees > segment[0]) {
+        // The second segment's change is a seven-bit two's complement number.
+        const int32_t change = (segment[1] & 0x40) ? (segment[1] & 0x7F) - 128 : segment[1] & 0x7F;
+        eighths += change * (degrees - segment[0]);
+    }
+    return static_cast<uint32_t>(std::clamp(start + eighths / 8, 0, 255));
 }
 
 void InstallBoardDevices()
 {
     ReadBrandString();
     profiles = {GetProfileKind, SelectProfile, GetActiveProfile, {}};
-    SelectProfile(0);
+    SelectProfile(2);
+    ResetFanController();
     DriftReadings(0);
     struct Install {
         const EFI_GUID& guid;
@@ -267,7 +335,7 @@ void InstallBoardDevices()
         {MEMORY_PROFILE_PROTOCOL::Guid, &profiles},
         {HWM_REGISTER_PROTOCOL::Guid, &hwmRegisters},
         {CHIPSET_LINK_PROTOCOL::Guid, &chipsetLink},
-        {PLATFORM_REGISTER_PROTOCOL::Guid, &platformRegisters},
+        {BOARD_PLATFORM_REGISTER_PROTOCOL::Guid, &platformRegisters},
     };
     for (const Install& each : installs)
         InstallProtocolOnNewHandle(each.guid, each.interface);

@@ -30,6 +30,12 @@ DeviceReadings& Readings();
 // The readings of the given second since start.
 void DriftReadings(uint32_t second);
 
+// The duty, out of 255, that the fan controller gives fan 1 (processor) or 2 (chassis) at a temperature.
+uint32_t FanDutyAt(uint8_t fan, int32_t degrees);
+
+// The platform register that names the memory controller's variant (low nibble) and its flag (bit 7).
+void SetPlatformVariantRegister(uint8_t value);
+
 void InstallBoardDevices();
 
 } // namespace board

@@ -16,6 +16,7 @@ struct BoardVarStore {
     EFI_GUID guid;
     bool direct; // the browser reads and writes it itself, not through our configuration access
     ByteSpan defaults;
+    bool nameValue = false; // one named value of a name/value store, kept as a variable of its name
 };
 
 } // namespace board

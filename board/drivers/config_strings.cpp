@@ -163,6 +163,47 @@ std::optional<ConfigBlock> ConfigReader::ReadBlock(bool withValue, bool& failed)
     return block;
 }
 
+bool ConfigReader::ReadNameRequest(WideView name)
+{
+    lastStart = position;
+    const WideView rest = text.substr(position);
+    if (!rest.starts_with(u'&') || !rest.substr(1).starts_with(name))
+        return false;
+    const WideView after = rest.substr(1 + name.size());
+    if (!after.empty() && !after.starts_with(u'&'))
+        return false;
+    position += 1 + name.size();
+    return true;
+}
+
+std::optional<Bytes> ConfigReader::ReadNamedValue(WideView name, size_t width)
+{
+    lastStart = position;
+    const auto digits = ReadField(name);
+    Bytes value;
+    if (!digits)
+        return std::nullopt;
+    if (width <= sizeof(uint64_t)) {
+        if (!ReadHexValue(*digits, width, value))
+            return std::nullopt;
+    } else {
+        if (digits->size() % 4 || digits->size() / 4 * 2 > width || !value.Resize(width))
+            return std::nullopt;
+        std::fill(value.begin(), value.end(), uint8_t{0});
+        for (size_t i = 0; i < digits->size() / 4; ++i) {
+            const auto character = ReadHexNumber(digits->substr(4 * i, 4));
+            if (!character)
+                return std::nullopt;
+            value[2 * i] = static_cast<uint8_t>(*character);
+            value[2 * i + 1] = static_cast<uint8_t>(*character >> 8);
+        }
+    }
+    // A configuration may end its last element with '&'.
+    if (text.substr(position) == u"&")
+        ++position;
+    return value;
+}
+
 bool AppendConfigHeader(WideString& text, const ConfigHeader& header)
 {
     bool ok = text.Append(u"GUID=");
@@ -183,6 +224,23 @@ bool AppendConfigBlock(WideString& text, size_t offset, ByteSpan value)
               AppendHexNumber(text, value.size(), 4) && text.Append(u"&VALUE=");
     for (size_t i = value.size(); ok && i-- > 0;)
         ok = AppendHexByte(text, value[i]);
+    return ok;
+}
+
+bool AppendNamedValue(WideString& text, WideView name, ByteSpan value)
+{
+    bool ok = text.Append(u"&") && text.Append(name) && text.Append(u"=");
+    if (value.size() <= sizeof(uint64_t)) {
+        for (size_t i = value.size(); ok && i-- > 0;)
+            ok = AppendHexByte(text, value[i]);
+        return ok;
+    }
+    for (size_t i = 0; ok && i + 1 < value.size(); i += 2) {
+        const auto character = static_cast<char16_t>(value[i] | value[i + 1] << 8);
+        if (character == 0)
+            break;
+        ok = AppendHexNumber(text, character, 4);
+    }
     return ok;
 }
 

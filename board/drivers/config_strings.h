@@ -41,6 +41,10 @@ public:
     std::optional<ConfigHeader> ReadHeader();
     // Nothing at the end, at a following header, or when the block is not sound; `failed` tells the last apart.
     std::optional<ConfigBlock> ReadBlock(bool withValue, bool& failed);
+    // A name/value store's element: "&NAME" in a request, "&NAME=digits" in a configuration, here given `width`
+    // bytes. Nothing when the next element is not that name or its value is not sound.
+    bool ReadNameRequest(WideView name);
+    std::optional<Bytes> ReadNamedValue(WideView name, size_t width);
 
 private:
     // "&NAME=" or, at the start, "NAME=": the hex digits up to the next '&'.
@@ -54,5 +58,7 @@ private:
 // Appends the header, and the blocks with their values, in the form above. False when out of memory.
 [[nodiscard]] bool AppendConfigHeader(WideString& text, const ConfigHeader& header);
 [[nodiscard]] bool AppendConfigBlock(WideString& text, size_t offset, ByteSpan value);
+// "&NAME=digits": a value of up to eight bytes as a number, a longer one as its UCS-2 characters, four digits each.
+[[nodiscard]] bool AppendNamedValue(WideString& text, WideView name, ByteSpan value);
 
 } // namespace board

@@ -100,6 +100,12 @@ EFI_STATUS ExtractOne(ConfigReader& reader, WideString& results)
         return EFI_OUT_OF_RESOURCES;
     if (!AppendConfigHeader(results, *header))
         return EFI_OUT_OF_RESOURCES;
+    if (store->nameValue) {
+        // A request names the value; without a name it asks for the whole store, which is this value.
+        if (!reader.AtEnd() && !reader.AtNextHeader() && !reader.ReadNameRequest(ViewOf(store->name)))
+            return EFI_INVALID_PARAMETER;
+        return AppendNamedValue(results, ViewOf(store->name), value) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    }
 
     bool failed = false, any = false;
     for (auto block = reader.ReadBlock(false, failed); block; block = reader.ReadBlock(false, failed)) {
@@ -126,7 +132,11 @@ EFI_STATUS ExtractEverything(WideString& results)
             return status;
         if (!results.IsEmpty() && !results.Append(u'&'))
             return EFI_OUT_OF_RESOURCES;
-        if (!AppendConfigHeader(results, HeaderOf(store)) || !AppendConfigBlock(results, 0, value))
+        if (!AppendConfigHeader(results, HeaderOf(store)))
+            return EFI_OUT_OF_RESOURCES;
+        const bool appended = store.nameValue ? AppendNamedValue(results, ViewOf(store.name), value)
+                                              : AppendConfigBlock(results, 0, value);
+        if (!appended)
             return EFI_OUT_OF_RESOURCES;
     }
     return EFI_SUCCESS;
@@ -179,6 +189,13 @@ EFI_STATUS RouteOne(ConfigReader& reader, Vector<PendingWrite>& pending)
         if (!pending.Append({store, std::move(value)}))
             return EFI_OUT_OF_RESOURCES;
         write = &pending.back();
+    }
+    if (store->nameValue) {
+        auto value = reader.ReadNamedValue(ViewOf(store->name), write->value.size());
+        if (!value)
+            return EFI_INVALID_PARAMETER;
+        write->value = std::move(*value);
+        return EFI_SUCCESS;
     }
     bool failed = false;
     for (auto block = reader.ReadBlock(true, failed); block; block = reader.ReadBlock(true, failed)) {

@@ -13,6 +13,3 @@ struct EXIT_CONFIRM_MESSAGE {
     uint32_t reserved20;
 };
 static_assert(sizeof(EXIT_CONFIRM_MESSAGE) == 24);
-
-// Yes and No; the first button agrees.
-constexpr uint32_t MessageBoxYesNo = 3;

@@ -100,6 +100,7 @@ void UndoStartUp()
 EFI_STATUS InitializeSetupEngine(EFI_HANDLE image, EFI_SYSTEM_TABLE* system)
 {
     KeepServiceTables(image, system);
+    PrintDebugMessage("Setup: driver entered\n");
     const EFI_STATUS status = StartEngine();
     if (EFI_ERROR(status)) {
         UndoStartUp();

@@ -8,6 +8,7 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/boot_pages.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/progress_box.h"
 #include "toolkit/widgets/numeric_range.h"
@@ -440,6 +441,8 @@ void* FormatNodeValue(PAGE_NODE* node)
     }
     if (void* list = NewDialogListArray(node))
         return list;
+    if (void* order = NewBootPageOrderArray(node))
+        return order;
     if (node->layoutKind == LayoutKind::NumericField) {
         auto* range = NewRecord<NUMERIC_RANGE_16>();
         if (range)

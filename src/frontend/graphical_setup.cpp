@@ -14,12 +14,18 @@
 #include "engine/post/post_state.h"
 #include "engine/setup_entry.h"
 #include "engine/startup.h"
+#include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/setup_fonts.h"
+#include "frontend/special_controls.h"
 #include "protocols/image_resource.h"
+#include "protocols/post_manager.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
@@ -45,21 +51,6 @@ constexpr uint16_t ResetControlPort = 0xCF9;
 constexpr uint8_t ResetControlFull = 0x0E;
 constexpr uint8_t ResetControlEnable = 0x08;
 
-// The font files, the default first.
-constexpr EFI_GUID FontFiles[] = {
-    "10131007-9EDD-469F-A07A-6D875C1FF85F"_guid,
-    "5C617E2E-B148-41C2-A6BA-886BC6A09420"_guid,
-    "F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"_guid,
-};
-
-struct SetupFont {
-    Bytes data;
-    gfx::Typeface* typeface = nullptr;
-};
-SetupFont Fonts[MaxLabelFonts];
-LabelFont FontRecords[MaxLabelFonts];
-size_t FontCount;
-
 CPointerServiceSource* PointerSourceObject;
 
 void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
@@ -75,6 +66,7 @@ void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics)
 
 void ResetPlatform()
 {
+    PrintDebugMessage("Setup: resetting the platform\n");
     RunHook(HOOK_BEFORE_SETUP_RESET);
     if (hardware::ReadPort8(ResetControlPort) & ResetControlEnable)
         hardware::WritePort8(ResetControlPort, ResetControlFull);
@@ -183,43 +175,12 @@ EFI_STATUS CPointerServiceSource::HandlePointerState(POINTER_STATE* state)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS LoadSetupFonts()
-{
-    if (FontCount != 0)
-        return EFI_SUCCESS;
-    for (const EFI_GUID& file : FontFiles) {
-        Bytes data = ReadFvRawSection(file);
-        if (data.empty())
-            continue;
-        gfx::Typeface* face = gfx::Typeface::FromMemory(data.data(), data.size());
-        if (!face)
-            continue;
-        Fonts[FontCount].data = std::move(data);
-        Fonts[FontCount].typeface = face;
-        FontRecords[FontCount] = {file, face};
-        ++FontCount;
-    }
-    SetLabelFonts({FontRecords, FontCount});
-    return EFI_SUCCESS;
-}
-
-std::span<const LabelFont> SetupFonts()
-{
-    return {FontRecords, FontCount};
-}
-
 void ReleaseGraphicalSetup()
 {
     StopDialogs();
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
-    SetLabelFonts({});
-    for (size_t i = 0; i < FontCount; ++i) {
-        delete Fonts[i].typeface;
-        Fonts[i] = {};
-        FontRecords[i] = {};
-    }
-    FontCount = 0;
+    ReleaseSetupFonts();
 }
 
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
@@ -272,9 +233,11 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();
+    SetFontCacheUsed(0);
     // The teardown starts the next run afresh; whether this one asked for a reset is kept.
     const bool reset = ResetRequired || ResetAtExit;
     ResetAtExit = false;
+    PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
@@ -290,7 +253,7 @@ void RunPostBootMenu()
     uint32_t width = ScreenWidth, height = ScreenHeight;
     screen->Capture();
     BuildBootNowList();
-    ShowBootPopupMenu();
+    ShowBootOverridePopup();
     if (CApplication::GetInstance()->pointerSource && PointerService) {
         PointerService->Hide(PointerService);
         PointerService->Stop(PointerService);
@@ -311,8 +274,15 @@ void RunGraphicalSession()
         return;
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
+    // The languages that the pages offer and fetch their texts in.
+    InitLanguageTable();
     BuildBackdropPage();
     StartDialogs();
+    StartExitActions();
+    auto* manager = LocateProtocol<POST_MANAGER_PROTOCOL>();
+    if (manager)
+        ServeDialogMembers(*manager);
+    BuildBootPages();
 
     if (POST_STATUS == PostPhase::BootMenuRequested) {
         SetupEntryRequested = 0;
@@ -324,6 +294,11 @@ void RunGraphicalSession()
     if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
         EnterAdvancedMode();
     CApplication* application = CApplication::GetInstance();
+    application->services.redisplayRequested = PageRedisplayRequested;
+    application->services.redisplayPage = RedisplayRequestedPage;
     application->quit = false;
     application->Run();
+    application->services = {};
+    if (manager)
+        RestoreDialogMembers();
 }

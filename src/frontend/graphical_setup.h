@@ -3,7 +3,6 @@
 // changed value asks for it.
 #pragma once
 
-#include "toolkit/fonts.h"
 #include "toolkit/pointer_source.h"
 #include "uefi/graphics_output.h"
 #include "uefi/system_table.h"
@@ -23,9 +22,6 @@ extern bool AdvancedModeReady;
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE image, EFI_SYSTEM_TABLE* system);
 void RunGraphicalSession();
 void ReleaseGraphicalSetup();
-// Reads the three faces from the firmware volumes; a face that cannot be read is left out.
-EFI_STATUS LoadSetupFonts();
-std::span<const LabelFont> SetupFonts();
 // Sets the first mode that is 1024 wide, whatever its height.
 void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics);
 // Sets the scale factors from the screen size: exactly 1 at 1024 x 768.

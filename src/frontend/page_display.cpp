@@ -12,6 +12,8 @@
 #include "toolkit/widgets/clock_item.h"
 #include "toolkit/widgets/date_editor.h"
 #include "toolkit/widgets/fade_image.h"
+#include "toolkit/widgets/fan_curve_graph.h"
+#include "toolkit/widgets/fan_curve_preview.h"
 #include "toolkit/widgets/horizontal_list_container.h"
 #include "toolkit/widgets/image_button.h"
 #include "toolkit/widgets/labeled_state_image.h"
@@ -20,6 +22,7 @@
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/progress_bar.h"
+#include "toolkit/widgets/reorder_panel.h"
 #include "toolkit/widgets/shape_item.h"
 #include "toolkit/widgets/sliding_page_container.h"
 #include "toolkit/widgets/state_image.h"
@@ -130,6 +133,9 @@ constexpr FactoryRow Factory[] = {
     {WidgetHorizontalList, Make<CHorizontalListContainer>},
     {WidgetNavigationPanel, Make<CControlGroupPanel>},
     {WidgetTreeNode, Make<CTreeNodeContainer>},
+    {WidgetFanCurveGraph, Make<CFanCurveGraph>},
+    {WidgetFanCurvePreview, Make<CFanCurvePreview>},
+    {WidgetReorderPanel, Make<CReorderPanel>},
     {WidgetSlidingPageContainer, Make<CSlidingPageContainer>},
     {WidgetSetupPageContainer, Make<CVelkSetupPageContainer>},
 };

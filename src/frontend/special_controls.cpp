@@ -1,14 +1,45 @@
 #include "frontend/special_controls.h"
 
+#include "common/debug.h"
+#include "engine/boot/boot_choices.h"
+#include "engine/boot/boot_options.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/conditions.h"
+#include "engine/forms/ifr_fields.h"
 #include "engine/forms/question_values.h"
+#include "engine/forms/setup_model.h"
+#include "engine/security/drive_passwords.h"
+#include "engine/setup_data.h"
+#include "engine/text/languages.h"
+#include "engine/text/strings.h"
+#include "engine/variables/variable_cache.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
+#include "frontend/style_list.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
 
+const SETUP_CONTROL_RECORD* FocusRememberedControl;
+bool DeletesOptions;
+
 namespace {
+
+bool RedisplayPending;
+// The delete lists, whose copies are never passed over for a hidden option.
+enum : uint32_t {
+    BootDeleteVariable = 9,
+    BootDeleteVariable2 = 10,
+    DriverDeleteVariable2 = 24,
+    DriverDeleteVariable = 25,
+};
+constexpr size_t EntryPromptLimit = 80;
+constexpr uint32_t ParentLinkLookup = 0x10011;
+
+// The mode-1 page index that kind 14 gives its pages as their parent; Reuse mode has no page of its own.
+uint16_t ExpandedPageIndex;
 
 void TakeGreyState(PAGE_NODE* node)
 {
@@ -81,6 +112,23 @@ void RefreshCurrentPage()
     SyncPageWidgets(CurrentPageRoot);
 }
 
+void RequestPageRedisplay()
+{
+    RedisplayPending = true;
+}
+
+bool PageRedisplayRequested()
+{
+    return RedisplayPending;
+}
+
+void RedisplayRequestedPage()
+{
+    RedisplayPending = false;
+    MarkPageForRefresh(CurrentPageRoot);
+    RefreshCurrentPage();
+}
+
 void RefreshItemValues(PAGE_NODE* node, bool* changed)
 {
     if (!node)
@@ -109,5 +157,520 @@ void RefreshItemValues(PAGE_NODE* node, bool* changed)
             RefreshGroupState(child->parent, true);
         }
         RefreshItemValues(child, changed);
+    }
+}
+
+namespace {
+
+// The list variable of a special control, and its id.
+uint32_t ListVariableOf(const SETUP_CONTROL_RECORD& control)
+{
+    uint32_t variableId = GetConditionVariableId(control);
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    return FindConditionTest(control, variableId, &special) ? variableId : 0;
+}
+
+SpecialKind KindOf(const SETUP_CONTROL_RECORD& control)
+{
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    const uint16_t value = GetConditionTestValue(control, &special);
+    return value != NotSpecialControl && special ? special->kind : SpecialKind::None;
+}
+
+// A copy of the record with what follows it, and of its ops from the outermost condition to the end of the
+// question's scope, never past the bytes of the package that holds them. Both blocks go with the model.
+SETUP_CONTROL_RECORD* CopyControl(const SETUP_CONTROL_RECORD& control)
+{
+    const auto* question = reinterpret_cast<const uint8_t*>(control.questionOp);
+    const auto* condition = reinterpret_cast<const uint8_t*>(control.conditionOp);
+    const ByteSpan held = IfrBytesFrom(question);
+    if (!question || held.empty())
+        return nullptr;
+    const size_t scope = control.questionOp->Scope ? ScopeLength(control.questionOp) : OpLength(control.questionOp);
+    if (scope == 0 || scope > held.size())
+        return nullptr;
+    const bool conditionsBefore =
+        condition && condition < question && IfrBytesFrom(condition).size() >= held.size() &&
+        static_cast<size_t>(question - condition) == IfrBytesFrom(condition).size() - held.size();
+    const size_t before = conditionsBefore ? static_cast<size_t>(question - condition) : 0;
+    auto* ops = static_cast<uint8_t*>(AllocCopiedPool(question - before, before + scope));
+    auto* record = static_cast<SETUP_CONTROL_RECORD*>(AllocCopiedPool(&control, control.Size()));
+    if (!ops || !record || !RegisterIfrRegion({ops, before + scope}) || !Model.clones.Append(ops)) {
+        UnregisterIfrRegion(ops);
+        FreePoolBuffer(ops);
+        FreePoolBuffer(record);
+        return nullptr;
+    }
+    if (!Model.clones.Append(reinterpret_cast<uint8_t*>(record))) {
+        FreePoolBuffer(record);
+        return nullptr;
+    }
+    record->questionOp = reinterpret_cast<IfrOp*>(ops + before);
+    record->conditionOp = conditionsBefore ? reinterpret_cast<IfrOp*>(ops) : nullptr;
+    return record;
+}
+
+// The copy compares with its own entry.
+void SetComparedValue(SETUP_CONTROL_RECORD& copy, uint16_t value)
+{
+    uint32_t variableId = GetConditionVariableId(copy);
+    auto* test = const_cast<IfrOp*>(FindConditionTest(copy, variableId, nullptr));
+    if (IsOp(test, EFI_IFR_EQ_ID_VAL_OP))
+        SetOpField<uint16_t>(test, 4, value);
+    else if (IsOp(test, EFI_IFR_EQ_ID_VAL_LIST_OP))
+        SetOpField<uint16_t>(test, 6, value);
+}
+
+void SetPrompt(SETUP_CONTROL_RECORD& control, WideView text)
+{
+    const EFI_STRING_ID id = AddStringInAllLanguages(control.handle, text);
+    if (id == 0 || id == NoString)
+        return;
+    control.prompt = id;
+    SetOpField<EFI_STRING_ID>(control.questionOp, IfrOffset::Prompt, id);
+}
+
+void SetHelp(SETUP_CONTROL_RECORD& control, EFI_STRING_ID help)
+{
+    control.help = help;
+    if (control.questionOp && control.questionOp->OpCode != EFI_IFR_SUBTITLE_OP)
+        SetOpField<EFI_STRING_ID>(control.questionOp, IfrOffset::Help, help);
+}
+
+// The n-th page of another driver's form set that the setup was not built with.
+SETUP_PAGE_RECORD* DynamicPage(size_t n, uint16_t* index)
+{
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        SETUP_PAGE_RECORD* page = SetupData.pages[i];
+        if (!page || !(page->flags & PageDynamic) || !IsLivePage(page))
+            continue;
+        if (n-- == 0) {
+            *index = static_cast<uint16_t>(i);
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+// The n-th boot option that stands for a group of legacy devices.
+const BOOT_OPTION* LegacyOption(size_t n)
+{
+    for (const BOOT_OPTION& option : BootOptions) {
+        if (!option.IsLegacy() || (HideHiddenBootOptions && option.IsHidden()))
+            continue;
+        if (n-- == 0)
+            return &option;
+    }
+    return nullptr;
+}
+
+EFI_STRING_ID LegacyGroupText(const BOOT_OPTION& option)
+{
+    constexpr EFI_STRING_ID ByType[] = {113, 108, 106, 107, 112, 111, 109};
+    uint16_t type = 0;
+    if (const DevicePath* node = option.Path(); node && node->Length >= 6)
+        std::memcpy(&type, reinterpret_cast<const uint8_t*>(node) + 4, sizeof(type));
+    if (type == 2 && option.description.View() == u"USB")
+        return 111;
+    if (type == 0x80)
+        return 110;
+    return type < std::size(ByType) ? ByType[type] : 113;
+}
+
+void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind kind, uint16_t entry, ExpandMode mode)
+{
+    switch (kind) {
+    case SpecialKind::FormSetCallback: {
+        // A row past the variable's end names nothing.
+        const Bytes rows = CopyCachedVariable(FormSetCallbackVariable);
+        const size_t at = FormSetCallbackRowsOffset + size_t{entry} * sizeof(FORMSET_CALLBACK_ROW);
+        if (at + sizeof(FORMSET_CALLBACK_ROW) > rows.size())
+            return;
+        FORMSET_CALLBACK_ROW row;
+        std::memcpy(&row, rows.data() + at, sizeof(row));
+        control.handle = reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(row.handle));
+        control.prompt = row.title;
+        SetOpField<EFI_STRING_ID>(control.questionOp, IfrOffset::Prompt, row.title);
+        SetHelp(control, row.help);
+        return;
+    }
+    case SpecialKind::BootOrderEntry:
+        if (const char16_t* name = GetBootEntryName(entry))
+            SetPrompt(control, ViewOf(name));
+        return;
+    case SpecialKind::LegacyGroup:
+        if (const BOOT_OPTION* option = LegacyOption(entry)) {
+            const WideString text = GetHiiString(OwnPackageList(), LegacyGroupText(*option));
+            if (text)
+                SetPrompt(control, text);
+        }
+        return;
+    case SpecialKind::DriveSecurity: {
+        if (VariableCount() <= DriveSecurityVariable)
+            return;
+        Bytes statuses = CopyCachedVariable(DriveSecurityVariable);
+        if (statuses.size() >= sizeof(HDD_SECURITY_STATUS)) {
+            HDD_SECURITY_STATUS status{};
+            std::memcpy(&status, statuses.data(), sizeof(status));
+            GetHddSecurityStatus(status, entry);
+            SetControlValue(DriveSecurityVariable, 0, sizeof(status), &status);
+        }
+        const EFI_STRING_ID id = UpdateIdeSecDevVariable(entry);
+        const WideString text = id ? GetHiiString(OwnPackageList(), id) : WideString{};
+        if (text)
+            SetPrompt(control, text);
+        return;
+    }
+    case SpecialKind::FormSetEntry: {
+        uint16_t index = 0;
+        SETUP_PAGE_RECORD* page = DynamicPage(entry, &index);
+        if (!page)
+            return;
+        if (page->title != NoString) {
+            const WideString title = GetHiiString(page->handle, page->title);
+            if (title)
+                SetPrompt(control, title);
+        }
+        EFI_STRING_ID title = 0, help = 0;
+        if (!EFI_ERROR(GetFormSetTitle(page->handle, &title, &help)) && help != 0) {
+            const WideString text = GetHiiString(page->handle, help);
+            const EFI_STRING_ID own = text ? AddStringInAllLanguages(control.handle, text) : NoString;
+            if (own != NoString && own != 0)
+                SetHelp(control, own);
+        }
+        control.destinationPageId = index;
+        if (mode == ExpandMode::Append && node && node->HasItem()) {
+            const SETUP_PAGE_RECORD* shown = static_cast<const SETUP_PAGE_RECORD*>(node->item->payload);
+            for (size_t i = 0; shown && i < SetupData.pages.size(); ++i) {
+                if (SetupData.pages[i] == shown)
+                    ExpandedPageIndex = static_cast<uint16_t>(i);
+            }
+        }
+        page->parentPageId = ExpandedPageIndex;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// The group that the copy takes over: its item and those of its first three children.
+void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* copy)
+{
+    group->item->payload = copy;
+    size_t n = 0;
+    for (PAGE_NODE* child = FirstChild(group); child && n < 3; child = child->next, ++n) {
+        // A readout's payload is its own record, not the control's.
+        if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl &&
+            child->item->classCode != ItemClass::TuningReadout)
+            child->item->payload = copy;
+    }
+    group->Raise(DirtyValue);
+}
+
+bool IsControlGroup(const PAGE_NODE* node)
+{
+    return node && node->HasItem() && node->item->classCode == ItemClass::ControlGroup;
+}
+
+} // namespace
+
+uint16_t SpecialEntryCount(const SETUP_CONTROL_RECORD& control)
+{
+    const uint32_t list = ListVariableOf(control);
+    const SETUP_VARIABLE_RECORD* variable = VariableRecord(list);
+    if (!variable)
+        return 0;
+    if (ViewOf(variable->name, std::size(variable->name)) == u"PlatformLangCodes")
+        return 1;
+    const Bytes value = CopyCachedVariable(list);
+    if (value.size() < sizeof(uint16_t))
+        return 0;
+    uint16_t count = 0;
+    std::memcpy(&count, value.data(), sizeof(count));
+    return count;
+}
+
+WideString FormatEntryPrompt(WideView pattern, uint32_t number, size_t limit)
+{
+    Vector<char16_t> text;
+    bool substituted = false;
+    for (size_t i = 0; i < pattern.size() && text.size() < limit; ++i) {
+        if (!substituted && pattern[i] == u'%' && i + 1 < pattern.size()) {
+            // Flags and a width may stand between the sign and the conversion: "%d", "%2d", "%-3u".
+            size_t j = i + 1;
+            while (j < pattern.size() &&
+                   (pattern[j] == u'-' || pattern[j] == u'0' || (pattern[j] >= u'1' && pattern[j] <= u'9')))
+                ++j;
+            if (j < pattern.size() && (pattern[j] == u'd' || pattern[j] == u'u' || pattern[j] == u'i')) {
+                char16_t digits[12];
+                size_t count = 0;
+                uint32_t value = number;
+                do {
+                    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+                    value /= 10;
+                } while (value != 0);
+                while (count > 0 && text.size() < limit) {
+                    if (!text.Append(digits[--count]))
+                        return {};
+                }
+                substituted = true;
+                i = j;
+                continue;
+            }
+        }
+        if (!text.Append(pattern[i]))
+            return {};
+    }
+    return WideString::Copy(WideView{text.data(), text.size()});
+}
+
+void GetSpecialControlText(PAGE_NODE* node, SETUP_CONTROL_RECORD* control, ExpandMode mode)
+{
+    if (!control || (control->type != ControlType::Submenu && control->type != ControlType::StaticLink))
+        return;
+    const uint16_t entry = GetConditionTestValue(*control, nullptr);
+    if (entry == NotSpecialControl)
+        return;
+    if (mode == ExpandMode::Append && node && !(node->HasItem() && node->item->origin == ItemOrigin::EngineControl))
+        return;
+    SetEntryText(node, *control, KindOf(*control), entry, mode);
+}
+
+void ExpandSpecialControl(PAGE_NODE*& node, SETUP_CONTROL_RECORD* control, const SPECIAL_CONTROL_RECORD* special,
+                          ExpandMode mode)
+{
+    if (!control || !special || !control->questionOp)
+        return;
+    if (special->flags & SpecialSendsChanged)
+        SendChangedCallback(control->handle, NotSpecialControl, 0);
+    const uint32_t list = ListVariableOf(*control);
+    if (list == FormSetCallbackVariable)
+        ReloadCachedVariable(FormSetCallbackVariable);
+    const uint16_t count = SpecialEntryCount(*control);
+    const bool oneOf = control->type == ControlType::OneOf;
+    const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
+    PAGE_NODE* parent = node;
+    uint16_t skipped = 0;
+    bool first = true;
+    for (uint16_t n = 0; n < count; ++n) {
+        if (mode == ExpandMode::Reuse && !node)
+            break;
+        if (bootList && !oneOf && IsBootEntryDisabled(n, true))
+            continue;
+        const bool orderList =
+            list == BootOptionCountVariable || list == BootEntryCountVariable || list == DriverOptionCountVariable;
+        const uint32_t own = control->variableId;
+        if (HideHiddenBootOptions && orderList && own != BootDeleteVariable && own != BootDeleteVariable2 &&
+            own != DriverDeleteVariable && own != DriverDeleteVariable2) {
+            const Vector<BOOT_OPTION>& options = list == DriverOptionCountVariable ? DriverOptions : BootOptions;
+            if (n < options.size() && options[n].IsHidden()) {
+                ++skipped;
+                continue;
+            }
+        }
+        SETUP_CONTROL_RECORD* copy = CopyControl(*control);
+        if (!copy)
+            break;
+        const bool shifted = oneOf && (list == BootOptionCountVariable || list == DriverOptionCountVariable);
+        const uint16_t value = shifted ? static_cast<uint16_t>(n - skipped) : n;
+        SetComparedValue(*copy, value);
+        if (oneOf) {
+            const WideString pattern = GetHiiString(control->handle, GetPromptToken(control->questionOp));
+            const WideString prompt = FormatEntryPrompt(pattern ? pattern.View() : WideView{u" "},
+                                                        static_cast<uint32_t>(n - skipped + 1), EntryPromptLimit);
+            if (prompt)
+                SetPrompt(*copy, prompt);
+            SetOpField<uint16_t>(copy->questionOp, IfrOffset::VarStoreInfo, static_cast<uint16_t>(2 * value));
+            switch (special->kind) {
+            case SpecialKind::BootOrderEntry:
+                if (own == BootOrderVariable)
+                    BuildBootOptionChoices(*copy, value);
+                break;
+            case SpecialKind::LanguageList:
+                if (!LanguageTable.empty())
+                    BuildLanguageOptions(*copy);
+                break;
+            case SpecialKind::LegacyGroup:
+                BuildBbsDeviceChoices(*copy, value);
+                break;
+            case SpecialKind::DriverOrderEntry:
+                if (own == DriverOrderVariable)
+                    BuildDriverOptionChoices(*copy, value);
+                break;
+            default:
+                break;
+            }
+            const bool evaluated = special->kind == SpecialKind::BootOrderEntry ||
+                                   special->kind == SpecialKind::LegacyGroup ||
+                                   special->kind == SpecialKind::DriverOrderEntry;
+            if (evaluated && !first)
+                EvaluateControlCondition(*copy);
+        }
+        first = false;
+        GetSpecialControlText(mode == ExpandMode::Append ? parent : node, copy, mode);
+        if (mode == ExpandMode::Append) {
+            if (!BuildControlNodes(parent, copy))
+                break;
+        } else {
+            if (IsControlGroup(node))
+                ReuseGroup(node, copy);
+            node = node->next;
+        }
+    }
+    ValuesEdited = false;
+}
+
+namespace {
+
+// The group's widgets go first, then its items and nodes; the control copies stay with the model.
+void FreeGroup(PAGE_NODE* group)
+{
+    DetachPageWidgets(group);
+    for (PAGE_NODE* child = FirstChild(group); child;) {
+        PAGE_NODE* next = child->next;
+        FreeGroup(child);
+        child = next;
+    }
+    if (group->HasItem()) {
+        if (CurrentItem == group->item)
+            CurrentItem = nullptr;
+        FreeNodeItem(group->item);
+    }
+    FreeStyleList(group->styleList);
+    FreePoolBuffer(group);
+}
+
+uint16_t ControlNumberOf(const PAGE_NODE* node)
+{
+    const SETUP_CONTROL_RECORD* control = node && node->HasItem() ? node->item->Control() : nullptr;
+    return control ? control->controlNumber : 0;
+}
+
+bool HasControl(const PAGE_NODE* node)
+{
+    return node && node->HasItem() && node->item->Control();
+}
+
+} // namespace
+
+void RebuildDynamicItems(PAGE_NODE* page, SETUP_PAGE_RECORD* record)
+{
+    if (!page || !record)
+        return;
+    FocusRememberedControl = nullptr;
+    PAGE_NODE* list = FindFirstItemList(page);
+    if (!list)
+        return;
+    PAGE_NODE* position = FirstChild(list);
+    if (position && position->lookupId == ParentLinkLookup)
+        position = position->next;
+    bool expanded = false;
+    SETUP_CONTROL_RECORD* last = nullptr;
+    ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
+        DeletesOptions = control.variableId == BootDeleteVariable || control.variableId == DriverDeleteVariable;
+        SPECIAL_CONTROL_RECORD* special = nullptr;
+        if (!control.conditionOp || GetConditionTestValue(control, &special) != 0xFFFF || !special) {
+            // A control that made no group (one that has no widget) leaves the place where it is.
+            if (position && ControlNumberOf(position) == control.controlNumber)
+                position = position->next;
+            return true;
+        }
+        // The run of groups made from this control before.
+        PAGE_NODE* start = nullptr;
+        PAGE_NODE* end = nullptr;
+        for (PAGE_NODE* node = position; node; node = node->next) {
+            if (!HasControl(node))
+                continue;
+            if (!start) {
+                if (ControlNumberOf(node) == control.controlNumber)
+                    start = node;
+                continue;
+            }
+            if (ControlNumberOf(node) != control.controlNumber) {
+                end = node;
+                break;
+            }
+        }
+        // The nodes behind the place wait aside while the control appends its groups.
+        Vector<PAGE_NODE*> behind;
+        PAGE_NODE* from = start ? start : position;
+        for (PAGE_NODE* node = from; node; node = node->next) {
+            if (start && node == end)
+                break;
+            if (!start && !behind.Append(node))
+                return false;
+        }
+        if (start) {
+            for (PAGE_NODE* node = end; node; node = node->next) {
+                if (!behind.Append(node))
+                    return false;
+            }
+            for (PAGE_NODE* node = start; node && node != end;) {
+                PAGE_NODE* next = node->next;
+                RemoveChildNode(list, node);
+                FreeGroup(node);
+                node = next;
+            }
+        }
+        for (PAGE_NODE* node : behind)
+            RemoveChildNode(list, node);
+        PAGE_NODE* target = list;
+        ExpandSpecialControl(target, &control, special, ExpandMode::Append);
+        for (PAGE_NODE* node : behind)
+            AppendChildNode(list, node);
+        position = start ? end : position;
+        expanded = true;
+        last = &control;
+        return true;
+    });
+    if (!expanded)
+        return;
+    ApplyStyleTable(list, FormPageStyles());
+    FocusRememberedControl = last;
+    page->Raise(DirtyRebuild);
+}
+
+void RefreshDynamicFormItems()
+{
+    for (size_t index = 0; index < SetupData.pages.size(); ++index) {
+        SETUP_PAGE_RECORD* record = SetupData.pages[index];
+        if (!IsLivePage(record))
+            continue;
+        PAGE_NODE* page = FindBuiltFormPage(static_cast<uint16_t>(index));
+        if (!page || !page->HasItem() || page->item->formId != record->formId || page->item->pageIndex != index)
+            continue;
+        page->item->payload = record;
+        PAGE_NODE* list = FindFirstItemList(page);
+        if (!list || !list->HasItem())
+            continue;
+        list->item->payload = record;
+        for (PAGE_NODE* child = FirstChild(page); child; child = child->next) {
+            if (child->HasItem() && child->item->classCode == ItemClass::FormPath)
+                child->item->payload = record;
+        }
+        // The groups and the controls go together; when they no longer match the page is built afresh.
+        PAGE_NODE* group = FirstChild(list);
+        bool matches = true;
+        ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
+            while (group && !IsControlGroup(group))
+                group = group->next;
+            if (!group) {
+                matches = false;
+                return false;
+            }
+            SPECIAL_CONTROL_RECORD* special = nullptr;
+            if (control.conditionOp && GetConditionTestValue(control, &special) == 0xFFFF && special) {
+                ExpandSpecialControl(group, &control, special, ExpandMode::Reuse);
+                return true;
+            }
+            ReuseGroup(group, &control);
+            group = group->next;
+            return true;
+        });
+        if (!matches)
+            ForgetFormPage(static_cast<uint16_t>(index));
+        else
+            page->Raise(DirtyValue);
     }
 }

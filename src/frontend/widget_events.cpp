@@ -8,8 +8,11 @@
 #include "engine/forms/question_values.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
+#include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/calendar.h"
@@ -18,6 +21,7 @@
 #include <cstring>
 
 PAGE_NODE* CurrentPageRoot;
+PAGE_NODE* SimpleModeRoot;
 PAGE_ITEM* CurrentItem;
 PAGE_NODE* CurrentFormPage;
 bool LanguageChanged;
@@ -163,8 +167,19 @@ void ConfirmDateTime(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void*
 
 void ConfirmEngineItem(PAGE_ITEM* item, void* data)
 {
+    // A page frame and its item list carry the page record, a readout its own record: none is a control.
+    switch (item->classCode) {
+    case ItemClass::None:
+    case ItemClass::PageFrame:
+    case ItemClass::ItemList:
+    case ItemClass::TuningReadout:
+    case ItemClass::FormPageItem:
+        return;
+    default:
+        break;
+    }
     SETUP_CONTROL_RECORD* control = item->Control();
-    if (!control || item->classCode == ItemClass::None)
+    if (!control)
         return;
     switch (control->type) {
     case ControlType::Submenu:
@@ -192,6 +207,9 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
             ConfirmOneOf(*control, item, data);
         return;
     case ControlType::Action:
+        // A special control, such as an exit item, acts as its list says and is done.
+        if (RunSpecialControl(control, item))
+            return;
         RouteActionConfig(control);
         if (control->flags & ControlInteractive) {
             SaveValueForCallback(nullptr);
@@ -224,7 +242,7 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
 void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
 {
     LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
-    if (!payload)
+    if (!payload || RunBootPageItem(item, data))
         return;
     switch (item->classCode) {
     case ItemClass::ControlLink:
@@ -363,7 +381,15 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
     const uint16_t entry = GetConditionTestValue(*control, &special);
     if (entry == 0xFFFE || !special)
         return 0;
-    if (!(special->flags & SpecialActsByKind) || special->kind != SpecialKind::BootOrderEntry)
+    if (!(special->flags & SpecialActsByKind))
+        return 0;
+    // An exit item runs the row of the exit-item table that its entry names, and the page stays.
+    if (special->kind == SpecialKind::ExitAction) {
+        if (entry < 0xFF)
+            RunExitAction(static_cast<uint8_t>(entry));
+        return 1;
+    }
+    if (special->kind != SpecialKind::BootOrderEntry)
         return 0;
     if (ResetRequired) {
         if (Pages.confirm)
@@ -428,7 +454,9 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             else if (request == AutoRefreshOff)
                 AutoRefresh = false;
         }
-        if (item && Pages.pageTimer)
+        if (item && item->classCode == ItemClass::SimpleInfoItem)
+            OnSimpleInfoItem(item);
+        else if (item && Pages.pageTimer)
             Pages.pageTimer(item);
         return;
     case EventFocusGained:

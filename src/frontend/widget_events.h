@@ -9,6 +9,8 @@
 // The page that dialogs return to, and the item focused there.
 extern PAGE_NODE* CurrentPageRoot;
 extern PAGE_ITEM* CurrentItem;
+// The simple mode's page, once it is built.
+extern PAGE_NODE* SimpleModeRoot;
 // The form page open in the advanced frame.
 extern PAGE_NODE* CurrentFormPage;
 extern bool LanguageChanged;

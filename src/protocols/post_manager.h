@@ -32,6 +32,14 @@ struct TEXT_ENTRY_ITEM {
 };
 static_assert(sizeof(TEXT_ENTRY_ITEM) == 16);
 
+// A key that ends a button box, and the key that did.
+struct BOX_KEY {
+    uint16_t scanCode;
+    char16_t character;
+    uint32_t shiftState;
+};
+static_assert(sizeof(BOX_KEY) == 8);
+
 using TEXT_ENTRY_FILTER = bool (*)(size_t field, char16_t character, const char16_t* text);
 
 struct POST_MANAGER_PROTOCOL {
@@ -55,11 +63,11 @@ struct POST_MANAGER_PROTOCOL {
     (EFI_HII_HANDLE, EFI_STRING_ID title, EFI_STRING_ID help, MENU_ITEM* items, size_t count, uint16_t* selection);
     EFI_STATUS(*ShowButtonBox)
     (const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags, uint8_t boxType,
-     const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys, uint16_t keyCount, uint8_t* answer,
-     EFI_INPUT_KEY* matchedKey);
+     const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys, uint16_t keyCount, uint8_t* answer,
+     BOX_KEY* matchedKey);
     EFI_STATUS(*ShowPostProgressBox)
     (uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* text, uint8_t percentage,
-     void** box, EFI_INPUT_KEY* key);
+     void** box, BOX_KEY* key);
     EFI_STATUS (*GetPostAttribute)(uint8_t* attribute);
     EFI_STATUS(*ShowTextEntryBox)
     (EFI_HII_HANDLE, EFI_STRING_ID title, TEXT_ENTRY_ITEM* fields, uint16_t count, TEXT_ENTRY_FILTER filter);
@@ -73,5 +81,7 @@ struct LOGO_INVALIDATE_PROTOCOL {
     EFI_STATUS (*InvalidateBootLogo)();
 };
 
-// Installed with a null interface while a boot option is being started.
-constexpr EFI_GUID BOOT_IN_PROGRESS_PROTOCOL_GUID = "C8AC3A9A-3AEA-4526-A2A3-B57E7F68C37E"_guid;
+// Installed with a null interface while a boot entry is being started.
+struct BOOT_IN_PROGRESS_PROTOCOL {
+    static constexpr EFI_GUID Guid = "C8AC3A9A-3AEA-4526-A2A3-B57E7F68C37E"_guid;
+};

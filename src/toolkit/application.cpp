@@ -12,7 +12,7 @@
 #include "toolkit/screen_buffer.h"
 #include "toolkit/widget.h"
 
-uint8_t ModalExitByte = 0;
+uint8_t SinglePassModal = 0;
 
 CApplication* CApplication::GetInstance()
 {
@@ -162,7 +162,7 @@ void CApplication::RunModal()
     do {
         RunPass();
         CDeferredCallList::GetInstance()->RunPending();
-        if (ModalExitByte == 1)
+        if (SinglePassModal == 1)
             modalExit = true;
     } while (!modalExit);
 }

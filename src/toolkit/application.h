@@ -14,7 +14,7 @@ class CFocusManager;
 class CWidget;
 
 // Read after every pass of a modal loop: 1 makes the loop end after the pass it is in.
-extern uint8_t ModalExitByte;
+extern uint8_t SinglePassModal;
 
 // What the loop asks of the layers above it between rounds; each may be left empty.
 struct LoopServices {

@@ -60,7 +60,9 @@ std::list<VolumeFile> ParseFiles(ByteSpan image)
 
 VolumeFile* FindFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* self, const EFI_GUID* name)
 {
-    return const_cast<Volume*>(static_cast<const Volume*>(self))->Find(*name);
+    auto* volume = const_cast<Volume*>(static_cast<const Volume*>(self));
+    volume->reads.push_back(*name);
+    return volume->Find(*name);
 }
 
 EFI_STATUS Deliver(ByteSpan data, void** buffer, size_t* size)

@@ -24,6 +24,7 @@ struct VolumeFile {
 struct Volume : EFI_FIRMWARE_VOLUME2_PROTOCOL {
     EFI_HANDLE handle = nullptr;
     std::list<VolumeFile> files;
+    std::vector<EFI_GUID> reads; // the files asked for through ReadFile and ReadSection, in order
 
     VolumeFile* Find(const EFI_GUID& name);
 };

@@ -76,8 +76,12 @@ class Machine:
         return self.state.log.read_text(encoding='latin-1')
 
     def wait_for_log(self, pattern, patience=PATIENCE):
-        """Returns the first match behind the one that was last waited for."""
-        match = self.wait_for(lambda: re.compile(pattern).search(self.log(), self.log_position), pattern, patience)
+        """Returns the first match behind the one that was last waited for, in lines the firmware has ended."""
+        def search():
+            text = self.log()
+            return re.compile(pattern).search(text, self.log_position, text.rfind('\n') + 1)
+
+        match = self.wait_for(search, pattern, patience)
         self.log_position = match.end()
         return match
 

@@ -291,11 +291,11 @@ EFI_STATUS LaunchBootEntry(size_t index)
         return EFI_UNSUPPORTED;
     WriteBootCurrent(option.number);
     EFI_HANDLE marker = nullptr;
-    InstallProtocol(marker, BOOT_IN_PROGRESS_PROTOCOL_GUID, nullptr);
+    InstallProtocol(marker, BOOT_IN_PROGRESS_PROTOCOL::Guid, nullptr);
     PrintDebugMessage("Setup: booting entry %d, Boot%04X\n", index, option.number);
     const EFI_STATUS status = LaunchBootImage(option.Path(), option.optionalData, true);
     if (marker)
-        UninstallProtocol(marker, BOOT_IN_PROGRESS_PROTOCOL_GUID, nullptr);
+        UninstallProtocol(marker, BOOT_IN_PROGRESS_PROTOCOL::Guid, nullptr);
     DeleteBootCurrent();
     return status;
 }

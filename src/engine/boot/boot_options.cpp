@@ -126,6 +126,8 @@ Vector<uint16_t> NormalizedOrder(const Vector<BOOT_OPTION>& list, ByteSpan store
         if (!option.IsActive() && !order.Append(option.number))
             return {};
     }
+    if constexpr (HideHiddenBootOptions)
+        MoveHiddenOptionsLast(list, order);
     return order;
 }
 
@@ -199,6 +201,24 @@ void PublishListsForCommit()
 }
 
 } // namespace
+
+void MoveHiddenOptionsLast(const Vector<BOOT_OPTION>& list, Vector<uint16_t>& order)
+{
+    const auto hidden = [&list](uint16_t number) {
+        const auto option = std::ranges::find(list, number, &BOOT_OPTION::number);
+        return option != list.end() && option->IsHidden();
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!hidden(order[i]))
+            continue;
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            if (!hidden(order[j])) {
+                std::swap(order[i], order[j]);
+                break;
+            }
+        }
+    }
+}
 
 WideString DriveSizeText(const DevicePath* path)
 {
@@ -332,9 +352,14 @@ bool IsBootEntryDisabled(size_t index, bool orderCheck)
         return true;
     if (entry->option->IsLegacy())
         return IsLegacyDeviceDisabled(*entry->option, entry->device, orderCheck);
+    return IsBootOptionDisabled(*entry->option, orderCheck);
+}
+
+bool IsBootOptionDisabled(const BOOT_OPTION& option, bool orderCheck)
+{
     if (!orderCheck)
-        return !entry->option->IsActive();
-    return !CachedOrder(VariableBootOrder).Contains(entry->option->number);
+        return !option.IsActive();
+    return !CachedOrder(VariableBootOrder).Contains(option.number);
 }
 
 Vector<uint16_t> CachedOrder(uint16_t variableId)

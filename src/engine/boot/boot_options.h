@@ -48,6 +48,8 @@ extern BOOT_OPTION* CurrentLegacyGroup;
 constexpr bool HideHiddenBootOptions = false;
 
 EFI_STATUS BuildBootOptionList();
+// Each hidden option of the order changes places with the first shown one behind it, so the hidden ones end up last.
+void MoveHiddenOptionsLast(const Vector<BOOT_OPTION>& list, Vector<uint16_t>& order);
 // "(nMB)" of the whole disk that the path leads to; null when there is none or it has no media.
 WideString DriveSizeText(const DevicePath* path);
 BOOT_OPTION* FindBootOption(uint16_t number);
@@ -65,6 +67,8 @@ WideView GetBootOptionName(const BOOT_OPTION& option);
 // Borrowed from the lists; null for an index past the entries.
 const char16_t* GetBootEntryName(size_t index);
 bool IsBootEntryDisabled(size_t index, bool orderCheck);
+// With the order check, true when the cached "BootOrder" lacks the option; without it, when it is not active.
+bool IsBootOptionDisabled(const BOOT_OPTION& option, bool orderCheck);
 
 // The orders as the cache holds them.
 Vector<uint16_t> CachedOrder(uint16_t variableId);

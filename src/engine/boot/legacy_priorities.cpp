@@ -60,6 +60,19 @@ void AssignOption(const BOOT_OPTION& option, ByteSpan stored, std::span<BBS_TABL
         AssignGroupPriorities(option, *group, table, next, onlyUnprioritized);
 }
 
+// The legacy options of the stored "BootOrder" in turn give the devices of their groups that have no priority yet
+// the numbers from `next` on.
+void AssignAllGroupPriorities(std::span<BBS_TABLE> table, uint16_t next)
+{
+    const Bytes stored = ReadVariableToPool(u"LegacyDevOrder", LegacyDevOrderVendor);
+    const Bytes order = ReadVariableToPool(u"BootOrder", EFI_GLOBAL_VARIABLE);
+    for (size_t at = 0; at + 1 < order.size(); at += 2) {
+        const BOOT_OPTION* legacy = FindBootOption(static_cast<uint16_t>(order[at] | order[at + 1] << 8));
+        if (legacy && legacy->IsLegacy())
+            AssignOption(*legacy, stored, table, next, true);
+    }
+}
+
 } // namespace
 
 EFI_STATUS SetLegacyPrioritiesForEntry(const BOOT_OPTION& option, size_t device)
@@ -70,14 +83,7 @@ EFI_STATUS SetLegacyPrioritiesForEntry(const BOOT_OPTION& option, size_t device)
     ResetPriorities(table);
     if (option.devices[device].bbsIndex < table.size())
         table[option.devices[device].bbsIndex].BootPriority = 0;
-    const Bytes stored = ReadVariableToPool(u"LegacyDevOrder", LegacyDevOrderVendor);
-    const Bytes order = ReadVariableToPool(u"BootOrder", EFI_GLOBAL_VARIABLE);
-    uint16_t next = 1;
-    for (size_t at = 0; at + 1 < order.size(); at += 2) {
-        const BOOT_OPTION* legacy = FindBootOption(static_cast<uint16_t>(order[at] | order[at + 1] << 8));
-        if (legacy && legacy->IsLegacy())
-            AssignOption(*legacy, stored, table, next, true);
-    }
+    AssignAllGroupPriorities(table, 1);
     return EFI_SUCCESS;
 }
 

@@ -171,6 +171,11 @@ bool DispatchHotKey(const KEY_CODE_DATA* key)
     return false;
 }
 
+EFI_STATUS CommitBootOrder()
+{
+    return CommitOrder(BootOrderVariable, OptionLists.boot, u"Boot", u"BootOrder", true);
+}
+
 EFI_STATUS SaveAllVariables()
 {
     if (CheckNoSubmitIf())

@@ -17,6 +17,8 @@ bool DispatchHotKey(const KEY_CODE_DATA* key);
 // (EFI_ACCESS_DENIED, nothing written) while a no-submit check holds; otherwise the first failed write of a
 // variable that was changed.
 EFI_STATUS SaveAllVariables();
+// Writes "BootOrder" alone from the cached order, as the whole save does: disabled places get the real options back.
+EFI_STATUS CommitBootOrder();
 
 // The boot manager's option lists as the commit needs them; empty while they are not built.
 struct CommitOptionList {

@@ -15,6 +15,7 @@
 #include "protocols/board_platform_register.h"
 #include "protocols/board_storage_bus.h"
 #include "protocols/board_tpm_info.h"
+#include "uefi/pci_io.h"
 
 #include <algorithm>
 #include <cstring>
@@ -393,6 +394,29 @@ EFI_STATUS ReadPlatformVariant(uint8_t* variant, uint8_t* flag)
     if (flag)
         *flag = (value >> 7) & 1;
     return status;
+}
+
+uint8_t ClassifyStorageController(const EFI_DEVICE_PATH_PROTOCOL* path)
+{
+    // The chipset's own SATA functions, which the board counts as its own ports.
+    constexpr uint32_t ChipsetSata[] = {0x43B51022, 0x43B61022, 0x43B71022, 0x43B81022, 0x43C81022, 0x43BD1022};
+    constexpr uint16_t SataClass = 0x0106;
+    constexpr uint16_t NonVolatileClass = 0x0108;
+    EFI_HANDLE handle = nullptr;
+    const EFI_DEVICE_PATH_PROTOCOL* rest = path;
+    if (!path || EFI_ERROR(BootServices->LocateDevicePath(&EFI_PCI_IO_PROTOCOL::Guid, &rest, &handle)))
+        return 0;
+    auto* pci = HandleProtocol<EFI_PCI_IO_PROTOCOL>(handle);
+    size_t segment = 0, bus = 0, device = 0, function = 0;
+    if (!pci || EFI_ERROR(pci->GetLocation(pci, &segment, &bus, &device, &function)) || bus > 0xFF || device > 31 ||
+        function > 7)
+        return 0;
+    const uint64_t config = 0xF8000000 + (uint64_t{bus} << 20) + (uint64_t{device} << 15) + (uint64_t{function} << 12);
+    const uint32_t id = hardware::ReadMemory32(config);
+    if (device == 0 && function == 1 && std::ranges::find(ChipsetSata, id) != std::end(ChipsetSata))
+        return 0;
+    const uint16_t classWord = static_cast<uint16_t>(hardware::ReadMemory32(config + 0x08) >> 16);
+    return classWord == SataClass || classWord == NonVolatileClass ? 1 : 0;
 }
 
 bool CheckCpuSignature()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/device_path.h"
 
 void AdjustSetupItemsDefault();
 void RegisterVgaNotFoundNotify();
@@ -19,3 +20,5 @@ EFI_STATUS PublishSecureBootState();
 
 EFI_STATUS ReadPlatformVariant(uint8_t* variant, uint8_t* flag);
 bool CheckCpuSignature();
+// 1 for a SATA or non-volatile memory controller of the processor's own, 0 for the chipset's and anything else.
+uint8_t ClassifyStorageController(const EFI_DEVICE_PATH_PROTOCOL* path);

@@ -52,7 +52,7 @@ void RunPostKeyCheck()
     RunHook(HOOK_CHECK_POST_KEY, ReadPostHotKeys);
 }
 
-void SetByte(EFI_EVENT, void* context)
+void PostTimeoutNotify(EFI_EVENT, void* context)
 {
     if (context)
         *static_cast<uint8_t*>(context) = 1;
@@ -227,7 +227,7 @@ void PostFlow::WaitForKeys()
 {
     Event timer;
     if (timeout != WaitForEver)
-        timer.CreateTimer(TimerRelative, uint64_t{timeout} * 100, SetByte, &NoWait);
+        timer.CreateTimer(TimerRelative, uint64_t{timeout} * 100, PostTimeoutNotify, &NoWait);
     SignalProtocolGuid(SignalBeforePostWait);
     while (!NoWait) {
         if (!SetupEntryRequested && BootFlowValue == 0) {

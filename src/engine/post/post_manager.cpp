@@ -218,7 +218,7 @@ EFI_STATUS ShowTimedInfoBoxMember(const char16_t* title, const char16_t* message
 }
 
 EFI_STATUS ShowPostProgressBoxMember(uint8_t operation, const char16_t* title, const char16_t* message,
-                                     const char16_t* text, uint8_t percentage, void** box, EFI_INPUT_KEY* key)
+                                     const char16_t* text, uint8_t percentage, void** box, BOX_KEY* key)
 {
     return Forward<&SETUP_SHARED_DATA_PROTOCOL::ProgressBox>(RunProgressBox, operation, title, message, text,
                                                              percentage, box, key);
@@ -231,8 +231,8 @@ EFI_STATUS ShowTextEntryBoxMember(EFI_HII_HANDLE handle, EFI_STRING_ID title, TE
 }
 
 EFI_STATUS ShowButtonBoxMember(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                               uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                               uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey)
+                               uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
+                               uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey)
 {
     return Forward<&SETUP_SHARED_DATA_PROTOCOL::ButtonBox>(RunButtonBox, title, message, help, flags, boxType, buttons,
                                                            buttonsLength, keys, keyCount, answer, matchedKey);
@@ -328,8 +328,8 @@ EFI_STATUS ShowPostMessageBox(const char16_t* title, const char16_t* message, ui
 }
 
 EFI_STATUS ShowButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                         uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey)
+                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
+                         uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey)
 {
     return PostManager.ShowButtonBox(title, message, help, flags, boxType, buttons, buttonsLength, keys, keyCount,
                                      answer, matchedKey);

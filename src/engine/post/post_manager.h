@@ -45,6 +45,6 @@ EFI_STATUS ConnectSharedDataProtocol();
 EFI_STATUS PrintPostLine(const char16_t* text);
 EFI_STATUS ShowPostMessageBox(const char16_t* title, const char16_t* message, uint32_t boxType, uint8_t* result);
 EFI_STATUS ShowButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                         uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);
+                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
+                         uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey);
 EFI_STATUS InvalidateBootLogo();

@@ -70,7 +70,7 @@ bool CanAnswer()
 }
 
 template <typename Stop>
-void RunBoxLoop(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
+void WaitForBoxAnswer(UI_OBJECT* box, ACTION_OBJECT* actions, Stop stop)
 {
     while (RunningAnswer == NoAnswer && CanAnswer()) {
         actions->methods->DiscardAction(actions);
@@ -97,11 +97,16 @@ uint8_t RunMessageBoxWith(EXIT_CONFIRM_MESSAGE& text, uint8_t boxType, ACTION_OB
         PopupStringMethods.SetButtonMode(box, boxType);
         RunningAnswer = NoAnswer;
         box->methods->SetNotify(box, nullptr, TakeAnswer, nullptr);
-        RunBoxLoop(box, actions, [](const ACTION_RECORD&) { return false; });
+        WaitForBoxAnswer(box, actions, [](const ACTION_RECORD&) { return false; });
         answer = RunningAnswer;
     }
     box->methods->Release(box, true);
     return answer;
+}
+
+BOX_KEY BoxKeyOf(const KEY_CODE_DATA& key)
+{
+    return {key.Key.ScanCode, key.Key.UnicodeChar, key.KeyState.KeyShiftState};
 }
 
 void CloseInfoBox(EFI_EVENT, void*)
@@ -189,8 +194,8 @@ EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, 
 }
 
 EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                        uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                        uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey)
+                        uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
+                        uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey)
 {
     if (!SystemTable->ConIn)
         return EFI_NOT_READY;
@@ -223,15 +228,16 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
         PopupStringMethods.SetButtonMode(box, boxType);
         RunningAnswer = NoAnswer;
         box->methods->SetNotify(box, nullptr, TakeAnswer, nullptr);
-        RunBoxLoop(box, actions.Get(), [&](const ACTION_RECORD& action) {
+        WaitForBoxAnswer(box, actions.Get(), [&](const ACTION_RECORD& action) {
             if (action.kind != ACTION_KEY)
                 return false;
             if (keyCount == 0)
                 return mode == BoxNoButtons; // a box without buttons ends on any key
             for (uint16_t i = 0; i < keyCount; ++i) {
-                if (keys[i].ScanCode == action.key.Key.ScanCode && keys[i].UnicodeChar == action.key.Key.UnicodeChar) {
+                if (keys[i].scanCode == action.key.Key.ScanCode && keys[i].character == action.key.Key.UnicodeChar &&
+                    MatchShiftState(action.key.KeyState.KeyShiftState, keys[i].shiftState)) {
                     if (matchedKey)
-                        *matchedKey = action.key.Key;
+                        *matchedKey = BoxKeyOf(action.key);
                     return true;
                 }
             }
@@ -245,7 +251,7 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
 }
 
 EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,
-                          uint8_t percentage, void** handle, EFI_INPUT_KEY* key)
+                          uint8_t percentage, void** handle, BOX_KEY* key)
 {
     static EXIT_CONFIRM_MESSAGE progressText{0, Str::ProgressTitle, 0, UINT64_MAX, Str::ProgressMessage, 0, 0};
     switch (operation) {
@@ -297,7 +303,7 @@ EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16
         ScopedActionObject actions;
         if (actions && !EFI_ERROR(actions.Get()->methods->PollAction(actions.Get())) &&
             actions.Get()->current.kind == ACTION_KEY && key)
-            *key = actions.Get()->current.key.Key;
+            *key = BoxKeyOf(actions.Get()->current.key);
         return EFI_SUCCESS;
     }
     case ProgressClose: {

@@ -3,6 +3,7 @@
 // or column.
 #pragma once
 
+#include "protocols/post_manager.h"
 #include "uefi/simple_text_input.h"
 
 #include <cstdint>
@@ -38,15 +39,15 @@ EFI_STATUS ShowEngineMessageBox(const char16_t* title, const char16_t* message, 
 
 // A box with the caller's buttons (string ids) or keys; a key of the list ends it without an answer and is reported.
 EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const char16_t* help, uint8_t flags,
-                        uint8_t boxType, const void* buttons, uint16_t buttonsLength, const EFI_INPUT_KEY* keys,
-                        uint16_t keyCount, uint8_t* answer, EFI_INPUT_KEY* matchedKey);
+                        uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
+                        uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey);
 
 enum ProgressOperation : uint8_t { ProgressOpen = 1, ProgressUpdate = 2, ProgressClose = 3 };
 
 // A box with a percentage bar that stays open between calls: open it, update its percentage (and its message), and
 // close it through the handle that opening gave. An update reports a key typed meanwhile.
 EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,
-                          uint8_t percentage, void** box, EFI_INPUT_KEY* key);
+                          uint8_t percentage, void** box, BOX_KEY* key);
 
 // A box without buttons; after `seconds` (0: never) a timer takes it away. A new box replaces the one before.
 EFI_STATUS ShowInfoBox(const char16_t* title, const char16_t* message, uint64_t seconds, void** box);

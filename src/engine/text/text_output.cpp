@@ -150,6 +150,25 @@ void WriteAlignedText(int32_t start, int32_t end, int32_t row, uint8_t alignment
     WriteTextAt(start, row, text, attribute);
 }
 
+namespace {
+
+// Keeps the last colour escape of a line in `carried`, which stays as it was when the line has none; false when
+// the copy cannot be made.
+bool CopyLastColorEscape(WideView line, WideString& carried)
+{
+    for (size_t at = line.rfind(Escape); at != WideView::npos;) {
+        ANSI_COLOR_ESCAPE escape;
+        if (const size_t close = ParseAnsiColorEscape(line.substr(at), escape)) {
+            carried = WideString::Copy(line.substr(at, close + 1));
+            return static_cast<bool>(carried);
+        }
+        at = at == 0 ? WideView::npos : line.rfind(Escape, at - 1);
+    }
+    return true;
+}
+
+} // namespace
+
 WideString WrapText(WideView text, uint16_t width, uint16_t& lineCount)
 {
     lineCount = 0;
@@ -161,15 +180,7 @@ WideString WrapText(WideView text, uint16_t width, uint16_t& lineCount)
             ok = ok && lines.Append(carried.View());
         ok = ok && lines.Append(line) && lines.Append(u'\n');
         ++lineCount;
-        for (size_t at = line.rfind(Escape); at != WideView::npos;) {
-            ANSI_COLOR_ESCAPE escape;
-            if (const size_t close = ParseAnsiColorEscape(line.substr(at), escape)) {
-                carried = WideString::Copy(line.substr(at, close + 1));
-                ok = ok && carried;
-                break;
-            }
-            at = at == 0 ? WideView::npos : line.rfind(Escape, at - 1);
-        }
+        ok = ok && CopyLastColorEscape(line, carried);
     };
 
     while (!text.empty()) {

@@ -391,9 +391,14 @@ void KeyHelpClick(void* object, void* hotClick, void*)
             RunHookWithArgs(HOOK_LOAD_DEFAULTS, LoadDefaults, StandardDefaults.get(),
                             &ConfirmMessage(ConfirmRow::LoadOptimizedDefaults));
         break;
-    case SaveAndExitRow:
-        application->exitFlag = SaveChanges(&ConfirmMessage(ConfirmRow::SaveAndExit)) ? 1 : 0;
+    case SaveAndExitRow: {
+        const bool saved = SaveChanges(&ConfirmMessage(ConfirmRow::SaveAndExit));
+        // What was saved calls for a reset even when later changes are thrown away.
+        if (saved)
+            ValuesSaved = true;
+        application->exitFlag = saved ? 1 : 0;
         break;
+    }
     case BackRow:
         GoBackPage(*application);
         break;

@@ -5,6 +5,9 @@
 #include "common/variables.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/fan/fan_presets.h"
+#include "frontend/readouts/memory_timings.h"
+#include "frontend/readouts/storage_ports.h"
 #include "protocols/cpu_name.h"
 #include "protocols/hwm_sensor.h"
 #include "protocols/memory_module_info.h"
@@ -17,7 +20,7 @@
 
 SETUP_SERVICES_PROTOCOL* BoardSetupServices = nullptr;
 MEMORY_PROFILE_PROTOCOL* MemoryProfiles = nullptr;
-BoardDataBuilders BoardBuilders;
+BoardDataBuilders BoardBuilders{[] { BuildFanPresets(); }, BuildStoragePortTexts};
 char16_t** StoragePortTexts = nullptr;
 
 namespace {
@@ -168,6 +171,8 @@ BOARD_DATA_PROVIDER_TABLE BoardDataProviders{
     0,
     [] { return uint8_t{0}; },
     [](uint8_t) { return EFI_SUCCESS; },
+    IsDramTimingItem,
+    FormatTuningValue,
 };
 
 EFI_STATUS GetBoardValue(uint32_t index, uint64_t* value)

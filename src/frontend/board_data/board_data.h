@@ -23,9 +23,9 @@ struct BOARD_DATA_PROVIDER_TABLE {
     uint64_t storageToolEntries;
     uint8_t (*queryStorageTool)();
     EFI_STATUS (*launchStorageTool)(uint8_t entry);
-    // Filled by the memory readouts.
-    bool (*isDramTimingItem)(uint16_t key) = nullptr;
-    void* formatTuningValue = nullptr;
+    // The tuning form's readouts: which questions have them, and the text of one column.
+    bool (*isDramTimingItem)(uint16_t key, uint8_t* columns);
+    void (*formatTuningValue)(uint16_t key, uint8_t column, char16_t** text);
 };
 extern BOARD_DATA_PROVIDER_TABLE BoardDataProviders;
 

@@ -12,6 +12,7 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/style_list.h"
@@ -28,7 +29,6 @@ char16_t* PendingChangeLog = nullptr;
 size_t PendingChangeLogSize = 0;
 PAGE_NODE* ChangeLogPopupRoot = nullptr;
 PAGE_NODE* StoredLogPopupRoot = nullptr;
-ChangeLogSaveSteps LogSaveSteps;
 
 namespace {
 
@@ -41,8 +41,6 @@ constexpr EFI_FORM_ID DynamicPageForm = 0x7000;
 constexpr size_t LineCharacters = 99;
 constexpr size_t TimeCharacters = 49;
 constexpr char16_t NoChanges[] = u"You have not made any changes to the BIOS settings.";
-constexpr EFI_STRING_ID ErrorTitle = 71;
-constexpr EFI_STRING_ID SubmitError = 77;
 
 BuiltPage changePage;
 BuiltPage storedPage;
@@ -310,7 +308,8 @@ bool ValueTexts(const SETUP_CONTROL_RECORD& control, WideString& before, WideStr
         return false;
     switch (control.type) {
     case ControlType::OneOf:
-    case ControlType::CheckBox: {
+    case ControlType::CheckBox:
+    case ControlType::Switch: {
         OptionList options;
         if (EFI_ERROR(GetOptionList(control, options)) || options.Count() == 0)
             return false;
@@ -340,9 +339,11 @@ bool ValueTexts(const SETUP_CONTROL_RECORD& control, WideString& before, WideStr
 
 bool Considered(const SETUP_CONTROL_RECORD& control)
 {
+    // A switch is a check box in all but its look.
     switch (control.type) {
     case ControlType::OneOf:
     case ControlType::CheckBox:
+    case ControlType::Switch:
     case ControlType::Numeric:
     case ControlType::String:
         break;
@@ -521,17 +522,17 @@ int ListStoredLog(PAGE_ITEM* item, void* request)
 
 int SaveAndExitFromLog()
 {
-    // A save that a no-submit check refuses writes nothing, the log included.
+    // A save that a no-submit check refuses writes nothing, the log and the front end's own values included; one
+    // that fails keeps the session and the log for the next try. Either way setup stays open and says so.
     if (CheckNoSubmitIf()) {
-        RedisplayCurrentPage();
+        ReportUnsavedChanges(EFI_ACCESS_DENIED);
         return 0;
     }
-    if (LogSaveSteps.saveFrontEndState)
-        LogSaveSteps.saveFrontEndState();
-    if (EFI_ERROR(SaveAllVariables())) {
-        // Nothing is lost: setup stays open with the changes, and the log waits for the next save.
-        ShowMessageBoxByIds(ErrorTitle, SubmitError, MessageBoxOk, nullptr);
-        RedisplayCurrentPage();
+    for (void (*step)() : {ExitPages.saveSimpleModeState, ExitPages.saveFavorites, ExitPages.saveStartPageOrder})
+        if (step)
+            step();
+    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status)) {
+        ReportUnsavedChanges(status);
         return 0;
     }
     if (PendingChangeLog && PendingChangeLogSize) {

@@ -24,13 +24,6 @@ extern size_t PendingChangeLogSize;
 extern PAGE_NODE* ChangeLogPopupRoot;
 extern PAGE_NODE* StoredLogPopupRoot;
 
-// What the other pages keep that a save from the log writes with the setup variables: the simple mode's tuning mode
-// and boot order, the favourites and the start page's order.
-struct ChangeLogSaveSteps {
-    void (*saveFrontEndState)() = nullptr;
-};
-extern ChangeLogSaveSteps LogSaveSteps;
-
 void BuildChangeLogPopup();
 void BuildStoredLogPopup();
 int ShowChangeLogPopup();

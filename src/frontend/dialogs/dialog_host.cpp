@@ -3,6 +3,7 @@
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
 #include "engine/text/languages.h"
+#include "frontend/boot_pages.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/language_popup.h"
 #include "frontend/dialogs/popup_list.h"
@@ -164,7 +165,8 @@ void* NewDialogListArray(PAGE_NODE* node)
     if (root == PopupListPage && node->ownId == PopupListOwnId && node->item->classCode == ItemClass::ListItem) {
         texts = PopupListTexts;
         count = PopupListEntries.count;
-    } else if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot) &&
+    } else if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot ||
+                root == BootMenuRoot) &&
                (node->item->classCode == ItemClass::ListItem || node->item->classCode == ItemClass::IndexList)) {
         // The list asks for its entries before it is laid out.
         auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);

@@ -39,8 +39,6 @@ struct DialogHost {
     // The pointer cursor and the pointer service's option member, which the progress box turns off and on.
     void (*setPointerVisible)(bool visible) = nullptr;
     void (*setPointerOption)(uint32_t option) = nullptr;
-    // Handed the confirmation codes of the message box that are not the dialogs' own.
-    void (*confirmAction)(PAGE_ITEM* item, uint32_t code, bool cancel) = nullptr;
     // Marks a page's values for a refresh and syncs its widgets; with no page, every shown page and the current one.
     void (*refreshPage)(PAGE_NODE* page) = nullptr;
     // Gives a text field the confirm action, as Enter would: it hands its text over and runs its callback.

@@ -21,7 +21,7 @@ constexpr EFI_STRING_ID NoProfileVolumeText = 6145;
 PAGE_NODE* profilePopup = nullptr;
 
 EFI_STATUS PostProgressBox(uint8_t state, const char16_t* title, const char16_t* message, const char16_t* legend,
-                           uint8_t percentage, void** box, EFI_INPUT_KEY*)
+                           uint8_t percentage, void** box, BOX_KEY*)
 {
     return ProgressBoxService(state, title, message, legend, percentage, box);
 }
@@ -41,6 +41,28 @@ uint64_t InputFlags()
 {
     return TextInputFlags;
 }
+
+// The progress bar of the text screen has no place over the graphical setup.
+EFI_STATUS NoProgressBar(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t)
+{
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS NoProgressStep()
+{
+    return EFI_SUCCESS;
+}
+
+// The engine's own five members while the graphical ones serve.
+struct EngineMembers {
+    POST_MANAGER_PROTOCOL* manager = nullptr;
+    decltype(POST_MANAGER_PROTOCOL::ShowPostMenu) menu = nullptr;
+    decltype(POST_MANAGER_PROTOCOL::ShowPostMessageBox) messageBox = nullptr;
+    decltype(POST_MANAGER_PROTOCOL::ShowPostProgressBox) progressBox = nullptr;
+    decltype(POST_MANAGER_PROTOCOL::StartProgressBar) startBar = nullptr;
+    decltype(POST_MANAGER_PROTOCOL::StepProgressBar) stepBar = nullptr;
+};
+EngineMembers Replaced;
 
 } // namespace
 
@@ -69,9 +91,33 @@ void StopDialogs()
 
 void ServeDialogMembers(POST_MANAGER_PROTOCOL& manager)
 {
+    // Served already: what is kept are the engine's own, not ours.
+    if (Replaced.manager != &manager) {
+        RestoreDialogMembers();
+        Replaced = {&manager,
+                    manager.ShowPostMenu,
+                    manager.ShowPostMessageBox,
+                    manager.ShowPostProgressBox,
+                    manager.StartProgressBar,
+                    manager.StepProgressBar};
+    }
     manager.ShowPostMenu = PostMenu;
     manager.ShowPostMessageBox = PostMessageBox;
     manager.ShowPostProgressBox = PostProgressBox;
+    manager.StartProgressBar = NoProgressBar;
+    manager.StepProgressBar = NoProgressStep;
+}
+
+void RestoreDialogMembers()
+{
+    if (POST_MANAGER_PROTOCOL* manager = Replaced.manager) {
+        manager->ShowPostMenu = Replaced.menu;
+        manager->ShowPostMessageBox = Replaced.messageBox;
+        manager->ShowPostProgressBox = Replaced.progressBox;
+        manager->StartProgressBar = Replaced.startBar;
+        manager->StepProgressBar = Replaced.stepBar;
+    }
+    Replaced = {};
 }
 
 EFI_STATUS LaunchOcProfilePopup(void* handler)

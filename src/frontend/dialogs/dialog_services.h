@@ -9,8 +9,10 @@
 EFI_STATUS StartDialogs();
 void StopDialogs();
 
-// Puts the graphical popup menu, message box and progress box into the POST manager's table.
+// Puts the graphical popup menu, message box and progress box into the POST manager's table, and makes its two
+// progress-bar members do nothing; the engine's own five come back with RestoreDialogMembers.
 void ServeDialogMembers(POST_MANAGER_PROTOCOL& manager);
+void RestoreDialogMembers();
 
 // The overclocking-profile popup: built by its page with the caller's handler; empty while there is none.
 extern PAGE_NODE* (*BuildOcProfilePopup)(void* handler);

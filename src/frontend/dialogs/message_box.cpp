@@ -2,10 +2,15 @@
 
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
+#include "engine/text/strings.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/dialogs/dialog_host.h"
+#include "frontend/page_display.h"
 #include "frontend/style_list.h"
 #include "toolkit/widgets/popup_state.h"
 #include "toolkit/widgets/theme.h"
+
+#include <algorithm>
 
 uint32_t MessageBoxAnswer = 1;
 PAGE_NODE* MessageBoxPage = nullptr;
@@ -20,6 +25,16 @@ constexpr EFI_STRING_ID YesText = 58;
 constexpr EFI_STRING_ID NoText = 59;
 
 BuiltPage builtPage;
+
+void OkButton(PAGE_ITEM* item)
+{
+    RunConfirmAction(item);
+}
+
+void CancelButton(PAGE_ITEM* item)
+{
+    HandleMessageBoxCancel(item);
+}
 // The record the text wrappers fill; its ids are made once and then rewritten.
 MESSAGE_BOX_RECORD textRecord{0, 0};
 
@@ -29,9 +44,8 @@ constexpr PAGE_LAYOUT_ROW Rows[] = {
     {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, 1005, MessageBoxRootId, MessageBoxBarId, 4098},
     {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTitleId, 4099},
     {nullptr, 0, ItemValueKind::ITEM_VALUE_TEXT, 1001, MessageBoxRootId, MessageBoxTextId, 4100},
-    {OnMessageBoxOk, OkText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxOkId,
-     MessageBoxOkLookup},
-    {OnMessageBoxCancel, CancelText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxCancelId, 4102},
+    {OkButton, OkText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxOkId, MessageBoxOkLookup},
+    {CancelButton, CancelText, ItemValueKind::ITEM_VALUE_TEXT, 1002, MessageBoxRootId, MessageBoxCancelId, 4102},
 };
 
 using enum LayoutAttr;
@@ -108,6 +122,36 @@ void SetOkStyleX(int32_t x)
     Styles[0].value = StyleValue(x);
 }
 
+void SetStyle(uint32_t lookup, LayoutAttr code, int32_t value)
+{
+    for (STYLE_TABLE_ROW& row : Styles) {
+        if (row.lookupId == lookup && row.code == static_cast<uint32_t>(code))
+            row.value = StyleValue(value);
+    }
+}
+
+// The box grows downwards and upwards alike, from the height that a question of a few lines takes.
+constexpr int32_t DesignHeight = 768;
+constexpr int32_t PanelHeight = 220;
+constexpr int32_t TextTop = 60;
+constexpr int32_t TextHeight = 92;
+constexpr int32_t ButtonTop = 164;
+constexpr int32_t LineHeight = 20;
+constexpr size_t MostLines = 24;
+int32_t shownExtra = 0;
+
+void PlaceBox(int32_t extra)
+{
+    const int32_t top = (DesignHeight - PanelHeight - extra) / 2;
+    for (const uint32_t lookup : {4097u, 4098u, 4099u})
+        SetStyle(lookup, LAYOUT_ATTR_Y, top);
+    SetStyle(4097, LAYOUT_ATTR_HEIGHT, PanelHeight + extra);
+    SetStyle(4100, LAYOUT_ATTR_Y, top + TextTop);
+    SetStyle(4100, LAYOUT_ATTR_HEIGHT, TextHeight + extra);
+    SetStyle(MessageBoxOkLookup, LAYOUT_ATTR_Y, top + ButtonTop + extra);
+    SetStyle(4102, LAYOUT_ATTR_Y, top + ButtonTop + extra);
+}
+
 // Gives a button item room for its confirmation code.
 bool WidenButtonPayload(PAGE_NODE* node)
 {
@@ -132,38 +176,6 @@ void SetButton(uint32_t ownId, EFI_STRING_ID text, uint32_t code)
     payload->layout.stringId = text;
     payload->code = code;
     node->Raise(DirtyText);
-}
-
-uint32_t ButtonCode(const PAGE_ITEM* item)
-{
-    if (!HasItem(item) || !item->payload || item->classCode != ItemClass::TextButton)
-        return ConfirmReturn;
-    return static_cast<const MESSAGE_BUTTON_PAYLOAD*>(item->payload)->code;
-}
-
-void OnButton(PAGE_ITEM* item, bool cancel)
-{
-    const uint32_t code = ButtonCode(item);
-    switch (code) {
-    case ConfirmAnswer:
-        MessageBoxAnswer = cancel ? 1 : 0;
-        EndDialogLoop();
-        // The box hands the screen back itself once its loop is over.
-        return;
-    case ConfirmReturn:
-    case ConfirmNoValidFile:
-    case ConfirmUnused:
-        EndDialogLoop();
-        ReturnToPage(ReturnFocus::CurrentItem);
-        return;
-    default:
-        EndDialogLoop();
-        if (DialogScreen.confirmAction)
-            DialogScreen.confirmAction(item, code, cancel);
-        else
-            ReturnToPage(ReturnFocus::CurrentItem);
-        return;
-    }
 }
 
 } // namespace
@@ -201,6 +213,24 @@ int32_t MessageBoxOkStyleX()
     for (int i = 3; i >= 0; --i)
         x = (x << 8) | Styles[0].value.bytes[i];
     return x;
+}
+
+void FitMessageBoxToText(EFI_STRING_ID message)
+{
+    // A box whose button runs this keeps its page: its widgets are in use.
+    if (!MessageBoxPage || ShownPage == MessageBoxPage)
+        return;
+    const WideString text = GetHiiString(ProgramHiiHandle, message);
+    size_t lines = 1;
+    for (const char16_t c : text.View())
+        lines += c == u'\n';
+    lines = std::min(lines, MostLines);
+    const int32_t extra = std::max<int32_t>(0, static_cast<int32_t>(lines) * LineHeight + 12 - TextHeight);
+    if (extra == shownExtra)
+        return;
+    shownExtra = extra;
+    PlaceBox(extra);
+    BuildMessageBoxPage();
 }
 
 void FillMessageBoxPage(const MESSAGE_BOX_RECORD& record, uint32_t code)
@@ -282,14 +312,4 @@ EFI_STATUS ShowMessageBoxByTexts(const char16_t* title, const char16_t* message,
     if (answer)
         *answer = static_cast<uint8_t>(result);
     return EFI_SUCCESS;
-}
-
-void OnMessageBoxOk(PAGE_ITEM* item)
-{
-    OnButton(item, false);
-}
-
-void OnMessageBoxCancel(PAGE_ITEM* item)
-{
-    OnButton(item, true);
 }

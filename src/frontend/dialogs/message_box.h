@@ -17,12 +17,27 @@ enum MessageBoxType : uint32_t {
     MessageBoxYesNo = 3,
 };
 
-// The codes the dialogs handle themselves; every other one goes to the confirmation handler of the host.
-enum ConfirmCode : uint32_t {
+// What the two buttons of a box do: the code that the box was filled with. A code without a name launches the shell
+// on OK.
+enum CONFIRM_ACTION_CODE : uint32_t {
+    ConfirmSaveAndExitCode = 1,
+    ConfirmExitWithoutSavingCode = 2,
+    ConfirmSaveValuesCode = 3,
+    ConfirmLoadPreviousCode = 4,
+    ConfirmLoadDefaultsCode = 5,
+    ConfirmSaveUserDefaultsCode = 6,
+    ConfirmRestoreUserDefaultsCode = 7,
+    ConfirmSaveAndResetCode = 9,
+    ConfirmResetWithoutSavingCode = 10,
+    ConfirmBootPriorityCode = 15,
+    ConfirmExitToStartCode = 16,
+    ConfirmClearPasswordCode = 18,
+    ConfirmRetryPasswordCode = 19,
     ConfirmReturn = 20,
     ConfirmNoValidFile = 21,
-    ConfirmAnswer = 22,
+    ConfirmAnswer = 22, // the plain box of ShowMessageBox: the buttons only answer
     ConfirmUnused = 23,
+    ConfirmBbsMenuCode = 24,
 };
 
 // The payload of the box's button items: the layout payload, then the confirmation code.
@@ -60,12 +75,10 @@ int32_t MessageBoxOkStyleX();
 
 // Sets the texts and the code of both buttons; only on a page whose root is a dialog frame. Nothing is shown.
 void FillMessageBoxPage(const MESSAGE_BOX_RECORD& record, uint32_t code);
+// Makes the box tall enough for the message's lines, while the box is not on screen.
+void FitMessageBoxToText(EFI_STRING_ID message);
 uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type);
 
 EFI_STATUS ShowMessageBoxByIdAndText(EFI_STRING_ID title, const char16_t* message, uint32_t type, uint8_t* answer);
 EFI_STATUS ShowMessageBoxByIds(EFI_STRING_ID title, EFI_STRING_ID message, uint32_t type, uint8_t* answer);
 EFI_STATUS ShowMessageBoxByTexts(const char16_t* title, const char16_t* message, uint32_t type, uint8_t* answer);
-
-// The two buttons' actions.
-void OnMessageBoxOk(PAGE_ITEM* item);
-void OnMessageBoxCancel(PAGE_ITEM* item);

@@ -227,8 +227,8 @@ EFI_STATUS ProgressBoxService(uint8_t state, const char16_t* title, const char16
     if (!SystemTable || !SystemTable->ConOut)
         return EFI_NOT_READY;
     // One pass of the event loop per call: the caller keeps control between updates.
-    ModalExitByte = 1;
+    SinglePassModal = 1;
     const EFI_STATUS status = ShowProgressBox(state, title, message, legend, percentage, handle);
-    ModalExitByte = 0;
+    SinglePassModal = 0;
     return status;
 }

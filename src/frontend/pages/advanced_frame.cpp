@@ -16,6 +16,7 @@
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
 #include "frontend/board_data/board_data.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/date_time_popup.h"
@@ -26,6 +27,7 @@
 #include "frontend/pages/form_pages.h"
 #include "frontend/pages/frame_layout.h"
 #include "frontend/pages/hardware_monitor.h"
+#include "frontend/special_controls.h"
 #include "frontend/theme.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
@@ -52,9 +54,7 @@ uint8_t TreeMapMode;
 uint8_t TreeMapDepth;
 uint8_t TreeMapBack;
 uint8_t TabFocusByProgram;
-uint8_t FocusRememberedControl;
 uint8_t HideFramePicture;
-uint8_t LanguageAtEntry[20];
 
 namespace {
 
@@ -334,7 +334,7 @@ void FocusFirstWidget(PAGE_NODE* page)
         CApplication::GetInstance()->SetFocus(first);
 }
 
-// The remembered control when asked for, else the page's first row.
+// The remembered control when a rebuild of the page's lists asked for it, else the page's first row.
 void FocusFormPage(PAGE_NODE* page)
 {
     bool focused = false;
@@ -350,7 +350,7 @@ void FocusFormPage(PAGE_NODE* page)
             }
             focused = true;
         }
-        FocusRememberedControl = 0;
+        FocusRememberedControl = nullptr;
     }
     if (!focused)
         FocusFirstWidget(page);
@@ -359,6 +359,13 @@ void FocusFormPage(PAGE_NODE* page)
 void PreparePage(PAGE_NODE* node)
 {
     MarkPageForRefresh(node);
+    // The entries of the page's lists are made anew; their rows share the help of the page's other rows.
+    RebuildDynamicItems(node, static_cast<SETUP_PAGE_RECORD*>(node->item->payload));
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(node)); group; group = group->next) {
+        if (group->HasItem() && group->item->classCode == ItemClass::ControlGroup && !group->item->focusCallback &&
+            group->item->origin == ItemOrigin::EngineControl)
+            group->item->focusCallback = OnItemFocus;
+    }
     PageSwitched = true;
     if (!NodeFrame(node)) {
         CreatePageWidgets(node);
@@ -496,7 +503,7 @@ void OnLeaveFormPage()
         TreeMapBack = 1;
         SelectFormPage(record->parentPageId);
     } else {
-        LeaveSetup(false);
+        ConfirmExitWithoutSaving();
     }
 }
 
@@ -671,6 +678,32 @@ PAGE_NODE* FindFormPageByFormId(EFI_FORM_ID formId)
             return page;
     }
     return nullptr;
+}
+
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
+{
+    return BuiltFormPage(pageIndex);
+}
+
+void ForgetFormPage(uint16_t pageIndex)
+{
+    PAGE_NODE* node = BuiltFormPage(pageIndex);
+    if (!node)
+        return;
+    DetachPageWidgets(node);
+    for (PAGE_NODE** page : {&CurrentFormPage, &PreviousFormPage}) {
+        if (*page == node)
+            *page = nullptr;
+    }
+    if (node->parent)
+        RemoveChildNode(node->parent, node);
+    ForgetBuiltFormPage(node);
+    FreeItemTree(node);
+}
+
+const STYLE_TABLE_ROW* FormPageStyles()
+{
+    return FormPageStyleTable;
 }
 
 void DropFormPage(uint16_t pageIndex, EFI_HII_HANDLE, EFI_FORM_ID)
@@ -894,6 +927,7 @@ void EnterAdvancedMode()
         FreeOriginalVariables();
         RunHook(HOOK_ADJUST_SETUP_ITEMS);
         RunHook(HOOK_SETUP_ENTERED);
+        TakeSessionEntryState();
         uint32_t marker = 0;
         if (FindSaveMarkerVariable(&marker)) {
             const uint16_t cleared = 0;

@@ -29,11 +29,8 @@ extern uint8_t TreeMapDepth;
 extern uint8_t TreeMapBack;
 // Set while ShowFormTab moves the focus to a tab: such a select plays no transition.
 extern uint8_t TabFocusByProgram;
-// Asks the next page shown to focus its remembered control rather than its first one.
-extern uint8_t FocusRememberedControl;
 // Byte 9 of "SIBoardItemControl": the board hides one of the frame's pictures.
 extern uint8_t HideFramePicture;
-extern uint8_t LanguageAtEntry[20];
 
 void EnterAdvancedMode();
 // Commits every change and ends the session with a reset; a refused or failed save keeps setup open.
@@ -49,6 +46,12 @@ void SelectFormPage(uint16_t pageIndex);
 // The form page node of a page index, or null; nodes of removed form sets are skipped.
 PAGE_NODE* FindFormPage(uint16_t pageIndex);
 PAGE_NODE* FindFormPageByFormId(EFI_FORM_ID formId);
+// The same as FindFormPage; null when the page was not built.
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex);
+// Throws the page's nodes away, so that it is built from its record when it is shown next.
+void ForgetFormPage(uint16_t pageIndex);
+struct STYLE_TABLE_ROW;
+const STYLE_TABLE_ROW* FormPageStyles();
 void HideFormPages();
 // The tab over a page opens that page the next time it is selected.
 void SetTabTargetPage(uint16_t pageIndex);

@@ -1,6 +1,7 @@
 #include "frontend/pages/form_pages.h"
 
 #include "common/vector.h"
+#include "engine/forms/conditions.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
 #include "engine/text/strings.h"
@@ -21,6 +22,7 @@ constexpr EFI_GUID ExcludedFormSetGuid = "80E1202E-2697-4264-9CC9-80762C3E5863"_
 constexpr EFI_FORM_ID InformationFormId = 10082;
 constexpr EFI_FORM_ID MonitorFormId = 10013;
 constexpr std::u16string_view SeparatorText = u":--:";
+constexpr uint16_t SpecialListTest = 0xFFFF;
 
 // What the parent link's button carries: the sub-form it stands on and the page it leads back to.
 struct LinkPayload {
@@ -230,12 +232,15 @@ void BuildFormPage(SETUP_PAGE_RECORD* record, uint16_t pageIndex, uint16_t rootI
     }
     bool complete = true;
     ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
+        // A control that stands for a list gets its groups each time the page opens.
+        if (control.conditionOp && GetConditionTestValue(control, nullptr) == SpecialListTest)
+            return true;
         complete = BuildControlGroup(list, control, record->formId);
         return complete;
     });
     // An unfinished page is shown as far as it was built, in the widgets' own look.
     if (complete)
-        ApplyStyleTable(page, FormPageStyles);
+        ApplyStyleTable(page, FormPageStyleTable);
 }
 
 } // namespace
@@ -385,6 +390,11 @@ uint16_t FormPageIndex(const PAGE_NODE* page)
 void ForgetFormPages()
 {
     FormPages.Reset();
+}
+
+void ForgetBuiltFormPage(const PAGE_NODE* page)
+{
+    FormPages.RemoveIf([page](const FormPage& record) { return record.node == page; });
 }
 
 void MarkFormPageRemoved(uint16_t pageIndex)

@@ -79,5 +79,5 @@ enum FormPageLookup : uint32_t {
 
 extern const STYLE_TABLE_ROW FrameStyles[];
 extern const STYLE_TABLE_ROW TabStyles[];
-extern const STYLE_TABLE_ROW FormPageStyles[];
+extern const STYLE_TABLE_ROW FormPageStyleTable[];
 extern const STYLE_TABLE_ROW FaqStyles[];

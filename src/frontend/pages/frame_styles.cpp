@@ -211,7 +211,7 @@ constexpr STYLE_TABLE_ROW TabStyles[] = {
     StyleEnd(0),
 };
 
-constexpr STYLE_TABLE_ROW FormPageStyles[] = {
+constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     FRAME_BOX(LookupFormPage, 0, 0, MainWidth, PagesHeight),
     StyleRow(LookupFormPage, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
     StyleEnd(LookupFormPage),

@@ -22,6 +22,8 @@ public:
     size_t Read(void* buffer, size_t length) override;
     bool Rewind() override;
     size_t Length() const override { return data.size(); }
+    // The bytes themselves, for readers that map them rather than read them in order.
+    std::span<const uint8_t> Data() const { return data; }
 
 private:
     std::span<const uint8_t> data;

@@ -56,6 +56,11 @@ Typeface* Typeface::FromMemory(const uint8_t* data, size_t size)
     return typeface;
 }
 
+Typeface* Typeface::CreateTypefaceFromStream(const MemoryStream& stream)
+{
+    return FromMemory(stream.Data().data(), stream.Data().size());
+}
+
 Typeface::~Typeface()
 {
     PurgeCache();

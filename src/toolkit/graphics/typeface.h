@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/pool.h"
+#include "toolkit/graphics/stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ class Typeface : public PoolObject {
 public:
     // The data must outlive the face. Null when it is no face that can be read.
     static Typeface* FromMemory(const uint8_t* data, size_t size);
+    // A face over the bytes of a memory stream, which must outlive it; the stream is not read from.
+    static Typeface* CreateTypefaceFromStream(const MemoryStream& stream);
     ~Typeface();
     Typeface(const Typeface&) = delete;
     Typeface& operator=(const Typeface&) = delete;

@@ -125,9 +125,17 @@ void CReorderPanel::Reorder()
         if (!children.Append(child))
             return;
     }
-    std::stable_sort(children.begin(), children.end(), [this](const CWidget* a, const CWidget* b) {
+    // A stable insertion sort: the rows are few, and the image has no allocator for a merge buffer.
+    const auto placedBefore = [this](const CWidget* a, const CWidget* b) {
         return vertical ? a->GetY() < b->GetY() : a->GetX() < b->GetX();
-    });
+    };
+    for (size_t i = 1; i < children.size(); ++i) {
+        CWidget* moving = children[i];
+        size_t j = i;
+        for (; j > 0 && placedBefore(moving, children[j - 1]); --j)
+            children[j] = children[j - 1];
+        children[j] = moving;
+    }
     // Child order becomes place order, through the layout's order list.
     for (CWidget* child : children)
         layout->RemoveFromOrder(child);

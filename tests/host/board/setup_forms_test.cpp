@@ -122,13 +122,48 @@ TEST_CASE("configuration strings read and write the blocks of a variable")
     size_t strings = 0;
     for (size_t at = all.find(u"GUID="); at != std::u16string::npos; at = all.find(u"GUID=", at + 1))
         ++strings;
-    CHECK(strings == 6);
+    CHECK(strings == 7);
 
     // A request may hold several strings; each is answered in turn.
     extracted = Extract(header + u"&OFFSET=01c4&WIDTH=1&" + header + u"&OFFSET=01c5&WIDTH=1");
     CHECK(extracted.status == EFI_SUCCESS);
     CHECK(extracted.results ==
           header + u"&OFFSET=01c4&WIDTH=0001&VALUE=03&" + header + u"&OFFSET=01c5&WIDTH=0001&VALUE=02");
+}
+
+TEST_CASE("a named value is read and written by its name, as a variable of its own")
+{
+    constexpr EFI_GUID ValuesGuid = "5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01"_guid;
+    std::u16string header = u"GUID=";
+    for (const uint8_t byte : BytesOf(ValuesGuid)) {
+        constexpr char16_t digits[] = u"0123456789abcdef";
+        header += digits[byte >> 4];
+        header += digits[byte & 0x0F];
+    }
+    header += u"&NAME=";
+    for (const char16_t c : std::u16string_view{u"StartupBeeps"}) {
+        constexpr char16_t digits[] = u"0123456789abcdef";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            header += digits[(c >> shift) & 0x0F];
+    }
+    header += std::u16string(SetupHeader).substr(std::u16string_view{SetupHeader}.find(u"&PATH="));
+
+    // The board made it with its default, one beep.
+    auto extracted = Extract(header + u"&StartupBeeps");
+    CHECK(extracted.status == EFI_SUCCESS);
+    CHECK(extracted.results == header + u"&StartupBeeps=01");
+    CHECK(Stored(u"StartupBeeps", ValuesGuid) == std::vector<uint8_t>{1});
+
+    CHECK(Route(header + u"&StartupBeeps=03&").first == EFI_SUCCESS);
+    CHECK(Stored(u"StartupBeeps", ValuesGuid) == std::vector<uint8_t>{3});
+    CHECK(Extract(header).results == header + u"&StartupBeeps=03");
+
+    // Another name, a value too wide or no value at all is refused and writes nothing.
+    for (const char16_t* wrong : {u"&StartupBeep=02", u"&StartupBeeps=0102", u"&StartupBeeps", u"&StartupBeeps=zz"}) {
+        CAPTURE(std::u16string{wrong}.size());
+        CHECK(Route(header + wrong).first == EFI_INVALID_PARAMETER);
+    }
+    CHECK(Stored(u"StartupBeeps", ValuesGuid) == std::vector<uint8_t>{3});
 }
 
 TEST_CASE("a configuration string that is not sound changes nothing and says where it went wrong")
@@ -241,7 +276,11 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 2);
+    REQUIRE(data.specialControls.size() == 4);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
     CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
+    // The boot order question and the override links, the links booting what they name.
+    CHECK(data.specialControls[2]->kind == SpecialKind::BootOrderEntry);
+    CHECK(data.specialControls[3]->kind == SpecialKind::BootOrderEntry);
+    CHECK((data.specialControls[3]->flags & SpecialActsByKind));
 }

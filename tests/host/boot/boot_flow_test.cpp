@@ -1,7 +1,10 @@
 // The road from the board's boot manager through the POST flow to the boot options, on the simulated firmware.
+#include "board/drivers/image_resources.h"
 #include "common/services.h"
+#include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
 #include "engine/post/post_state.h"
+#include "protocols/post_manager.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -102,6 +105,22 @@ TEST_CASE("the image gets its optional data and BootCurrent, which is gone when 
     CHECK(sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE) == nullptr);
 }
 
+TEST_CASE("a boot entry starts with the boot-in-progress marker installed, which is gone when it returns")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    size_t marked = 0;
+    AddBootOption(1).run = [&](EFI_LOADED_IMAGE_PROTOCOL&) {
+        marked = LocateHandles(BOOT_IN_PROGRESS_PROTOCOL::Guid).size();
+        return EFI_SUCCESS;
+    };
+    SeedOrder(u"BootOrder", {1});
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    CHECK(LaunchBootEntry(0) == EFI_SUCCESS);
+    CHECK(marked == 1);
+    CHECK(LocateHandles(BOOT_IN_PROGRESS_PROTOCOL::Guid).empty());
+    CHECK(sim::FindVariable(u"BootCurrent", EFI_GLOBAL_VARIABLE) == nullptr);
+}
+
 TEST_CASE("without a timeout the flow writes 10 seconds and waits them out")
 {
     sim::StartBoard();
@@ -125,8 +144,10 @@ TEST_CASE("a timeout of all ones waits for a key")
     sim::Tap(SCAN_DELETE);
     REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: advanced mode shown"); }));
     CHECK(StartedOptions().empty());
-    // Leaving setup without a change boots on.
+    // Leaving setup without a change, once the question is answered, boots on.
     sim::Tap(SCAN_ESC);
+    sim::RunFor(300);
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return Started(1); }));
 }
 
@@ -254,4 +275,60 @@ TEST_CASE("a single boot boots BootNext and then ends the flow")
     CHECK(StartedOptions() == std::vector<uint16_t>{2});
     CHECK(sim::FindVariable(u"BootNext", EFI_GLOBAL_VARIABLE) == nullptr);
     CHECK(sim::FindVariable(u"BootFlow", BootFlowVendor)->data == std::vector<uint8_t>{0, 0, 0, 0});
+}
+
+namespace {
+
+size_t PictureRequests = 0;
+IMAGE_RESOURCE_PROTOCOL BoardPictures{};
+
+} // namespace
+
+TEST_CASE("with no timeout the road to the boot target reads no font and no picture of the graphical setup")
+{
+    SeedTimeout(0);
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    // Every picture of the graphical setup comes through the board's image resources; count what is asked of them.
+    IMAGE_RESOURCE_PROTOCOL& pictures = board::ImageResources();
+    BoardPictures = pictures;
+    pictures.OpenPackage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package) {
+        ++PictureRequests;
+        return BoardPictures.OpenPackage(self, package);
+    };
+    pictures.GetImage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package, uint16_t id, const void** data,
+                           size_t* size) {
+        ++PictureRequests;
+        return BoardPictures.GetImage(self, package, id, data, size);
+    };
+    pictures.GetImageFrame = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package, uint16_t id, uint32_t count,
+                                uint32_t index, const void** data, size_t* size) {
+        ++PictureRequests;
+        return BoardPictures.GetImageFrame(self, package, id, count, index, data, size);
+    };
+
+    std::vector<EFI_GUID> readBeforeBoot;
+    size_t picturesBeforeBoot = 0;
+    AddBootOption(1).run = [&](EFI_LOADED_IMAGE_PROTOCOL&) {
+        readBeforeBoot = sim::BoardVolume().reads;
+        picturesBeforeBoot = PictureRequests;
+        return EFI_SUCCESS;
+    };
+    SeedOrder(u"BootOrder", {1});
+    sim::PowerOn();
+    REQUIRE(sim::RunUntil([] { return Started(1); }));
+    pictures = BoardPictures;
+
+    // The driver's own setup data is read from the volume, so the record is kept; the POST's own logos, prompt and
+    // fallback loader are the only other files it may ask for.
+    CHECK(std::ranges::count(readBeforeBoot, sim::SetupDriverFile) > 0);
+    const EFI_GUID postFiles[] = {
+        sim::SetupDriverFile,
+        "63819805-67BB-46EF-AA8D-1524A19A01E4"_guid,
+        "7BB28B99-61BB-11D5-9A5D-0090273FC14D"_guid,
+        "88EAB212-C64F-4DE0-B83C-0DBE614EEACC"_guid,
+        "C57AD6B7-0515-40A8-9D21-551652854E37"_guid,
+    };
+    for (const EFI_GUID& file : readBeforeBoot)
+        CHECK(std::ranges::count(postFiles, file) == 1);
+    CHECK(picturesBeforeBoot == 0);
 }

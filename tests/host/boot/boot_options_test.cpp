@@ -144,3 +144,20 @@ TEST_CASE("a key option's row ORs its keys, and one shorter than its keys is ski
     CHECK(HotKeyBootTable[1].shiftState == 0x80000000);
     CHECK(sim::FindVariable(u"BootOptionSupport", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{1, 0, 0, 0});
 }
+
+TEST_CASE("hidden options move behind the shown ones, which keep their order")
+{
+    Vector<BOOT_OPTION> list;
+    for (uint16_t number = 1; number <= 5; ++number) {
+        BOOT_OPTION option;
+        option.number = number;
+        option.attributes = LOAD_OPTION_ACTIVE | (number == 1 || number == 3 ? LOAD_OPTION_HIDDEN : 0);
+        REQUIRE(list.Append(std::move(option)));
+    }
+    Vector<uint16_t> order;
+    for (const uint16_t number : {1, 2, 3, 4, 5, 9})
+        REQUIRE(order.Append(number));
+    MoveHiddenOptionsLast(list, order);
+    // 9 has no option, so it counts as shown.
+    CHECK(std::vector(order.begin(), order.end()) == std::vector<uint16_t>{2, 4, 5, 9, 3, 1});
+}

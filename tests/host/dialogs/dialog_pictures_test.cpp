@@ -49,10 +49,10 @@ TEST_CASE("the progress box shows its title, message, percentage and bar")
     EnterSetup();
     void* handle = nullptr;
     // One pass of the loop per call, as the progress member runs it.
-    ModalExitByte = 1;
+    SinglePassModal = 1;
     ShowProgressBox(ProgressOpen, u"Flash Update", u"Writing the new image", nullptr, 0, &handle);
     ShowProgressBox(ProgressUpdate, u"Flash Update", u"Writing the new image", nullptr, 42, &handle);
-    ModalExitByte = 0;
+    SinglePassModal = 0;
     sim::RunFor(300);
     CHECK(MatchesReference("dialogs/progress_box"));
 }

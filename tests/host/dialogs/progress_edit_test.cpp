@@ -60,11 +60,11 @@ TEST_CASE("the progress member runs one pass per call and needs a console")
     DialogFixture screen;
     REQUIRE(BuildProgressPage() == EFI_SUCCESS);
     uint8_t passByte = 0;
-    screen.steps = {[&] { passByte = ModalExitByte; }};
+    screen.steps = {[&] { passByte = SinglePassModal; }};
     void* handle = nullptr;
     CHECK(ProgressBoxService(ProgressOpen, u"a", u"b", nullptr, 0, &handle) == EFI_SUCCESS);
     CHECK(passByte == 1);
-    CHECK(ModalExitByte == 0);
+    CHECK(SinglePassModal == 0);
 }
 
 TEST_CASE("the edit box hands over at most its length of characters, and Cancel nothing")

@@ -1,8 +1,17 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
+#include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/message_box.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/widget_events.h"
+#include "generated/string_ids.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -14,12 +23,18 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "toolkit/display_scale.h"
+#include "uefi/hii_config_access.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace fixture;
 
 namespace {
 
 constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr size_t TuningModeByte = 452;
 
 bool AdvancedModeShown()
@@ -38,9 +53,16 @@ void EnterSetup()
     sim::RunFor(300);
 }
 
+EFI_STRING_ID BoxText()
+{
+    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, MessageBoxTextId);
+    REQUIRE(node);
+    return node->item->Layout()->stringId;
+}
+
 } // namespace
 
-TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc leaves it without a reset")
+TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks before it leaves without a reset")
 {
     EnterSetup();
     CHECK(POST_STATUS == PostPhase::GraphicalSetup);
@@ -52,7 +74,17 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc leav
     CHECK(MatchesReference("frontend/advanced_start"));
 
     sim::Tap(SCAN_ESC);
-    // Nothing was changed, so the flow goes on to boot.
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::RunFor(200);
+    CHECK(MatchesReference("frontend/exit_without_saving"));
+    CHECK(BoxText() == Str::ExitWithoutSavingQuestion);
+    // Cancel goes back to the page; OK leaves, and nothing was changed, so the flow goes on to boot.
+    sim::Tap(SCAN_RIGHT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    sim::Tap(SCAN_ESC);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     CHECK(!sim::RequestedReset());
 }
@@ -73,7 +105,313 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     sim::Tap(u'\r');
     sim::RunFor(300);
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 1);
+
+    // F10 lists the change; a store that refuses the write keeps setup open with the change, and says so.
+    sim::FindVariable(u"Setup", SetupGuid)->locked = true;
     sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    CHECK(MatchesReference("frontend/change_log_popup"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == Str::SaveFailed);
+    sim::RunFor(200);
+    CHECK(!sim::RequestedReset());
+    CHECK(sim::FindVariable(u"BiosEventLog", BiosEventLogGuid) == nullptr);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+
+    sim::FindVariable(u"Setup", SetupGuid)->locked = false;
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 2);
+    // The log holds the time line and the one change.
+    const sim::Variable* log = sim::FindVariable(u"BiosEventLog", BiosEventLogGuid);
+    REQUIRE(log);
+    const std::u16string text(reinterpret_cast<const char16_t*>(log->data.data()), log->data.size() / 2);
+    CHECK(text.find(u"Tuning Mode [Normal]->[Performance]") != std::u16string::npos);
+    CHECK(text.front() == u'[');
+}
+
+namespace {
+
+uint8_t StoredTuningMode()
+{
+    return sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte];
+}
+
+uint8_t& CachedTuningMode()
+{
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
+    REQUIRE(size > TuningModeByte);
+    return static_cast<uint8_t*>(buffer)[TuningModeByte];
+}
+
+// The arrow selects the next tab as it takes the focus; each waits for the page before it to have slid in.
+void SelectTab(EFI_FORM_ID form)
+{
+    for (int i = 0; i < 8 && ShownFormId != form; ++i) {
+        const EFI_FORM_ID shown = ShownFormId;
+        sim::Tap(SCAN_RIGHT);
+        REQUIRE(sim::RunUntil([shown] { return ShownFormId != shown; }, 2'000));
+        sim::RunFor(600);
+    }
+    REQUIRE(ShownFormId == form);
+}
+
+// The Tuning tab, its first row focused.
+void OpenTuning()
+{
+    EnterSetup();
+    SelectTab(10009);
+}
+
+// Tuning Mode moves one option down.
+void NextTuningMode()
+{
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+}
+
+void Answer(EFI_STRING_ID question, char16_t key = u'\r')
+{
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == question);
+    sim::RunFor(100);
+    sim::Tap(key);
+    sim::RunFor(300);
+}
+
+} // namespace
+
+TEST_CASE("a reset stays due after Save Setup Values when a later change is discarded, which writes nothing")
+{
+    OpenTuning();
+    NextTuningMode();
+    REQUIRE(CachedTuningMode() == 2);
+    REQUIRE(RunExitAction(3));
+    Answer(Str::SaveConfigurationQuestion);
+    CHECK(StoredTuningMode() == 2);
+    CHECK(ValuesSaved);
+    CHECK(ShownPage == AdvancedFrameRoot);
+
+    // The focus went back to the page; the next change is made as a widget makes it, in the cache.
+    CachedTuningMode() = 3;
+    REQUIRE(RunExitAction(2));
+    Answer(Str::ExitWithoutSavingQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("F5 loads the optimized defaults, F2 the values stored, and Cancel keeps the changes")
+{
+    OpenTuning();
+    NextTuningMode();
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion, SCAN_NULL);
+    // Cancel is the second button.
+    sim::Tap(SCAN_LEFT);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    CHECK(CachedTuningMode() == 2);
+
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion);
+    CHECK(ShownPage == AdvancedFrameRoot);
+    CHECK(CachedTuningMode() == 1);
+
+    CachedTuningMode() = 3;
+    sim::Tap(SCAN_F2);
+    Answer(Str::LoadPreviousValuesQuestion);
+    CHECK(CachedTuningMode() == 1);
+    CHECK(StoredTuningMode() == 1);
+    CHECK(!sim::RequestedReset());
+}
+
+TEST_CASE("a driver's reset request asks Reset Without Saving, whose OK leaves with a reset and saves nothing")
+{
+    OpenTuning();
+    NextTuningMode();
+    CHECK(HandleBrowserActionRequest(EFI_BROWSER_ACTION_REQUEST_RESET) == EFI_SUCCESS);
+    Answer(Str::ResetWithoutSavingQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 1);
+}
+
+TEST_CASE("F1 shows the hot keys, and the box only returns")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F1);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::RunFor(200);
+    CHECK(BoxText() == Str::GeneralHelpBoxKeys);
+    CHECK(MatchesReference("frontend/general_help"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    CHECK(SetupRunning);
+}
+
+TEST_CASE("a number, a one-of, a check box and a string changed are exactly what F10 lists and saves")
+{
+    EnterSetup();
+    SelectTab(10015);
+    // Full Screen Logo has the focus: Enabled becomes Native Resolution.
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    // The others as their widgets store them, in the cache: a Setup Prompt Timeout of 7, NumLock Off, Fast Boot on
+    // and a System Name.
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, &buffer, &size) == EFI_SUCCESS);
+    *static_cast<uint16_t*>(buffer) = 7;
+    REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
+    auto* cached = static_cast<uint8_t*>(buffer);
+    cached[300] = 0;
+    cached[301] = 1;
+    std::memcpy(cached + 310, u"Desk", 8);
+    RefreshShownPages();
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/boot_changed"));
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/boot_change_log"));
+    PAGE_NODE* list = FindNodeByOwnId(ChangeLogPopupRoot, 40967);
+    REQUIRE(list);
+    const auto& entries = *static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload);
+    std::vector<std::u16string> lines(entries.texts, entries.texts + entries.count);
+    CHECK(lines == std::vector<std::u16string>{u"Full Screen Logo [Enabled]->[Native Resolution]",
+                                               u"Setup Prompt Timeout (seconds) [65535]->[7]",
+                                               u"Bootup NumLock State [On]->[Off]", u"Fast Boot [Disabled]->[Enabled]",
+                                               u"System Name []->[Desk]"});
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(sim::FindVariable(u"Timeout", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{7, 0});
+    CHECK(sim::FindVariable(u"TyvUxeSetup", EngineGuid)->data[80] == 2);
+    const auto& setup = sim::FindVariable(u"Setup", SetupGuid)->data;
+    CHECK(setup[300] == 0);
+    CHECK(setup[301] == 1);
+    CHECK(std::u16string(reinterpret_cast<const char16_t*>(&setup[310]), 4) == u"Desk");
+}
+
+TEST_CASE("a named value of the board is shown, changed and saved through the board's configuration access")
+{
+    constexpr EFI_GUID ValuesGuid = "5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01"_guid;
+    EnterSetup();
+    SelectTab(10017);
+    // Start-up Beeps has the focus and shows the board's 1.
+    sim::Tap(u'\b');
+    sim::Tap(u'2');
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(MatchesReference("frontend/named_value"));
+    CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{1});
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{2});
+}
+
+TEST_CASE("values saved as user defaults come back after the optimized defaults, and F10 stores them")
+{
+    OpenTuning();
+    NextTuningMode();
+    REQUIRE(CachedTuningMode() == 2);
+    REQUIRE(RunExitAction(6));
+    Answer(Str::SaveConfigurationQuestion);
+    sim::Tap(SCAN_F5);
+    Answer(Str::LoadOptimizedDefaultsQuestion);
+    REQUIRE(CachedTuningMode() == 1);
+    REQUIRE(RunExitAction(7));
+    Answer(Str::RestoreUserDefaultsQuestion);
+    CHECK(CachedTuningMode() == 2);
+    CHECK(ShownPage == AdvancedFrameRoot);
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(300);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("an exit item asks its question, and its OK saves and leaves")
+{
+    EnterSetup();
+    CachedTuningMode() = 2;
+    // The first action of the Exit form is Save Changes and Reset, exit item 1.
+    SETUP_CONTROL_RECORD* item = nullptr;
+    for (const SETUP_PAGE_RECORD* page : SetupData.pages) {
+        if (!page || page->formId != 10018)
+            continue;
+        ForEachPageControl(*page, [&](SETUP_CONTROL_RECORD& control) {
+            if (control.type == ControlType::Action && !item)
+                item = &control;
+            return !item;
+        });
+    }
+    REQUIRE(item);
+    CHECK(RunSpecialControl(item, nullptr) == 1);
+    Answer(Str::SaveAndExitQuestion);
+    REQUIRE(sim::RunUntil([] { return sim::LogContains("Setup: leaving the graphical setup"); }));
+    CHECK(StoredTuningMode() == 2);
+}
+
+TEST_CASE("Enter that reaches a form page's frame does nothing, for its item holds the page and no control")
+{
+    EnterSetup();
+    // The Exit form's page, whose record read as a control would send the handler to a question that is none.
+    for (size_t i = 0; i < SetupData.pages.size(); ++i)
+        if (SetupData.pages[i] && SetupData.pages[i]->formId == 10018)
+            SelectFormPage(static_cast<uint16_t>(i));
+    REQUIRE(ShownFormId == 10018);
+    REQUIRE(CurrentFormPage->HasItem());
+    std::vector<PAGE_ITEM*> pageItems{CurrentFormPage->item};
+    ForEachNode(CurrentFormPage, [&](PAGE_NODE* node) {
+        if (node->HasItem() && node->item->classCode == ItemClass::ItemList)
+            pageItems.push_back(node->item);
+    });
+    REQUIRE(pageItems.size() == 2);
+    for (PAGE_ITEM* pageItem : pageItems) {
+        // The page container asks with a result byte.
+        uint32_t confirm = 9;
+        uint8_t taken = 0;
+        HandleWidgetEvent(reinterpret_cast<uint64_t>(pageItem), &confirm, &taken);
+    }
+    sim::RunFor(200);
+    CHECK(SetupRunning);
+    CHECK(ShownPage == AdvancedFrameRoot);
+}
+
+TEST_CASE("the boot priority page's order is written when its box is confirmed, and the cache follows")
+{
+    AddBootOption(2);
+    EnterSetup();
+    REQUIRE(CopyCachedVariable(BootOrderVariable).size() == 4);
+    EditedPrioritySize = 4;
+    EditedPriorityOrder = static_cast<uint16_t*>(AllocZeroedPool(EditedPrioritySize));
+    REQUIRE(EditedPriorityOrder);
+    EditedPriorityOrder[0] = 2;
+    EditedPriorityOrder[1] = 1;
+    CHECK(RunConfirmCode(ConfirmBootPriorityCode, true) == EFI_SUCCESS);
+    CHECK(EditedPriorityOrder == nullptr);
+    CHECK(sim::FindVariable(u"BootOrder", EFI_GLOBAL_VARIABLE)->data == std::vector<uint8_t>{2, 0, 1, 0});
+    const Bytes cached = CopyCachedVariable(BootOrderVariable);
+    CHECK(std::vector<uint8_t>(cached.begin(), cached.end()) == std::vector<uint8_t>{2, 0, 1, 0});
+    CHECK(ShownPage == StartPageRoot);
 }

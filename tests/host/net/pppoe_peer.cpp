@@ -79,6 +79,8 @@ void PppoePeer::SendPpp(uint16_t protocol, uint8_t code, uint8_t identifier, con
     frame.insert(frame.end(), {code, identifier});
     PutBig(frame, static_cast<uint16_t>(data.size() + 4));
     frame.insert(frame.end(), data.begin(), data.end());
+    if (reordersFrames && pppFramesSent++ % 2 == 0)
+        delay += 3;
     if (repeatsFrames)
         nic->InjectFrame(frame, delay + 1);
     nic->InjectFrame(std::move(frame), delay);
@@ -218,7 +220,13 @@ void PppoePeer::OnSession(const std::vector<uint8_t>& ppp)
         return;
     }
     case 0x8021:
+        if (code == 2 && identifier == PeerIdentifier + 1)
+            ownIpcpRequestAcked = true;
         if (code == 1) {
+            // A client that asks while the own request is unanswered lost it: sent again, as the restart timer
+            // would, only sooner.
+            if (authenticated && !ownIpcpRequestAcked)
+                SendPpp(0x8021, 1, PeerIdentifier + 1, {3, 6, 10, 0, 0, 1});
             const std::vector<uint8_t> assigned{3, 6, 10, 0, 0, 2, 129, 6, 10, 0, 0, 53, 131, 6, 10, 0, 0, 54};
             if (data == assigned) {
                 SendPpp(0x8021, 2, identifier, data);

@@ -18,7 +18,8 @@ struct PppoePeer {
     bool answersPadr = true;
     bool dropsFirstLcpRequest = false;
     bool silentAfterPads = false;
-    bool repeatsFrames = false; // each frame comes twice
+    bool repeatsFrames = false;  // each frame comes twice
+    bool reordersFrames = false; // of the PPP frames sent together, the later one arrives first
     // Changes each discovery frame before it goes out.
     std::function<void(sim::Frame&)> spoilDiscovery;
     PeerAuthentication authentication = PeerAuthentication::Pap;
@@ -52,6 +53,8 @@ private:
     bool clientRequestAcked = false;
     bool lcpOpened = false;
     uint8_t challenge[16] = {};
+    size_t pppFramesSent = 0;
+    bool ownIpcpRequestAcked = false;
 };
 
 } // namespace net_test

@@ -61,24 +61,29 @@ uint64_t Milliseconds()
 } // namespace
 
 TEST_CASE("a session opens with PAP, with CHAP and without authentication, also when the first LCP request is lost "
-          "or every frame comes twice")
+          "or every frame comes twice, or frames sent together come the other way round")
 {
     struct Case {
         PeerAuthentication authentication;
         bool dropsFirstLcpRequest;
         bool repeatsFrames;
+        bool reordersFrames;
     };
-    for (const Case& each : {Case{PeerAuthentication::Pap, false, false}, Case{PeerAuthentication::Chap, false, false},
-                             Case{PeerAuthentication::None, false, false}, Case{PeerAuthentication::Pap, true, false},
-                             Case{PeerAuthentication::Chap, true, false}, Case{PeerAuthentication::Pap, false, true},
-                             Case{PeerAuthentication::Chap, false, true}}) {
+    for (const Case& each :
+         {Case{PeerAuthentication::Pap, false, false, false}, Case{PeerAuthentication::Chap, false, false, false},
+          Case{PeerAuthentication::None, false, false, false}, Case{PeerAuthentication::Pap, true, false, false},
+          Case{PeerAuthentication::Chap, true, false, false}, Case{PeerAuthentication::Pap, false, true, false},
+          Case{PeerAuthentication::Chap, false, true, false}, Case{PeerAuthentication::Pap, false, false, true},
+          Case{PeerAuthentication::Chap, false, false, true}, Case{PeerAuthentication::None, true, true, true}}) {
         CAPTURE(static_cast<int>(each.authentication));
         CAPTURE(each.dropsFirstLcpRequest);
         CAPTURE(each.repeatsFrames);
+        CAPTURE(each.reordersFrames);
         Pppoe pppoe;
         pppoe.peer.authentication = each.authentication;
         pppoe.peer.dropsFirstLcpRequest = each.dropsFirstLcpRequest;
         pppoe.peer.repeatsFrames = each.repeatsFrames;
+        pppoe.peer.reordersFrames = each.reordersFrames;
         REQUIRE(pppoe.Start() == EFI_SUCCESS);
         REQUIRE(pppoe.Discover() == EFI_SUCCESS);
 
@@ -245,4 +250,34 @@ TEST_CASE("the login name and password reach the peer and no log")
     CHECK(sim::LogContains("PPP: authentication failed"));
     CHECK(!sim::LogContains("Lname1"));
     CHECK(!sim::LogContains("Pwd-9x"));
+}
+
+TEST_CASE("the server's PADT ends a session at once; one from another station or for another session is ignored")
+{
+    struct Case {
+        bool fromServer;
+        uint16_t sessionId;
+        EFI_STATUS expected;
+    };
+    for (const Case& each :
+         {Case{true, 0x2A01, EFI_ABORTED}, Case{false, 0x2A01, EFI_TIMEOUT}, Case{true, 0x2A02, EFI_TIMEOUT}}) {
+        CAPTURE(each.fromServer);
+        CAPTURE(each.sessionId);
+        Pppoe pppoe;
+        pppoe.peer.silentAfterPads = true;
+        REQUIRE(pppoe.Start() == EFI_SUCCESS);
+        REQUIRE(pppoe.Discover() == EFI_SUCCESS);
+        const std::array<uint8_t, 6> stranger{0x02, 0xAC, 0x00, 0x00, 0x00, 0x07};
+        const auto& source = each.fromServer ? pppoe.peer.mac : stranger;
+        sim::Frame padt(pppoe.nic.mac.begin(), pppoe.nic.mac.end());
+        padt.insert(padt.end(), source.begin(), source.end());
+        padt.insert(padt.end(), {0x88, 0x63, 0x11, 0xA7, static_cast<uint8_t>(each.sessionId >> 8),
+                                 static_cast<uint8_t>(each.sessionId), 0, 0});
+        pppoe.nic.InjectFrame(padt, 500);
+        const uint64_t start = Milliseconds();
+        EFI_IPv4_ADDRESS local{}, dns{};
+        CHECK(pppoe.Session(local, dns) == each.expected);
+        CHECK(Milliseconds() - start < (each.expected == EFI_ABORTED ? 1'000u : 31'000u));
+        CHECK(pppoe.Stop() == EFI_SUCCESS);
+    }
 }

@@ -68,19 +68,24 @@ TEST_CASE("a button box ends on a key of its list without an answer, and reports
 {
     StartBoxes();
     static uint8_t answer = 0x55;
-    static EFI_INPUT_KEY matched{};
+    static BOX_KEY matched{};
     static EFI_STATUS status;
     sim::Start([] {
-        const EFI_INPUT_KEY keys[] = {{SCAN_F10, 0}};
-        status = RunButtonBox(u"Save", u"Save and exit?", u"F10: Save", 0, BoxOkCancel, nullptr, 0, keys, 1, &answer,
+        // F10 with either shift key, and Esc alone.
+        const BOX_KEY keys[] = {
+            {SCAN_ESC, 0, 0}, {SCAN_F10, 0, EFI_SHIFT_STATE_VALID | EFI_LEFT_SHIFT_PRESSED | EFI_RIGHT_SHIFT_PRESSED}};
+        status = RunButtonBox(u"Save", u"Save and exit?", u"F10: Save", 0, BoxOkCancel, nullptr, 0, keys, 2, &answer,
                               &matched);
     });
     sim::RunFor(200);
-    sim::Tap(SCAN_F10);
+    sim::Tap(SCAN_F10); // without shift: not a key of the list
+    CHECK(sim::IsRunning());
+    sim::Tap(SCAN_F10, EFI_LEFT_SHIFT_PRESSED);
     REQUIRE(sim::RunToEnd());
     CHECK(status == EFI_SUCCESS);
     CHECK(answer == 0x55);
-    CHECK(matched.ScanCode == SCAN_F10);
+    CHECK(matched.scanCode == SCAN_F10);
+    CHECK((matched.shiftState & EFI_LEFT_SHIFT_PRESSED) != 0);
 
     const uint16_t five[5] = {};
     CHECK(RunButtonBox(u"t", u"m", nullptr, 0, BoxButtonList, five, 5, nullptr, 0, nullptr, nullptr) ==

@@ -3,6 +3,7 @@
 #include "engine/forms/controls/label_control.h"
 #include "engine/forms/controls/memo_control.h"
 #include "engine/text/strings.h"
+#include "engine/text/text_output.h"
 #include "engine/text/text_screen.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/text_console.h"
@@ -205,4 +206,22 @@ TEST_CASE("a help memo scrolls by a line with its keys and never past its text")
     actions.Get()->current.kind = ACTION_TIMER;
     CHECK(memo.methods->ProcessAction(&memo, actions.Get()) == EFI_UNSUPPORTED);
     memo.methods->Release(&memo, true);
+}
+
+TEST_CASE("wrapping a text of thousands of characters keeps every one of them")
+{
+    StartControls();
+    std::u16string text;
+    for (int i = 0; i < 1500; ++i)
+        text += u"word ";
+    uint16_t lines = 0;
+    const WideString wrapped = WrapText(text, 20, lines);
+    CHECK(lines == 375);
+    size_t words = 0;
+    for (uint16_t i = 0; i < lines; ++i) {
+        // The last line keeps the text's closing space.
+        const std::u16string_view line = TextLine(wrapped, i);
+        words += line.substr(0, line.find_last_not_of(u' ') + 1) == u"word word word word" ? 4 : 0;
+    }
+    CHECK(words == 1500);
 }

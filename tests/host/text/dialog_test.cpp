@@ -102,7 +102,7 @@ TEST_CASE("a progress box fills its bar, changes its message and reports a key t
 {
     StartDialogs();
     void* box = nullptr;
-    EFI_INPUT_KEY key{};
+    BOX_KEY key{};
     REQUIRE(RunProgressBox(ProgressOpen, u"Flashing", u"Writing the new firmware", u"Do not switch off", 0, &box,
                            &key) == EFI_SUCCESS);
     REQUIRE(box != nullptr);
@@ -114,7 +114,7 @@ TEST_CASE("a progress box fills its bar, changes its message and reports a key t
     // 26 cells inside the 28-column box: a bar of 25, which divides 100, so 4 % a cell.
     sim::PressKey(SCAN_ESC);
     CHECK(RunProgressBox(ProgressUpdate, nullptr, u"Checking it", nullptr, 40, &box, &key) == EFI_SUCCESS);
-    CHECK(key.ScanCode == SCAN_ESC);
+    CHECK(key.scanCode == SCAN_ESC);
     FlushScreenBuffer();
     CHECK(sim::TextScreenContains(u"40%"));
     CHECK(sim::TextScreenContains(u"Checking it"));
@@ -129,4 +129,82 @@ TEST_CASE("a progress box fills its bar, changes its message and reports a key t
     CHECK(box == nullptr);
     CHECK(RunProgressBox(ProgressClose, nullptr, nullptr, nullptr, 0, &box, nullptr) == EFI_UNSUPPORTED);
     CHECK(RunProgressBox(ProgressUpdate, nullptr, nullptr, nullptr, 0, nullptr, nullptr) == EFI_UNSUPPORTED);
+}
+
+namespace {
+
+// The box's frame on the console: its top-left corner and its size.
+struct Frame {
+    size_t left = 0;
+    size_t top = 0;
+    size_t width = 0;
+    size_t height = 0;
+};
+
+Frame FindFrame()
+{
+    Frame frame;
+    for (size_t row = 0; row < 31; ++row) {
+        for (size_t column = 0; column < 100; ++column) {
+            if (sim::TextCellAt(column, row).character != u'\u250C')
+                continue;
+            frame.left = column;
+            frame.top = row;
+            while (sim::TextCellAt(column + frame.width, row).character != u'\u2510')
+                ++frame.width;
+            while (sim::TextCellAt(column, row + frame.height).character != u'\u2514')
+                ++frame.height;
+            frame.width += 1;
+            frame.height += 1;
+            return frame;
+        }
+    }
+    return frame;
+}
+
+} // namespace
+
+TEST_CASE("a driver's Yes/No box at POST is centred, in the plain colours, at most 45 columns wide")
+{
+    StartDialogs();
+    POST_STATUS = PostPhase::PostDone;
+    static uint8_t answer;
+    sim::Start([] {
+        PostManager.ShowPostMessageBox(u"Firmware", u"Apply the settings that the update brought, now and for good?", 3,
+                                       &answer);
+    });
+    sim::RunFor(200);
+    const Frame frame = FindFrame();
+    CHECK(frame.width == 45);
+    CHECK(frame.left == (100 - 45) / 2);
+    CHECK(frame.top == (31 - frame.height) / 2);
+    CHECK(sim::TextCellAt(frame.left + 1, frame.top + 1).attribute == 0x1F);
+    const size_t yes = sim::TextScreen().find(u"Yes");
+    REQUIRE(yes != std::u16string::npos);
+    CHECK(sim::TextCellAt(yes % 101, yes / 101).attribute == 0x0F);
+    sim::Tap(SCAN_RIGHT);
+    CHECK(sim::TextCellAt(yes % 101, yes / 101).attribute == 0x1F);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunToEnd());
+    CHECK(answer == 1);
+}
+
+TEST_CASE("a message taller than the screen keeps the box and its buttons on the screen")
+{
+    StartDialogs();
+    std::u16string message;
+    for (int i = 0; i < 60; ++i)
+        message += u"Line\r\n";
+    static std::u16string text;
+    text = message;
+    static uint8_t answer;
+    sim::Start([] { ShowEngineMessageBox(u"Long", text.c_str(), 2, &answer); });
+    sim::RunFor(200);
+    const Frame frame = FindFrame();
+    CHECK(frame.top == 0);
+    CHECK(frame.height == 30); // every row but the last
+    CHECK(sim::TextScreenContains(u"Cancel"));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunToEnd());
+    CHECK(answer == 0);
 }

@@ -137,3 +137,45 @@ TEST_CASE("the box puts back the screen it covered")
     FlushScreenBuffer();
     CHECK(sim::TextScreen() == before);
 }
+
+TEST_CASE("a click outside the box puts the text back as Esc does; one inside enters it")
+{
+    StartBoxes();
+    UI_OBJECT* box = nullptr;
+    REQUIRE(ConstructEditBox(&box) == EFI_SUCCESS);
+    const SETUP_CONTROL_RECORD record = PasswordRecord(8);
+    REQUIRE(EditBoxMethods.SetText(box, u"abc") == EFI_SUCCESS);
+    REQUIRE(box->methods->LoadRecord(box, &record) == EFI_SUCCESS);
+    box->methods->Paint(box);
+    auto& edit = *static_cast<EDIT_BOX_CONTROL*>(box);
+    ScopedActionObject actions;
+    const auto act = [&](ACTION_RECORD action) {
+        actions.Get()->current = action;
+        return box->methods->ProcessAction(box, actions.Get());
+    };
+    const auto type = [&](char16_t character) {
+        ACTION_RECORD key{};
+        key.kind = ACTION_KEY;
+        key.key.Key.UnicodeChar = character;
+        return act(key);
+    };
+    const auto click = [&](uint32_t column, uint32_t row) {
+        ACTION_RECORD pointer{};
+        pointer.kind = ACTION_POINTER;
+        pointer.pointer = {row, column, 4};
+        return act(pointer);
+    };
+    CHECK(type(u'd') == EFI_SUCCESS);
+    CHECK(edit.editing == 1);
+    CHECK(click(0, 0) == EFI_SUCCESS);
+    CHECK(std::u16string_view{edit.text} == u"abc");
+    CHECK(edit.editing == 0);
+    CHECK(type(u'e') == EFI_SUCCESS);
+    CHECK(click(edit.left + 1u, edit.top + 1u) == EFI_SUCCESS);
+    CHECK(std::u16string_view{edit.text} == u"abce");
+    CHECK(edit.editing == 0);
+    ACTION_RECORD tick{};
+    tick.kind = ACTION_TIMER;
+    CHECK(act(tick) == EFI_UNSUPPORTED);
+    box->methods->Release(box, true);
+}

@@ -10,6 +10,7 @@
 #include "generated/string_ids.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/memory.h"
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/ifr_builder.h"
@@ -228,5 +229,22 @@ TEST_CASE("outside the engine's password variable the letter case of a password 
         sim::Tap(u'\r');
     });
     CHECK(StoredText(SetupVariable, StringOffset, 20) == u"Secret");
+    control.methods->Release(&control, true);
+}
+
+TEST_CASE("no copy of a typed password is left in memory, freed or not")
+{
+    StartControls();
+    CONTROL_OBJECT& control = PasswordControl(PasswordVariable);
+    sim::RememberFreedPool();
+    Activate(control, [] {
+        Enter(u"hunter2x");
+        Enter(u"hunter2x");
+    });
+    CHECK((GetPasswordState() & 1) == 1);
+    for (const std::u16string_view text : {u"hunter2x", u"HUNTER2X"}) {
+        CAPTURE(std::string(text.begin(), text.end()));
+        CHECK_FALSE(sim::PoolContains({reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2}));
+    }
     control.methods->Release(&control, true);
 }

@@ -3,7 +3,9 @@
 #include "engine/forms/controls/list_box_control.h"
 #include "engine/forms/setup_model.h"
 #include "engine/setup_hotkeys.h"
+#include "engine/text/text_screen.h"
 #include "tests/firmware/keyboard.h"
+#include "tests/firmware/memory.h"
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 
@@ -93,6 +95,50 @@ TEST_CASE("a page record without a form set counts as an empty page")
     CHECK(pages.application->pages[count] == nullptr);
 }
 
+TEST_CASE(
+    "a page that cannot be made keeps its place, and a page without one of its frames still paints and takes keys")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    const uint32_t advanced = ActivePageIndex();
+    const SETUP_PAGE_RECORD* record = SetupData.pages[advanced];
+
+    // The array grows, then the page object finds no memory: the entry stays empty but counts.
+    const uint32_t count = pages.application->pageCount;
+    sim::FailAllocations(1);
+    CHECK(ApplicationMethods.AppendPage(pages.application, record) == EFI_OUT_OF_RESOURCES);
+    sim::StopFailingAllocations();
+    CHECK(pages.application->pageCount == count + 1);
+    CHECK(pages.application->pages[count] == nullptr);
+    CHECK(ApplicationMethods.AppendPage(pages.application, record) == EFI_SUCCESS);
+    CHECK(pages.application->pageCount == count + 2);
+    CHECK(pages.application->pages[count + 1] != nullptr);
+    // Nothing is on screen for the empty entry, and keys find no page to reach.
+    ActivePageIndex() = count;
+    pages.Paint();
+    CHECK(pages.Key(0, SCAN_DOWN) != EFI_SUCCESS);
+
+    // The page again, with its title line lost to a failed allocation.
+    ActivePageIndex() = advanced;
+    PAGE_OBJECT*& slot = pages.application->pages[advanced];
+    slot->methods->Release(slot, true);
+    UI_OBJECT* page = nullptr;
+    REQUIRE(ConstructPage(&page) == EFI_SUCCESS);
+    sim::FailAllocations(1);
+    page->methods->LoadRecord(page, record);
+    sim::StopFailingAllocations();
+    slot = static_cast<PAGE_OBJECT*>(page);
+    REQUIRE(PageFrame(*slot, FrameTitle) == nullptr);
+    REQUIRE(PageFrame(*slot, FrameMain) != nullptr);
+    ClearTextScreen();
+    pages.Paint();
+    CHECK(pages.Row(0).find_first_not_of(u' ') == std::u16string::npos);
+    CHECK(pages.Shows(u"\u25BA CPU Configuration"));
+    const uint32_t focus = pages.Main().focusIndex;
+    CHECK(pages.Key(0, SCAN_DOWN) == EFI_SUCCESS);
+    CHECK(pages.Main().focusIndex != focus);
+}
+
 TEST_CASE("Esc goes back along the pages visited, and on a top page with no history changes nothing")
 {
     TextPages pages{80, 24};
@@ -161,6 +207,33 @@ TEST_CASE("the tab bar does nothing without tabs, and a circle of parents ends t
     CHECK(BuildTabList(bar, &record) == EFI_SUCCESS);
     CHECK(bar.subPage == 1);
     object->methods->Release(object, true);
+}
+
+TEST_CASE("a tab order that names a form more often than there are pages gives each of its tabs a place")
+{
+    TextPages pages{80, 24};
+    pages.OpenTab(u"Advanced");
+    const SETUP_PAGE_RECORD& advanced = *SetupData.pages[ActivePageIndex()];
+    const FORMSET_TAB_ORDER_ENTRY entry{SetupData.formSets[advanced.formSetIndex]->guid, advanced.formId, nullptr};
+    TabOrder.enabled = true;
+    for (size_t i = 0; i <= SetupData.pages.size(); ++i)
+        REQUIRE(TabOrder.entries.Append(entry));
+    UI_OBJECT* object = nullptr;
+    REQUIRE(ListBoxControlMethods.Construct(&object) == EFI_SUCCESS);
+    auto& bar = *static_cast<LIST_BOX_CONTROL*>(object);
+    SETUP_CONTROL_RECORD record{};
+    record.handle = advanced.handle;
+    record.flags = ControlLoadable;
+    record.type = ControlType::Label;
+    static uint8_t formSetOp[2] = {EFI_IFR_FORM_SET_OP, 2};
+    record.questionOp = reinterpret_cast<EFI_IFR_OP_HEADER*>(formSetOp);
+    record.pageId = advanced.pageId;
+    CHECK(BuildTabList(bar, &record) == EFI_SUCCESS);
+    CHECK(bar.tabCount == SetupData.pages.size() + 1);
+    CHECK(bar.tabs[bar.tabCount - 1].pageId == advanced.pageId);
+    object->methods->Release(object, true);
+    TabOrder.enabled = false;
+    TabOrder.entries.Clear();
 }
 
 TEST_CASE("a round of the browser paints the page, takes the key that came and hands it on")

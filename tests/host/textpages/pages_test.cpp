@@ -4,6 +4,7 @@
 
 #include "engine/text/text_screen.h"
 #include "engine/text_pages/screen_layout.h"
+#include "engine/variables/variable_cache.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/text_console.h"
@@ -142,6 +143,7 @@ TEST_CASE("each kind of question changes by keys, and saving writes what changed
     pages.Answered([&] { pages.Click(60, 13 + 7, 4); }, {u'\r'});
     CHECK(pages.boxScreen.find(u"Save configuration and exit?") != std::u16string::npos);
     CHECK(pages.application->exitFlag == 1);
+    CHECK(ValuesSaved);
     const auto* stored = sim::FindVariable(u"Setup", SetupVendor);
     REQUIRE(stored);
     CHECK(stored->data.at(20) == 1);

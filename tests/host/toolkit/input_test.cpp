@@ -277,9 +277,9 @@ TEST_CASE("a dialog runs the loop modally until it closes, and a timer that open
         {
             if (++runs == 1) {
                 sim::AdvanceTime(1000);
-                ModalExitByte = 1;
+                SinglePassModal = 1;
                 CApplication::GetInstance()->RunModal();
-                ModalExitByte = 0;
+                SinglePassModal = 0;
             }
         }
         int runs = 0;

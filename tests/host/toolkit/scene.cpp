@@ -53,9 +53,9 @@ CWidget* PageLayer()
 void RunRounds(int count)
 {
     for (int i = 0; i < count; ++i) {
-        ModalExitByte = 1;
+        SinglePassModal = 1;
         CApplication::GetInstance()->RunModal();
-        ModalExitByte = 0;
+        SinglePassModal = 0;
     }
 }
 

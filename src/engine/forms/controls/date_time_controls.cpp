@@ -220,7 +220,8 @@ void RollDigit(char16_t* buffer, size_t size, char16_t digit)
     buffer[length - 1] = digit;
 }
 
-EFI_STATUS EditField(DATE_TIME_CONTROL& control, const ACTION_RECORD& action)
+// The field editing of both classes: they differ only in their fields and the routines that step them.
+EFI_STATUS EditDateTimeField(DATE_TIME_CONTROL& control, const ACTION_RECORD& action)
 {
     const CONTROL_ACTION mapped = ControlActionOf(control, action);
     const bool time = IsTime(control);
@@ -267,7 +268,20 @@ EFI_STATUS EditField(DATE_TIME_CONTROL& control, const ACTION_RECORD& action)
     }
 }
 
-EFI_STATUS ProcessDateTimeAction(UI_OBJECT* object, ACTION_OBJECT* actions)
+EFI_STATUS EditTimeField(DATE_TIME_CONTROL& control, const ACTION_RECORD& action)
+{
+    return EditDateTimeField(control, action);
+}
+
+EFI_STATUS EditDateField(DATE_TIME_CONTROL& control, const ACTION_RECORD& action)
+{
+    return EditDateTimeField(control, action);
+}
+
+using FieldEditor = EFI_STATUS (*)(DATE_TIME_CONTROL&, const ACTION_RECORD&);
+
+// A timer refreshes the value; keys and clicks reach the fields of a focused question that may be changed.
+EFI_STATUS ProcessDateTimeAction(UI_OBJECT* object, ACTION_OBJECT* actions, FieldEditor edit)
 {
     DATE_TIME_CONTROL& control = Of(object);
     const ACTION_RECORD& action = actions->current;
@@ -275,7 +289,17 @@ EFI_STATUS ProcessDateTimeAction(UI_OBJECT* object, ACTION_OBJECT* actions)
         return RefreshOnTimer(control, control.refreshCountdown);
     if ((action.kind != ACTION_KEY && action.kind != ACTION_POINTER) || !control.focus || IsReadOnly(control))
         return EFI_UNSUPPORTED;
-    return EditField(control, action);
+    return edit(control, action);
+}
+
+EFI_STATUS ProcessTimeAction(UI_OBJECT* object, ACTION_OBJECT* actions)
+{
+    return ProcessDateTimeAction(object, actions, EditTimeField);
+}
+
+EFI_STATUS ProcessDateAction(UI_OBJECT* object, ACTION_OBJECT* actions)
+{
+    return ProcessDateTimeAction(object, actions, EditDateField);
 }
 
 EFI_STATUS SetDateTimeFocus(UI_OBJECT* object, bool focus)
@@ -346,7 +370,7 @@ EFI_STATUS ConstructWith(UI_OBJECT** object, const CONTROL_METHOD_TABLE* methods
 } // namespace
 
 CONTROL_METHOD_TABLE TimeControlMethods{
-    {ConstructTime, ReleaseDateTime, LoadDateTime, PaintTime, ProcessDateTimeAction, NoNotify},
+    {ConstructTime, ReleaseDateTime, LoadDateTime, PaintTime, ProcessTimeAction, NoNotify},
     SetDateTimeFocus,
     ControlObjectMethods.MoveTo,
     ControlObjectMethods.Resize,
@@ -355,7 +379,7 @@ CONTROL_METHOD_TABLE TimeControlMethods{
 };
 
 CONTROL_METHOD_TABLE DateControlMethods{
-    {ConstructDate, ReleaseDateTime, LoadDateTime, PaintDate, ProcessDateTimeAction, NoNotify},
+    {ConstructDate, ReleaseDateTime, LoadDateTime, PaintDate, ProcessDateAction, NoNotify},
     SetDateTimeFocus,
     ControlObjectMethods.MoveTo,
     ControlObjectMethods.Resize,

@@ -1,0 +1,167 @@
+// The simple mode and the fan page on the simulated board, reached by their keys from the advanced mode.
+#include "board/devices/board_devices.h"
+#include "engine/post/post_state.h"
+#include "frontend/fan/fan_page.h"
+#include "frontend/fan/fan_presets.h"
+#include "frontend/graphical_setup.h"
+#include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
+#include "frontend/widget_events.h"
+#include "protocols/hwm_register.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
+#include "tests/firmware/processor.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+#include "toolkit/widgets/fan_curve_graph.h"
+#include "toolkit/widgets/setup_item_widget.h"
+
+#include "common/services.h"
+
+#include "engine/variables/variable_cache.h"
+#include <algorithm>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+void EnterSetup()
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    AddBootOption(2, EFI_NOT_FOUND, 1 | 8); // hidden
+    AddBootOption(3);
+    SeedOrder(u"BootOrder", {1, 2, 3});
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+}
+
+uint8_t Register(uint8_t bank, uint8_t reg)
+{
+    uint8_t value = 0;
+    LocateProtocol<HWM_REGISTER_PROTOCOL>()->ReadRegister(bank, reg, &value);
+    return value;
+}
+
+PAGE_NODE* FanNode(uint32_t lookup)
+{
+    return FindPageNode(FanPageRoot, lookup);
+}
+
+} // namespace
+
+TEST_CASE("F7 shows the simple mode with live values and the visible boot entries, and F7 goes back")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    CHECK(MatchesReference("simple_mode/simple_mode"));
+    // Two items: the hidden option gets none.
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    size_t items = 0;
+    for (PAGE_NODE* child = FirstChild(list); child; child = child->next)
+        ++items;
+    CHECK(items == 2);
+    CHECK(FanSpeeds[16] > 0);
+
+    // The last entry dragged to the top: the panel reports the whole cached order in its new sequence.
+    const Bytes before = CopyCachedVariable(7);
+    REQUIRE(before.size() >= 4);
+    std::vector<uint16_t> dragged(before.size() / 2);
+    std::memcpy(dragged.data(), before.data(), before.size());
+    std::rotate(dragged.begin(), dragged.end() - 1, dragged.end());
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    const Bytes order = CopyCachedVariable(7);
+    REQUIRE(order.size() == before.size());
+    CHECK(std::memcmp(order.data(), dragged.data(), order.size()) == 0);
+    CHECK(dragged.front() == 3);
+    // Copied once: a later edit of the order is not overwritten by the old drag.
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"BootOrder", EFI_GLOBAL_VARIABLE, &buffer, &size) == EFI_SUCCESS);
+    const uint16_t later[] = {1, 3};
+    std::memcpy(buffer, later, sizeof(later));
+    SaveSimpleBootOrder();
+    CHECK(std::memcmp(buffer, later, sizeof(later)) == 0);
+}
+
+TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a dragged curve with Apply")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F6);
+    REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("simple_mode/fan_page"));
+
+    PAGE_NODE* full = FanNode(43028);
+    REQUIRE(full);
+    OnFanModeButton(full->item, nullptr);
+    CHECK(Register(0, 0x63) == 0xFF);
+
+    PAGE_NODE* manual = FanNode(43029);
+    OnFanModeButton(manual->item, nullptr);
+    sim::RunFor(300);
+    CHECK(MatchesReference("simple_mode/fan_page_manual"));
+    auto* graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
+    REQUIRE(graph);
+    CHECK(graph->GetMode() == FanManual);
+    // The middle point moves right by ten degrees' worth of chart, and Apply programs it.
+    CWidget* middle = graph->GetLayout()->Point(2);
+    middle->SetX(middle->GetX() + 50);
+    SaveFanCurve(nullptr, nullptr);
+    uint32_t values[10];
+    REQUIRE(graph->GetPoints(values));
+    MapScreenToFanCurve(values, ScreenFanChart());
+    CHECK(Register(2, 0x10) == values[2]);
+    CHECK(Register(0, 0x61) == values[1]);
+}
+
+TEST_CASE("F7 comes back from a simple mode without boot items")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
+    SeedOrder(u"BootOrder", {2});
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}
+
+TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays usable")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    PAGE_NODE* faq = FindPageNode(SimpleModeRoot, 47243);
+    REQUIRE(faq);
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(faq->item), &confirm, nullptr);
+    sim::RunFor(300);
+    CHECK(ShownPage == SimpleModeRoot);
+    REQUIRE(SimpleFaqPopupRoot);
+    CWidget* popup = NodeFrame(SimpleFaqPopupRoot);
+    REQUIRE(popup);
+    CHECK(popup->GetVisible());
+    CHECK(MatchesReference("simple_mode/faq_hint"));
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}

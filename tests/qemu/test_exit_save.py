@@ -1,0 +1,127 @@
+"""Leaving the setup: F10 lists the changes and saves them before the reset; Esc leaves them unsaved."""
+from PIL import ImageChops
+
+import machine
+import nvram
+from harness import MachineTest
+
+EVENT_LOG_GUID = '4034591C-48EA-4CDC-864F-E7CB61CFD0F2'
+ENGINE_GUID = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
+BOARD_VALUES_GUID = '5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01'
+TUNING_MODE = 452
+PANEL = (0x16, 0x1F, 0x2A)
+HEADER = (600, 40)
+# The middle of the message box and of the change-log popup, which cover the page.
+BOX = (262, 264, 762, 484)
+LOG_LIST = (216, 260, 808, 300)
+
+
+def keep(picture, name):
+    """Leaves a screen beside the test results, to be looked at."""
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+def changed(now, before, box):
+    return ImageChops.difference(now.crop(box), before.crop(box)).getbbox()
+
+
+def strings(data):
+    return [text for text in data.decode('utf-16-le').split('\0') if text]
+
+
+class ExitAndSave(MachineTest):
+    def enter_setup(self):
+        self.machine.start()
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.machine.wait_for_log(r'Setup: advanced mode shown')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def enter_tab(self, rights, form):
+        """The tab that many steps right of the first, with its first row focused."""
+        screen = self.enter_setup()
+        for _ in range(rights):
+            self.machine.press('right')
+            screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
+        for attempt in range(5):
+            self.machine.press('ret')
+            try:
+                self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}', patience=10)
+                break
+            except AssertionError:
+                if attempt == 4:
+                    raise
+        return self.machine.wait_for_change(screen, box=(16, 136, 300, 166))
+
+    def enter_tuning(self):
+        return self.enter_tab(2, 10009)
+
+    def type_number(self, screen, digit):
+        """The focused number of one digit takes another, confirmed with Enter, which leaves the screen as it is.
+        Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
+        for key in ('backspace', digit):
+            self.machine.press(key)
+            screen = self.machine.wait_for_change(screen)
+        self.machine.press('ret')
+        return screen
+
+    def save_and_reset(self, screen):
+        # A key that comes in the round of the one before it is dropped, so each is pressed until it shows.
+        self.machine.wait_for(lambda: self.machine.press('f10') or changed(self.machine.screen(), screen, LOG_LIST),
+                              'the change log')
+        self.machine.wait_for(lambda: 'resetting the platform' in self.machine.log() or self.machine.press('ret'),
+                              'the reset')
+        self.machine.wait_for_log(r'Setup: resetting the platform')
+
+    def next_option(self, screen):
+        """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
+        self.machine.press('ret')
+        screen = self.machine.wait_for_change(screen)
+        self.machine.press('down')
+        screen = self.machine.wait_for_change(screen)
+        self.machine.press('ret')
+        return self.machine.wait_for_change(screen)
+
+    def test_f10_lists_the_change_and_saves_it_before_the_reset(self):
+        screen = self.next_option(self.enter_tuning())
+        self.machine.press('f10')
+        screen = self.machine.wait_for_change(screen, box=LOG_LIST)
+        keep(screen, 'exit_save_log.png')
+        self.machine.press('ret')
+        self.machine.wait_for_log(r'Setup: resetting the platform')
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.stop()
+        setup = self.machine.variable('Setup', nvram.SETUP)
+        self.assertEqual(setup[TUNING_MODE], 2)
+        log = strings(self.machine.variable('BiosEventLog', EVENT_LOG_GUID))
+        self.assertRegex(log[0], r'^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\]$')
+        self.assertEqual(log[1:], ['Tuning Mode [Normal]->[Performance]'])
+
+    def test_esc_and_ok_leave_without_writing_the_change(self):
+        screen = self.next_option(self.enter_tuning())
+        self.machine.press('esc')
+        screen = self.machine.wait_for_change(screen, box=BOX)
+        self.machine.press('ret')
+        self.machine.wait_for_log(r'Setup: leaving the graphical setup')
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('Setup', nvram.SETUP)[TUNING_MODE], 1)
+        self.assertIsNone(self.machine.variable('BiosEventLog', EVENT_LOG_GUID))
+
+    def test_an_efi_variable_and_a_named_value_are_saved(self):
+        # Full Screen Logo, the Boot tab's first row, is kept in a variable that the browser writes itself.
+        screen = self.next_option(self.enter_tab(5, 10015))
+        self.save_and_reset(screen)
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('TyvUxeSetup', ENGINE_GUID)[80], 2)
+
+        # Start-up Beeps, the Tool tab's first row, is a value that the board keeps by its name.
+        self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([1]))
+        screen = self.type_number(self.enter_tab(6, 10017), '3')
+        self.save_and_reset(screen)
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([3]))
