@@ -49,6 +49,8 @@ enum Picture : uint16_t {
     FaqIcon = 2606,
     MonitorIcon = 2607,
     ChangeLogIcon = 2608,
+    ModeIcon = 2609,
+    FanIcon = 2610,
 };
 
 } // namespace Theme

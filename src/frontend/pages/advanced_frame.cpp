@@ -21,12 +21,14 @@
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/language_popup.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/form_pages.h"
 #include "frontend/pages/frame_layout.h"
 #include "frontend/pages/hardware_monitor.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "frontend/theme.h"
 #include "frontend/widget_events.h"
@@ -80,6 +82,7 @@ enum FrameRow : uint32_t {
     RowTitle = 28686,
     RowMode = 28688,
     RowLanguage = 28690,
+    RowFanControl = 28691,
     RowPageArea = 28695,
     RowTabBar = 28696,
     RowTab = 28697,
@@ -95,6 +98,7 @@ enum FrameRow : uint32_t {
     RowBottomBar = 28712,
     RowChangeLog = 28715,
     RowBottomSeparator = 28716,
+    RowSimpleMode = 28717,
     RowFaq = 28718,
     RowFaqPopup = 28719,
     RowFaqShade = 28720,
@@ -157,6 +161,9 @@ FrameRowSpec FrameTable[] = {
     {Row{nullptr, Str::LanguageButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowLanguage,
          LookupLanguageButton},
      ItemClass::HoverReporter, OnLanguageButton},
+    {Row{nullptr, Str::FanControlButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowFanControl,
+         LookupFanButton},
+     ItemClass::HoverReporter, OpenFanPage},
     {Row{nullptr, Str::HotKeysButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowHotKeys, LookupHotKeysButton},
      ItemClass::HoverReporter, OnHotkeyListButton},
     {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetNavigationPanel, RowRoot, RowBottomBar, LookupBottomBar}, ItemClass::None,
@@ -164,6 +171,12 @@ FrameRowSpec FrameTable[] = {
     {Row{nullptr, Str::LastModifiedButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowChangeLog,
          LookupChangeLogButton},
      ItemClass::TextWithValue, OnChangeLogButton},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowBottomBar, RowBottomSeparator, LookupBottomSeparator},
+     ItemClass::None, nullptr},
+    {Row{nullptr, Str::SimpleModeButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowSimpleMode,
+         LookupSimpleModeButton},
+     ItemClass::TextWithValue, OnSimpleModeButton},
+    // A second row with the same own id: nothing hangs under it.
     {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowBottomBar, RowBottomSeparator, LookupBottomSeparator},
      ItemClass::None, nullptr},
     {Row{nullptr, Str::FaqButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowFaq, LookupFaqButton},

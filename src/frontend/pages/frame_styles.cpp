@@ -16,7 +16,10 @@ constexpr int32_t HelpY = BodyHeight - HelpHeight - PageInset;
 constexpr int32_t PagesHeight = HelpY - TabBarHeight - Grid;
 constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
 constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
-constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + Grid;
+constexpr int32_t FanButtonWidth = 152;
+constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + FanButtonWidth + 2 * Grid;
+constexpr int32_t BottomButtonWidth = 136;
+constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
 constexpr int32_t MonitorHalf = MonitorWidth / 2;
 
@@ -129,6 +132,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupButtonRow),
     FRAME_BUTTON(LookupLanguageButton, FrameButtonWidth, LanguageIcon),
     StyleEnd(LookupLanguageButton),
+    FRAME_BUTTON(LookupFanButton, FanButtonWidth, FanIcon),
+    StyleEnd(LookupFanButton),
     FRAME_BUTTON(LookupHotKeysButton, FrameButtonWidth, HotKeysIcon),
     StyleEnd(LookupHotKeysButton),
 
@@ -156,15 +161,17 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupHelp),
 
     // The bottom bar: the status line at the left, its buttons at the right.
-    FRAME_BOX(LookupBottomBar, DesignWidth - 24 - 2 * 136 - 1, FooterY, 2 * 136 + 1, FooterHeight),
+    FRAME_BOX(LookupBottomBar, DesignWidth - 24 - BottomBarWidth, FooterY, BottomBarWidth, FooterHeight),
     StyleRow(LookupBottomBar, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
     StyleEnd(LookupBottomBar),
-    FRAME_BUTTON(LookupChangeLogButton, 136, ChangeLogIcon),
+    FRAME_BUTTON(LookupChangeLogButton, BottomButtonWidth, ChangeLogIcon),
     StyleEnd(LookupChangeLogButton),
     PACKED_BOX(LookupBottomSeparator, 1, FrameButtonHeight),
     StyleRow(LookupBottomSeparator, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
     StyleEnd(LookupBottomSeparator),
-    FRAME_BUTTON(LookupFaqButton, 136, FaqIcon),
+    FRAME_BUTTON(LookupSimpleModeButton, BottomButtonWidth, ModeIcon),
+    StyleEnd(LookupSimpleModeButton),
+    FRAME_BUTTON(LookupFaqButton, BottomButtonWidth, FaqIcon),
     StyleEnd(LookupFaqButton),
 
     // The hardware monitor: a heading, then groups of entries two to a row.
