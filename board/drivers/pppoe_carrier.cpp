@@ -37,7 +37,7 @@ bool SameAddress(const uint8_t* a, const uint8_t* b)
     return std::memcmp(a, b, 6) == 0;
 }
 
-uint16_t SessionId(const VELK_PPPOE_SESSION_RECORD& session)
+uint16_t SessionId(const VelkPppoeData& session)
 {
     return Read16(session.SessionId);
 }
@@ -75,9 +75,9 @@ Carrier* CarrierOf(EFI_SIMPLE_NETWORK_PROTOCOL* card)
     return nullptr;
 }
 
-const VELK_PPPOE_SESSION_RECORD* ActiveSession()
+const VelkPppoeData* ActiveSession()
 {
-    const auto* session = LocateProtocol<VELK_PPPOE_SESSION_RECORD>();
+    const auto* session = LocateProtocol<VelkPppoeData>();
     return session && session->Active ? session : nullptr;
 }
 
@@ -104,7 +104,7 @@ EFI_STATUS CarrierTransmit(EFI_SIMPLE_NETWORK_PROTOCOL* card, size_t headerSize,
                            EFI_MAC_ADDRESS* source, EFI_MAC_ADDRESS* destination, uint16_t* protocol)
 {
     Carrier& carrier = *CarrierOf(card);
-    const VELK_PPPOE_SESSION_RECORD* session = ActiveSession();
+    const VelkPppoeData* session = ActiveSession();
     auto* frame = static_cast<uint8_t*>(buffer);
     const size_t payloadOffset = headerSize != 0 ? headerSize : EthernetHeaderSize;
     if (!session || !buffer || bufferSize < payloadOffset || carrier.keptCount == carrier.kept.size() ||
@@ -176,7 +176,7 @@ EFI_STATUS CarrierReceive(EFI_SIMPLE_NETWORK_PROTOCOL* card, size_t* headerSize,
         return EFI_SUCCESS;
     }
     const EFI_STATUS status = carrier.receive(card, headerSize, bufferSize, buffer, source, destination, protocol);
-    const VELK_PPPOE_SESSION_RECORD* session = ActiveSession();
+    const VelkPppoeData* session = ActiveSession();
     if (EFI_ERROR(status) || !session || !bufferSize || !buffer)
         return status;
     auto* frame = static_cast<uint8_t*>(buffer);
@@ -203,7 +203,7 @@ void WrapCards(EFI_EVENT, void*)
 
 } // namespace
 
-size_t WrapIpPacket(const VELK_PPPOE_SESSION_RECORD& session, ByteSpan packet, WritableByteSpan frame)
+size_t WrapIpPacket(const VelkPppoeData& session, ByteSpan packet, WritableByteSpan frame)
 {
     const size_t size = EthernetHeaderSize + SessionHeaderSize + packet.size();
     if (packet.size() > SessionMtu || frame.size() < size)
@@ -222,7 +222,7 @@ size_t WrapIpPacket(const VELK_PPPOE_SESSION_RECORD& session, ByteSpan packet, W
     return size;
 }
 
-size_t UnwrapSessionFrame(const VELK_PPPOE_SESSION_RECORD& session, WritableByteSpan frame)
+size_t UnwrapSessionFrame(const VelkPppoeData& session, WritableByteSpan frame)
 {
     uint8_t* at = frame.data();
     if (frame.size() < EthernetHeaderSize + SessionHeaderSize || Read16(at + 12) != EtherTypeSession ||
@@ -242,8 +242,7 @@ size_t UnwrapSessionFrame(const VELK_PPPOE_SESSION_RECORD& session, WritableByte
     return EthernetHeaderSize + packetSize;
 }
 
-size_t AnswerArpRequest(const VELK_PPPOE_SESSION_RECORD& session, ByteSpan request,
-                        std::span<uint8_t, ArpFrameSize> reply)
+size_t AnswerArpRequest(const VelkPppoeData& session, ByteSpan request, std::span<uint8_t, ArpFrameSize> reply)
 {
     const uint8_t* in = request.data();
     if (request.size() < ArpPacketSize || Read16(in) != 1 || Read16(in + 2) != EtherTypeIp || in[4] != 6 ||

@@ -21,14 +21,13 @@ constexpr size_t ArpFrameSize = 60;
 
 // The session frame for an IPv4 packet, written to `frame` (room for SessionHeaderSize + the packet); its size,
 // or 0 when the packet is too long for the session.
-size_t WrapIpPacket(const VELK_PPPOE_SESSION_RECORD& session, ByteSpan packet, WritableByteSpan frame);
+size_t WrapIpPacket(const VelkPppoeData& session, ByteSpan packet, WritableByteSpan frame);
 // Turns a session frame of IPv4 from the server into an Ethernet frame in place; its new size, or 0 when the frame
 // is no such thing, and is left as it was.
-size_t UnwrapSessionFrame(const VELK_PPPOE_SESSION_RECORD& session, WritableByteSpan frame);
+size_t UnwrapSessionFrame(const VelkPppoeData& session, WritableByteSpan frame);
 // The reply to an ARP request (the ARP packet without its Ethernet header) that names the server for the address
 // asked; 0 for anything that is not a request for another station.
-size_t AnswerArpRequest(const VELK_PPPOE_SESSION_RECORD& session, ByteSpan request,
-                        std::span<uint8_t, ArpFrameSize> reply);
+size_t AnswerArpRequest(const VelkPppoeData& session, ByteSpan request, std::span<uint8_t, ArpFrameSize> reply);
 // Lowers the MSS option of a TCP SYN in an IPv4 packet to what fits the session, and mends the checksum.
 void ClampSegmentSize(WritableByteSpan packet);
 

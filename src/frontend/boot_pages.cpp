@@ -18,6 +18,7 @@
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/style_list.h"
 #include "frontend/theme.h"
 #include "frontend/widget_events.h"

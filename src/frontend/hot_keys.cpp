@@ -5,6 +5,7 @@
 #include "engine/boot/exit_actions.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/setup_hotkeys.h"
+#include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/fan/fan_page.h"
@@ -71,7 +72,10 @@ void OnModeSwitchKey(void*, void*, void*)
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))
         OnSimpleModeButton(nullptr, nullptr);
 }
-void OnBootMenuKey(void*, void*, void*) {}
+void OnBootMenuKey(void*, void*, void*)
+{
+    OnBootMenuKey();
+}
 void OnPrintScreenKey(void*, void*, void*) {}
 void OnFanControlKey(void*, void*, void*)
 {

@@ -328,8 +328,10 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
             return;
         if (page->title != NoString) {
             const WideString title = GetHiiString(page->handle, page->title);
-            if (title)
+            if (title) {
                 SetPrompt(control, title);
+                PrintDebugMessage("Setup: device page %d is %s\n", index, title.CStr());
+            }
         }
         EFI_STRING_ID title = 0, help = 0;
         if (!EFI_ERROR(GetFormSetTitle(page->handle, &title, &help)) && help != 0) {
@@ -448,6 +450,7 @@ void ExpandSpecialControl(PAGE_NODE*& node, SETUP_CONTROL_RECORD* control, const
     if (list == FormSetCallbackVariable)
         ReloadCachedVariable(FormSetCallbackVariable);
     const uint16_t count = SpecialEntryCount(*control);
+    PrintDebugMessage("Setup: control %d stands for %d entries of list %d\n", control->controlNumber, count, list);
     const bool oneOf = control->type == ControlType::OneOf;
     const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
     PAGE_NODE* parent = node;

@@ -153,7 +153,7 @@ struct VELK_DOWNLOAD_PROTOCOL {
 };
 
 // The record of the open PPPoE session, which drivers under the IP stack read to carry IP in session frames.
-struct [[gnu::packed]] VELK_PPPOE_SESSION_RECORD {
+struct [[gnu::packed]] VelkPppoeData {
     static constexpr EFI_GUID Guid = "A9ED37BF-4A20-469B-86C2-B90FB6F3F7F4"_guid;
 
     uint8_t Active;
@@ -166,4 +166,4 @@ struct [[gnu::packed]] VELK_PPPOE_SESSION_RECORD {
     uint8_t SessionId[2]; // as the PADS carried it
     uint16_t Protocol;    // 0x0021, little-endian
 };
-static_assert(sizeof(VELK_PPPOE_SESSION_RECORD) == 22);
+static_assert(sizeof(VelkPppoeData) == 22);

@@ -7,10 +7,10 @@
 
 void FuzzOneInput(ByteSpan input)
 {
-    VELK_PPPOE_SESSION_RECORD session{.Active = 1,
-                                      .ClientAddress = {0x52, 0x54, 0, 0, 0x64, 2},
-                                      .ServerAddress = {0x52, 0x54, 0, 0, 0x64, 1},
-                                      .SessionId = {0x12, 0x34}};
+    VelkPppoeData session{.Active = 1,
+                          .ClientAddress = {0x52, 0x54, 0, 0, 0x64, 2},
+                          .ServerAddress = {0x52, 0x54, 0, 0, 0x64, 1},
+                          .SessionId = {0x12, 0x34}};
     std::vector<uint8_t> frame(input.begin(), input.end());
     board::UnwrapSessionFrame(session, frame);
     std::array<uint8_t, board::ArpFrameSize> reply;

@@ -4,7 +4,7 @@
 
 void FuzzOneInput(ByteSpan input)
 {
-    const auto frame = ParsePppoeFrame(input);
+    const auto frame = PPPOE_Check_Header(input);
     if (!frame)
         return;
     static constexpr uint8_t service[] = {'B', 'I', 'O', 'S'};

@@ -10,7 +10,7 @@ namespace {
 
 enum DhcpOptionCode : uint8_t { SubnetMaskOption = 1, RouterOption = 3, DnsServerOption = 6, ParameterList = 55 };
 
-void DhcpDone(EFI_EVENT, void* flag)
+void Cable_Dhcp_Done(EFI_EVENT, void* flag)
 {
     *static_cast<volatile bool*>(flag) = true;
 }
@@ -45,7 +45,7 @@ EFI_STATUS Exchange(EFI_DHCP4_PROTOCOL* dhcp, EFI_DHCP4_MODE_DATA& mode)
 
     volatile bool done = false;
     Event completion;
-    status = completion.Create(EVT_NOTIFY_SIGNAL, DhcpDone, const_cast<bool*>(&done));
+    status = completion.Create(EVT_NOTIFY_SIGNAL, Cable_Dhcp_Done, const_cast<bool*>(&done));
     if (!EFI_ERROR(status))
         status = dhcp->Start(dhcp, completion.Get());
     if (EFI_ERROR(status) && status != EFI_ALREADY_STARTED)

@@ -39,16 +39,16 @@ EFI_STATUS DNS_Connect(VELK_DNS_PROTOCOL*, EFI_HANDLE controller, const CABLE_LE
     if (!session)
         return EFI_INVALID_PARAMETER;
     session->RouteTable = routes;
-    session->transport.Close();
-    EFI_STATUS status = session->transport.Open(session->ImageHandle, controller);
+    session->transport.UDP_Close();
+    EFI_STATUS status = session->transport.UDP_Open(session->ImageHandle, controller);
     if (!EFI_ERROR(status)) {
-        status =
-            session->transport.Configure(session->StationAddress, session->SubnetMask, session->ServerAddress, DnsPort);
+        status = session->transport.UDP_Configure(session->StationAddress, session->SubnetMask, session->ServerAddress,
+                                                  DnsPort);
     }
     if (!EFI_ERROR(status))
-        status = session->transport.AddRoutes(routes);
+        status = session->transport.DNS_Add_Routes(routes);
     if (EFI_ERROR(status))
-        session->transport.Close();
+        session->transport.UDP_Close();
     return status;
 }
 
@@ -60,7 +60,7 @@ EFI_STATUS DNS_GetIPbyName(VELK_DNS_PROTOCOL*, DNS_DATA* session, const char* ho
     DnsQuery query{};
     if (!BuildDnsQuery(hostName, session->TransactionId, query))
         return EFI_INVALID_PARAMETER;
-    EFI_STATUS status = session->transport.Transmit(query.Bytes());
+    EFI_STATUS status = session->transport.DNSTransmit(query.Bytes());
     if (EFI_ERROR(status))
         return status;
 
@@ -68,7 +68,7 @@ EFI_STATUS DNS_GetIPbyName(VELK_DNS_PROTOCOL*, DNS_DATA* session, const char* ho
     for (size_t replies = 0; replies < StaleReplyLimit; ++replies) {
         uint8_t reply[512];
         size_t length = 0;
-        status = session->transport.Receive(reply, length);
+        status = session->transport.UDPReceive(reply, length);
         if (EFI_ERROR(status))
             return status;
         if (length < 2 || reply[0] != query.bytes[0] || reply[1] != query.bytes[1])
@@ -93,7 +93,7 @@ void DNS_Free(DNS_DATA* session)
 {
     if (!session)
         return;
-    session->transport.Close();
+    session->transport.UDP_Close();
     session->~DNS_DATA();
     FreePoolBuffer(session);
 }

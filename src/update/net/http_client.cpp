@@ -114,17 +114,17 @@ EFI_STATUS HTTP_Connect(VELK_HTTP_PROTOCOL*, EFI_HANDLE controller, const CABLE_
     TCP4_PACK& transport = *session->Transport;
     session->RouteTable = routes;
     session->Controller = controller;
-    transport.Close();
-    EFI_STATUS status = transport.Open(session->ImageHandle, controller);
+    transport.TCP_Close();
+    EFI_STATUS status = transport.TCP_Open(session->ImageHandle, controller);
     if (!EFI_ERROR(status))
-        status = transport.Configure(transport.stationAddress, transport.subnetMask, NetClientAddresses.RemoteAddress,
-                                     HttpPort);
+        status = transport.TCP_Configure(transport.stationAddress, transport.subnetMask,
+                                         NetClientAddresses.RemoteAddress, HttpPort);
     if (!EFI_ERROR(status))
-        status = transport.AddRoutes(routes);
+        status = transport.HTTP_Add_Routes(routes);
     if (!EFI_ERROR(status))
         status = transport.Connect();
     if (EFI_ERROR(status))
-        transport.Close();
+        transport.TCP_Close();
     return status;
 }
 
@@ -135,31 +135,44 @@ EFI_STATUS HTTP_Disconnect(VELK_HTTP_PROTOCOL*, HTTP_DATA* session)
     return session->Transport->Disconnect();
 }
 
-EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, uint8_t*& body, size_t& size)
+EFI_STATUS HTTP_GET(HTTP_DATA& session, const char* host, const char* path)
 {
-    body = nullptr;
-    size = 0;
     char request[HttpRequestCapacity];
     const auto length = BuildHttpGet(request, ViewOf(host), ViewOf(path, HttpPathLimit + 1));
     if (!length || !session.Transport || !session.Transport->IsOpen())
         return HttpFailure;
-    TCP4_PACK& transport = *session.Transport;
+    if (session.Transport->Dropped()) {
+        const EFI_STATUS status = session.Transport->Reconnect();
+        if (EFI_ERROR(status))
+            return status;
+    }
+    return session.Transport->HttpTransmit({reinterpret_cast<const uint8_t*>(request), *length});
+}
 
+EFI_STATUS HTTP_Fetch(HTTP_DATA& session, const char* host, const char* path, uint8_t*& body, size_t& size)
+{
+    body = nullptr;
+    size = 0;
     EFI_STATUS status = EFI_SUCCESS;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool answered = false;
-        status = transport.Transmit({reinterpret_cast<const uint8_t*>(request), *length});
+        status = HTTP_GET(session, host, path);
+        if (status == HttpFailure)
+            return status;
         if (!EFI_ERROR(status))
-            status = HTTP_RecieveFile(transport, body, size, answered);
+            status = HTTP_RecieveFile(*session.Transport, body, size, answered);
         if (attempt == 0 && !answered && IsClosedByServer(status)) {
             PrintDebugMessage("HTTP: the server closed the connection; connecting again\n");
-            status = transport.Reconnect();
+            status = session.Transport->Reconnect();
             if (EFI_ERROR(status))
                 break;
             continue;
         }
         break;
     }
+    // What is left of a refused or broken response would be taken for the start of the next one.
+    if (EFI_ERROR(status))
+        session.Transport->Drop();
     TransferProgress = {};
     return status;
 }

@@ -40,7 +40,8 @@ std::optional<uint64_t> ParseFieldNumber(std::string_view value)
     return digits != 0 ? std::optional{number} : std::nullopt;
 }
 
-uint32_t ParseStatusLine(std::string_view line)
+// The status code of an HTTP/1.x status line; 0 for any other line.
+uint32_t GetResponseCode(std::string_view line)
 {
     if (!line.starts_with(StatusLinePrefix) || line.size() < 12 || line[8] != ' ')
         return 0;
@@ -92,7 +93,7 @@ HttpHeaderScan ScanHttpResponseHeader(ByteSpan received, HttpResponseHeader& hea
         const std::string_view line = rest.substr(0, lineEnd);
         rest.remove_prefix(lineEnd + 2);
         if (first) {
-            header.statusCode = ParseStatusLine(line);
+            header.statusCode = GetResponseCode(line);
         } else if (EqualIgnoringCase(line.substr(0, ContentLengthField.size()), ContentLengthField)) {
             const auto value = ParseFieldNumber(line.substr(ContentLengthField.size()));
             // Two lengths that differ make the body's end unknowable.

@@ -8,7 +8,6 @@ namespace {
 enum IpcpOption : uint8_t { IpAddress = 3, PrimaryDnsAddress = 129, SecondaryDnsAddress = 131 };
 
 constexpr uint16_t IpcpProtocol = static_cast<uint16_t>(PppProtocol::Ipcp);
-constexpr uint16_t LcpProtocol = static_cast<uint16_t>(PppProtocol::Lcp);
 
 bool IsAddressOption(uint8_t type)
 {
@@ -55,7 +54,7 @@ Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList&
         return Check::Dropped;
     }
     if (reject.length != 0)
-        return EFI_ERROR(link.SendList(received, PppCode::ConfigureReject, reject)) ? Check::Failed : Check::Refused;
+        return EFI_ERROR(link.LCP_Send_Reject(received)) ? Check::Failed : Check::Refused;
     return EFI_ERROR(link.LCP_Send_Ack(received)) ? Check::Failed : Check::Acked;
 }
 
@@ -112,7 +111,7 @@ EFI_STATUS PPP_LINK::NCP_IP_Send_Config_Req()
 
 bool PPP_LINK::NCP_IP_Answers_Request(const PppReceived& received)
 {
-    const bool answers = ipcp.requestOutstanding && received.identifier == ipcp.requestIdentifier;
+    const bool answers = ipcp.requestOutstanding && received.ReceiveIdentifier == ipcp.requestIdentifier;
     if (answers)
         ipcp.requestOutstanding = false;
     return answers;
@@ -135,7 +134,7 @@ bool PPP_LINK::NCP_IP_Renegotiate(const PppReceived& received)
     if (check == Check::Unusable) {
         if (ipcp.IPCPCurrentState != PppState::Opened)
             NCP_IP_Stop_Both();
-        else if (!EFI_ERROR(LCP_Send_Terminate_Req(LcpProtocol)))
+        else if (!EFI_ERROR(LCP_Output(PppCode::TerminateRequest)))
             ipcp.IPCPCurrentState = PppState::Stopping;
         return false;
     }

@@ -42,15 +42,15 @@ EFI_STATUS PPP_LINK::LCP_Send_Config_Req()
 {
     uint8_t options[10];
     ByteWriter writer{options};
-    if (lcp.requestMru) {
+    if (lcp.own.requestMru) {
         writer.Write(MaximumReceiveUnit);
         writer.Write(uint8_t{4});
         writer.WriteBig(lcp.mru);
     }
-    if (lcp.requestMagic && lcp.magicNumber != 0) {
+    if (lcp.own.requestMagic && lcp.own.magicNumber != 0) {
         writer.Write(MagicNumber);
         writer.Write(uint8_t{6});
-        writer.WriteBig(lcp.magicNumber);
+        writer.WriteBig(lcp.own.magicNumber);
     }
     lcp.requestIdentifier = NextIdentifier();
     lcp.requestOutstanding = true;
@@ -95,10 +95,10 @@ Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceive
         case MagicNumber: {
             if (option.value.size() != 4)
                 return false;
-            if (ReadNumber(option.value) != lcp.magicNumber)
+            if (ReadNumber(option.value) != lcp.own.magicNumber)
                 return true;
             uint8_t suggestion[6] = {MagicNumber, 6};
-            ByteWriter{WritableByteSpan{suggestion}.subspan(2)}.WriteBig(FreshMagicNumber(lcp.magicNumber));
+            ByteWriter{WritableByteSpan{suggestion}.subspan(2)}.WriteBig(FreshMagicNumber(lcp.own.magicNumber));
             return lcp.nak.Add(suggestion);
         }
         case ProtocolFieldCompression:
@@ -117,9 +117,9 @@ Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceive
     EFI_STATUS status = EFI_SUCCESS;
     if (lcp.nak.length != 0) {
         lcp.reject.Clear();
-        status = link.SendList(received, PppCode::ConfigureNak, lcp.nak);
+        status = link.LCP_Send_Nak(received);
     } else if (lcp.reject.length != 0) {
-        status = link.SendList(received, PppCode::ConfigureReject, lcp.reject);
+        status = link.LCP_Send_Reject(received);
     } else {
         status = link.LCP_Send_Ack(received);
         return EFI_ERROR(status) ? Check::Failed : Check::Acked;
@@ -136,7 +136,7 @@ bool LCP_Configure_Nak_Check(LCP_SERVICE& lcp, const PppReceived& received)
             if (mru >= SmallestMru && mru <= PppMru)
                 lcp.mru = mru;
         } else if (option.type == MagicNumber && option.value.size() == 4) {
-            lcp.magicNumber = FreshMagicNumber(lcp.magicNumber);
+            lcp.own.magicNumber = FreshMagicNumber(lcp.own.magicNumber);
         }
         return true;
     });
@@ -147,9 +147,9 @@ bool LCP_Configure_Reject_Check(LCP_SERVICE& lcp, const PppReceived& received)
 {
     return ForEachPppOption(received.data, [&](const PppOption& option) {
         if (option.type == MaximumReceiveUnit)
-            lcp.requestMru = false;
+            lcp.own.requestMru = false;
         else if (option.type == MagicNumber)
-            lcp.requestMagic = false;
+            lcp.own.requestMagic = false;
         return true;
     });
 }
@@ -159,7 +159,7 @@ bool LCP_Configure_Reject_Check(LCP_SERVICE& lcp, const PppReceived& received)
 // The answer to the request in flight; a repeated or late one is passed over.
 bool PPP_LINK::LCP_Answers_Request(const PppReceived& received)
 {
-    const bool answers = lcp.requestOutstanding && received.identifier == lcp.requestIdentifier;
+    const bool answers = lcp.requestOutstanding && received.ReceiveIdentifier == lcp.requestIdentifier;
     if (answers)
         lcp.requestOutstanding = false;
     return answers;
@@ -349,7 +349,7 @@ void PPP_LINK::LCP_Opened_State(const PppReceived& received)
             lcp.LCPCurrentState = PppState::ReqSent;
         return;
     case PppCode::CodeReject:
-        if (!EFI_ERROR(LCP_Send_Terminate_Req(LcpProtocol)))
+        if (!EFI_ERROR(LCP_Output(PppCode::TerminateRequest)))
             lcp.LCPCurrentState = PppState::Stopping;
         return;
     case PppCode::EchoReply:

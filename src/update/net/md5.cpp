@@ -22,13 +22,24 @@ constexpr uint8_t Shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 2
 
 } // namespace
 
-void Md5::Transform(const uint8_t* block)
+void MD5_Copy_Words(uint32_t* words, const uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        words[i] = static_cast<uint32_t>(bytes[i * 4]) | static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 |
+                   static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 | static_cast<uint32_t>(bytes[i * 4 + 3]) << 24;
+    }
+}
+
+void MD5_Copy_Words(uint8_t* bytes, const uint32_t* words, size_t count)
+{
+    for (size_t i = 0; i < count * 4; ++i)
+        bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+}
+
+void Md5::MD5_Transform(const uint8_t* block)
 {
     uint32_t words[16];
-    for (size_t i = 0; i < 16; ++i) {
-        words[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
-                   static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
-    }
+    MD5_Copy_Words(words, block, 16);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (unsigned step = 0; step < 64; ++step) {
         const unsigned round = step / 16;
@@ -70,7 +81,7 @@ void Md5::Add(ByteSpan bytes)
     for (const uint8_t byte : bytes) {
         buffer[length++ % 64] = byte;
         if (length % 64 == 0)
-            Transform(buffer);
+            MD5_Transform(buffer);
     }
 }
 
@@ -85,13 +96,12 @@ Md5Digest Md5::Finish()
         size[i] = static_cast<uint8_t>(bits >> (8 * i));
     Add(size);
     Md5Digest digest{};
-    for (size_t i = 0; i < digest.size(); ++i)
-        digest[i] = static_cast<uint8_t>(state[i / 4] >> (8 * (i % 4)));
+    MD5_Copy_Words(digest.data(), state, 4);
     WipeMemory(buffer, sizeof(buffer));
     return digest;
 }
 
-Md5Digest Md5Of(ByteSpan bytes)
+Md5Digest MD5_Digest(ByteSpan bytes)
 {
     Md5 md5;
     md5.Add(bytes);

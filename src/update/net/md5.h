@@ -13,11 +13,15 @@ public:
     Md5Digest Finish();
 
 private:
-    void Transform(const uint8_t* block);
+    void MD5_Transform(const uint8_t* block);
 
     uint32_t state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
     uint64_t length = 0;
     uint8_t buffer[64] = {};
 };
 
-Md5Digest Md5Of(ByteSpan bytes);
+Md5Digest MD5_Digest(ByteSpan bytes);
+
+// The little-endian words of the message blocks and of the digest, in either direction.
+void MD5_Copy_Words(uint32_t* words, const uint8_t* bytes, size_t count);
+void MD5_Copy_Words(uint8_t* bytes, const uint32_t* words, size_t count);

@@ -35,6 +35,8 @@ EFI_STATUS PPP_LINK::PAP_Send_Authentication()
     writer.Write(pap.passwordLength);
     writer.WriteBytes({reinterpret_cast<const uint8_t*>(pap.password), pap.passwordLength});
     pap.requestIdentifier = NextIdentifier();
+    if (pap.state != PapState::RequestSent)
+        pap.firstIdentifier = pap.requestIdentifier;
     return Send(PapProtocol, static_cast<PppCode>(PapCode::AuthenticateRequest), pap.requestIdentifier,
                 writer.Written());
 }
@@ -48,7 +50,9 @@ void PPP_LINK::Authenticated()
 
 void PPP_LINK::PPP_PAP_Interpret(const PppReceived& received)
 {
-    if (pap.state != PapState::RequestSent || received.identifier != pap.requestIdentifier)
+    // A peer slower than the resends answers an earlier request, which a failed check answers with its only Nak.
+    const auto sentSince = [&](uint8_t identifier) { return static_cast<uint8_t>(identifier - pap.firstIdentifier); };
+    if (pap.state != PapState::RequestSent || sentSince(received.ReceiveIdentifier) > sentSince(pap.requestIdentifier))
         return;
     switch (static_cast<PapCode>(received.code)) {
     case PapCode::AuthenticateAck:
@@ -63,33 +67,38 @@ void PPP_LINK::PPP_PAP_Interpret(const PppReceived& received)
     }
 }
 
+// The MD5 of the challenge's identifier, the secret and the challenge's value, with the own name. A challenge whose
+// value is empty or overruns the packet gets no answer.
+EFI_STATUS PPP_LINK::CHAP_Send_Response(const PppReceived& received)
+{
+    ByteReader reader{received.data};
+    const auto valueSize = reader.Read<uint8_t>();
+    const ByteSpan challenge = reader.ReadBytes(valueSize);
+    if (!reader.Ok() || valueSize == 0)
+        return EFI_INVALID_PARAMETER;
+    Md5 md5;
+    md5.Add(std::array<uint8_t, 1>{received.ReceiveIdentifier});
+    md5.Add({reinterpret_cast<const uint8_t*>(chap.secret), chap.PasswordLength});
+    md5.Add(challenge);
+    const Md5Digest digest = md5.Finish();
+
+    uint8_t data[1 + sizeof(digest) + PppoeCredentialLength];
+    ByteWriter writer{data};
+    writer.Write(static_cast<uint8_t>(digest.size()));
+    writer.WriteBytes(digest);
+    writer.WriteBytes({reinterpret_cast<const uint8_t*>(chap.name), chap.nameLength});
+    return Send(ChapProtocol, static_cast<PppCode>(ChapCode::Response), received.ReceiveIdentifier, writer.Written());
+}
+
 void PPP_LINK::PPP_CHAP_Interpret(const PppReceived& received)
 {
     if (lcp.LCPCurrentState != PppState::Opened)
         return;
     switch (static_cast<ChapCode>(received.code)) {
-    case ChapCode::Challenge: {
-        ByteReader reader{received.data};
-        const auto valueSize = reader.Read<uint8_t>();
-        const ByteSpan challenge = reader.ReadBytes(valueSize);
-        if (!reader.Ok() || valueSize == 0)
-            return;
-        Md5 md5;
-        md5.Add(std::array<uint8_t, 1>{received.identifier});
-        md5.Add({reinterpret_cast<const uint8_t*>(chap.secret), chap.PasswordLength});
-        md5.Add(challenge);
-        const Md5Digest digest = md5.Finish();
-
-        uint8_t data[1 + sizeof(digest) + PppoeCredentialLength];
-        ByteWriter writer{data};
-        writer.Write(static_cast<uint8_t>(digest.size()));
-        writer.WriteBytes(digest);
-        writer.WriteBytes({reinterpret_cast<const uint8_t*>(chap.name), chap.nameLength});
-        if (!EFI_ERROR(
-                Send(ChapProtocol, static_cast<PppCode>(ChapCode::Response), received.identifier, writer.Written())))
+    case ChapCode::Challenge:
+        if (!EFI_ERROR(CHAP_Send_Response(received)))
             chap.state = ChapState::Responded;
         return;
-    }
     case ChapCode::Success:
         if (chap.state == ChapState::Responded) {
             chap.state = ChapState::Succeeded;

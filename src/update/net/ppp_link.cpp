@@ -35,9 +35,9 @@ void PPP_LINK::PPP_Environment_Init(const PPPOE_CONFIG& config, uint32_t magicNu
     lcp.LCPCurrentState = PppState::Initial;
     lcp.mru = config.MruRequest && config.Mru != 0 && config.Mru <= PppMru ? config.Mru : PppMru;
     lcp.peerMru = PppMru;
-    lcp.magicNumber = magicNumber;
-    lcp.requestMru = config.MruRequest != 0;
-    lcp.requestMagic = magicNumber != 0;
+    lcp.own.magicNumber = magicNumber;
+    lcp.own.requestMru = config.MruRequest != 0;
+    lcp.own.requestMagic = magicNumber != 0;
 
     pap = {};
     pap.peerIdLength = CopyCredential(pap.peerId, config.Login_Name, config.LoginNameLength);
@@ -73,13 +73,20 @@ void PPP_LINK::Wipe()
     WipeMemory(&chap, sizeof(chap));
 }
 
+Bytes PPP_LINK::PPP_Build_Frame(size_t size, uint16_t protocol) const
+{
+    Bytes frame = BuildSessionFrame(header, ProtocolFieldSize + size);
+    if (!frame.empty())
+        ByteWriter{WritableByteSpan{frame.data(), frame.size()}.subspan(PppoeFrameHeaderSize)}.WriteBig(protocol);
+    return frame;
+}
+
 EFI_STATUS PPP_LINK::SendRaw(uint16_t protocol, ByteSpan information)
 {
-    Bytes frame = BuildSessionFrame(header, ProtocolFieldSize + information.size());
+    Bytes frame = PPP_Build_Frame(information.size(), protocol);
     if (frame.empty())
         return EFI_OUT_OF_RESOURCES;
-    ByteWriter writer{WritableByteSpan{frame.data(), frame.size()}.subspan(PppoeFrameHeaderSize)};
-    writer.WriteBig(protocol);
+    ByteWriter writer{WritableByteSpan{frame.data(), frame.size()}.subspan(PppoeFrameHeaderSize + ProtocolFieldSize)};
     writer.WriteBytes(information);
     if (sink)
         sink(sinkContext, std::move(frame));
@@ -101,13 +108,22 @@ EFI_STATUS PPP_LINK::Send(uint16_t protocol, PppCode code, uint8_t identifier, B
 
 EFI_STATUS PPP_LINK::LCP_Send_Ack(const PppReceived& received)
 {
-    return Send(received.protocol, PppCode::ConfigureAck, received.identifier, received.data);
+    return Send(received.protocol, PppCode::ConfigureAck, received.ReceiveIdentifier, received.data);
 }
 
-EFI_STATUS PPP_LINK::SendList(const PppReceived& received, PppCode code, PppOptionList& list)
+EFI_STATUS PPP_LINK::LCP_Send_Nak(const PppReceived& received)
 {
-    const EFI_STATUS status = Send(received.protocol, code, received.identifier, list.Bytes());
-    list.Clear();
+    const EFI_STATUS status =
+        Send(received.protocol, PppCode::ConfigureNak, received.ReceiveIdentifier, lcp.nak.Bytes());
+    lcp.nak.Clear();
+    return status;
+}
+
+EFI_STATUS PPP_LINK::LCP_Send_Reject(const PppReceived& received)
+{
+    const EFI_STATUS status =
+        Send(received.protocol, PppCode::ConfigureReject, received.ReceiveIdentifier, lcp.reject.Bytes());
+    lcp.reject.Clear();
     return status;
 }
 
@@ -118,7 +134,7 @@ EFI_STATUS PPP_LINK::LCP_Send_Terminate_Req(uint16_t protocol)
 
 EFI_STATUS PPP_LINK::LCP_Send_Terminate_Ack(const PppReceived& received)
 {
-    const EFI_STATUS status = Send(received.protocol, PppCode::TerminateAck, received.identifier, received.data);
+    const EFI_STATUS status = Send(received.protocol, PppCode::TerminateAck, received.ReceiveIdentifier, received.data);
     if (!EFI_ERROR(status))
         phase = received.protocol == static_cast<uint16_t>(PppProtocol::Lcp) ? PppPhase::Lcp : PppPhase::Network;
     return status;
@@ -128,13 +144,14 @@ EFI_STATUS PPP_LINK::LCP_Send_Terminate_Ack(const PppReceived& received)
 EFI_STATUS PPP_LINK::LCP_Send_Code_Reject(const PppReceived& received)
 {
     const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize;
-    const EFI_STATUS status = Send(received.protocol, PppCode::CodeReject, received.identifier,
+    const EFI_STATUS status = Send(received.protocol, PppCode::CodeReject, received.ReceiveIdentifier,
                                    received.packet.first(std::min(received.packet.size(), room)));
     if (!EFI_ERROR(status))
         phase = received.protocol == static_cast<uint16_t>(PppProtocol::Lcp) ? PppPhase::Lcp : PppPhase::Network;
     return status;
 }
 
+// Its identifier is the byte at the identifier's place in the rejected packet.
 EFI_STATUS PPP_LINK::LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan information)
 {
     uint8_t data[PppMru];
@@ -142,16 +159,17 @@ EFI_STATUS PPP_LINK::LCP_Send_Protocol_Reject(uint16_t protocol, ByteSpan inform
     writer.WriteBig(protocol);
     const size_t room = std::min(lcp.peerMru, PppMru) - PppHeaderSize - ProtocolFieldSize;
     writer.WriteBytes(information.first(std::min(information.size(), room)));
-    return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, NextIdentifier(), writer.Written());
+    const uint8_t identifier = information.size() >= 2 ? information[1] : 0;
+    return Send(static_cast<uint16_t>(PppProtocol::Lcp), PppCode::ProtocolReject, identifier, writer.Written());
 }
 
 EFI_STATUS PPP_LINK::LCP_Send_Echo_Reply(const PppReceived& received)
 {
     uint8_t data[PppMru];
     ByteWriter writer{data};
-    writer.WriteBig(lcp.magicNumber);
+    writer.WriteBig(lcp.own.magicNumber);
     writer.WriteBytes(received.data.subspan(sizeof(uint32_t)));
-    return Send(received.protocol, PppCode::EchoReply, received.identifier, writer.Written());
+    return Send(received.protocol, PppCode::EchoReply, received.ReceiveIdentifier, writer.Written());
 }
 
 void PPP_LINK::PPP_Interpret(ByteSpan payload)
@@ -187,12 +205,24 @@ void PPP_LINK::PPP_Interpret(ByteSpan payload)
     LCP_Send_Protocol_Reject(packet->protocol, packet->information);
 }
 
+EFI_STATUS PPP_LINK::LCP_Output(PppCode action)
+{
+    switch (action) {
+    case PppCode::ConfigureRequest:
+        return LCP_Send_Config_Req();
+    case PppCode::TerminateRequest:
+        return LCP_Send_Terminate_Req(static_cast<uint16_t>(PppProtocol::Lcp));
+    default:
+        return EFI_SUCCESS;
+    }
+}
+
 EFI_STATUS PPP_LINK::PPP_Check_Output()
 {
     const bool lcpOpened = lcp.LCPCurrentState == PppState::Opened;
     switch (phase) {
     case PppPhase::Lcp: {
-        const EFI_STATUS status = LCP_Send_Config_Req();
+        const EFI_STATUS status = LCP_Output(PppCode::ConfigureRequest);
         if (!EFI_ERROR(status) && (lcpOpened || lcp.LCPCurrentState == PppState::Closed))
             lcp.LCPCurrentState = PppState::ReqSent;
         return status;

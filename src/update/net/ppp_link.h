@@ -37,13 +37,18 @@ struct PppOptionList {
     void Clear() { length = 0; }
 };
 
+// What the own Configure-Request asks for.
+struct LCP_OPTION_SET {
+    uint32_t magicNumber; // requested, compared and echoed in this order of bytes
+    bool requestMru;
+    bool requestMagic;
+};
+
 struct LCP_SERVICE {
     PppState LCPCurrentState;
     uint16_t mru;
     uint16_t peerMru;
-    uint32_t magicNumber; // the own one: requested, compared and echoed in this order of bytes
-    bool requestMru;
-    bool requestMagic;
+    LCP_OPTION_SET own;
     uint8_t requestIdentifier; // of the last Configure-Request sent
     bool requestOutstanding;   // no Ack, Nak or Reject of it has come yet
     PppOptionList nak;
@@ -56,6 +61,8 @@ struct PAP_SERVICE {
     PapState state;
     uint8_t peerIdLength;
     uint8_t passwordLength;
+    // The identifiers of the first and the last request sent for this authentication; the answer may be to any.
+    uint8_t firstIdentifier;
     uint8_t requestIdentifier;
     char peerId[PppoeCredentialLength];
     char password[PppoeCredentialLength];
@@ -98,7 +105,7 @@ using PppFrameSink = void (*)(void* context, Bytes frame);
 struct PppReceived {
     uint16_t protocol;
     PppCode code;
-    uint8_t identifier;
+    uint8_t ReceiveIdentifier;
     ByteSpan packet;
     ByteSpan data;
 };
@@ -134,7 +141,9 @@ public:
 
     // The packets that LCP and IPCP answer in the same way.
     EFI_STATUS LCP_Send_Ack(const PppReceived& received);
-    EFI_STATUS SendList(const PppReceived& received, PppCode code, PppOptionList& list);
+    // The Nak and Reject lists of LCP_SERVICE, which IPCP builds in too; each list is emptied once sent.
+    EFI_STATUS LCP_Send_Nak(const PppReceived& received);
+    EFI_STATUS LCP_Send_Reject(const PppReceived& received);
     EFI_STATUS LCP_Send_Terminate_Req(uint16_t protocol);
     EFI_STATUS LCP_Send_Terminate_Ack(const PppReceived& received);
     EFI_STATUS LCP_Send_Code_Reject(const PppReceived& received);
@@ -145,8 +154,12 @@ private:
     uint8_t NextIdentifier() { return ++PppIdentifier; }
     EFI_STATUS Send(uint16_t protocol, PppCode code, uint8_t identifier, ByteSpan data);
     EFI_STATUS SendRaw(uint16_t protocol, ByteSpan information);
+    // A zero-filled session frame to the peer with room for a PPP packet of that size after the protocol field.
+    Bytes PPP_Build_Frame(size_t size, uint16_t protocol) const;
 
     EFI_STATUS LCP_Send_Config_Req();
+    // Configure-Request sends the own request, Terminate-Request ends the link; other codes send nothing.
+    EFI_STATUS LCP_Output(PppCode action);
     EFI_STATUS NCP_IP_Send_Config_Req();
     EFI_STATUS PAP_Send_Authentication();
     template <size_t Rows>
@@ -184,6 +197,7 @@ private:
     static const PPP_STATE_ENTRY IpcpStateTable[5];
     void PPP_PAP_Interpret(const PppReceived& received);
     void PPP_CHAP_Interpret(const PppReceived& received);
+    EFI_STATUS CHAP_Send_Response(const PppReceived& received);
     void Authenticated();
 
     PppoeFrameHeader header{};

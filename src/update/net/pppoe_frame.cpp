@@ -33,7 +33,7 @@ bool SameBytes(ByteSpan a, ByteSpan b)
 
 } // namespace
 
-std::optional<PppoeFrame> ParsePppoeFrame(ByteSpan bytes)
+std::optional<PppoeFrame> PPPOE_Check_Header(ByteSpan bytes)
 {
     ByteReader reader{bytes};
     PppoeFrame frame{};
@@ -49,20 +49,37 @@ std::optional<PppoeFrame> ParsePppoeFrame(ByteSpan bytes)
     return frame;
 }
 
+PppoeTagWalk PPPOE_First_Tag(ByteSpan payload, PppoeTagCursor& cursor)
+{
+    cursor = {payload, 0, PppoeTag::EndOfList, {}};
+    return PPPOE_Next_Tag(cursor);
+}
+
+PppoeTagWalk PPPOE_Next_Tag(PppoeTagCursor& cursor)
+{
+    ByteReader reader{cursor.payload.subspan(std::min(cursor.next, cursor.payload.size()))};
+    if (reader.AtEnd())
+        return PppoeTagWalk::End;
+    cursor.type = static_cast<PppoeTag>(reader.ReadBig<uint16_t>());
+    cursor.value = reader.ReadBytes(reader.ReadBig<uint16_t>());
+    if (!reader.Ok())
+        return PppoeTagWalk::Malformed;
+    cursor.next += 4 + cursor.value.size();
+    if (cursor.type == PppoeTag::EndOfList)
+        return cursor.value.empty() ? PppoeTagWalk::End : PppoeTagWalk::Malformed;
+    return PppoeTagWalk::Tag;
+}
+
 std::optional<DiscoveryTags> ParseDiscoveryTags(ByteSpan payload, ByteSpan wantedServiceName)
 {
     DiscoveryTags tags{};
-    ByteReader reader{payload};
-    while (!reader.AtEnd()) {
-        const auto type = static_cast<PppoeTag>(reader.ReadBig<uint16_t>());
-        const ByteSpan value = reader.ReadBytes(reader.ReadBig<uint16_t>());
-        if (!reader.Ok())
-            return std::nullopt;
-        switch (type) {
+    PppoeTagCursor cursor;
+    PppoeTagWalk walk = PPPOE_First_Tag(payload, cursor);
+    for (; walk == PppoeTagWalk::Tag; walk = PPPOE_Next_Tag(cursor)) {
+        const ByteSpan value = cursor.value;
+        switch (cursor.type) {
         case PppoeTag::EndOfList:
-            if (!value.empty())
-                return std::nullopt;
-            return tags;
+            break;
         case PppoeTag::ServiceName:
             tags.serviceNameFound = true;
             tags.serviceNameMatched = tags.serviceNameMatched || SameBytes(value, wantedServiceName);
@@ -89,23 +106,35 @@ std::optional<DiscoveryTags> ParseDiscoveryTags(ByteSpan payload, ByteSpan wante
             break;
         }
     }
-    return tags;
+    return walk == PppoeTagWalk::End ? std::optional{tags} : std::nullopt;
+}
+
+bool PPPOE_Add_Tag(Bytes& frame, PppoeTag type, ByteSpan value)
+{
+    if (frame.size() < PppoeFrameHeaderSize)
+        return false;
+    const size_t payloadLength = frame.size() - PppoeFrameHeaderSize + 4 + value.size();
+    const size_t start = frame.size();
+    if (payloadLength > DiscoveryPayloadLimit || !frame.Resize(PppoeFrameHeaderSize + payloadLength))
+        return false;
+    ByteWriter writer{{frame.data() + start, 4 + value.size()}};
+    writer.WriteBig(static_cast<uint16_t>(type));
+    writer.WriteBig(static_cast<uint16_t>(value.size()));
+    writer.WriteBytes(value);
+    ByteWriter{{frame.data() + PppoeFrameHeaderSize - 2, 2}}.WriteBig(static_cast<uint16_t>(payloadLength));
+    return true;
 }
 
 Bytes BuildDiscoveryFrame(const PppoeFrameHeader& header, std::span<const PppoeTagValue> tags)
 {
-    size_t payloadLength = 0;
-    for (const auto& tag : tags)
-        payloadLength += 4 + tag.value.size();
     Bytes frame;
-    if (payloadLength > DiscoveryPayloadLimit || !frame.Resize(PppoeFrameHeaderSize + payloadLength))
+    if (!frame.Resize(PppoeFrameHeaderSize))
         return {};
     ByteWriter writer{{frame.data(), frame.size()}};
-    WriteHeader(writer, header, payloadLength);
+    WriteHeader(writer, header, 0);
     for (const auto& tag : tags) {
-        writer.WriteBig(static_cast<uint16_t>(tag.type));
-        writer.WriteBig(static_cast<uint16_t>(tag.value.size()));
-        writer.WriteBytes(tag.value);
+        if (!PPPOE_Add_Tag(frame, tag.type, tag.value))
+            return {};
     }
     return frame;
 }

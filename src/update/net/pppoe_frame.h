@@ -44,7 +44,22 @@ struct PppoeFrame {
 };
 
 // The header must be whole, of version and type 1, and its LENGTH must lie within the frame.
-std::optional<PppoeFrame> ParsePppoeFrame(ByteSpan frame);
+std::optional<PppoeFrame> PPPOE_Check_Header(ByteSpan frame);
+
+// A walk over the tags of a discovery payload.
+struct PppoeTagCursor {
+    ByteSpan payload;
+    size_t next; // where the tag after the current one starts
+    PppoeTag type;
+    ByteSpan value;
+};
+
+enum class PppoeTagWalk { Tag, End, Malformed };
+
+// The first tag of a payload, and the tag after the cursor's. End at the payload's end or at an End-Of-List tag of
+// length 0; Malformed for a tag that runs past the payload or an End-Of-List tag with a value.
+PppoeTagWalk PPPOE_First_Tag(ByteSpan payload, PppoeTagCursor& cursor);
+PppoeTagWalk PPPOE_Next_Tag(PppoeTagCursor& cursor);
 
 // What the tags of a PADO or a PADS say. The spans point into the frame.
 struct DiscoveryTags {
@@ -75,6 +90,10 @@ struct PppoeFrameHeader {
     PppoeCode code;
     uint16_t sessionId;
 };
+
+// Appends a tag to a discovery frame and grows its LENGTH; false, with nothing appended, when the payload would pass
+// 1484 bytes or memory runs out.
+bool PPPOE_Add_Tag(Bytes& frame, PppoeTag type, ByteSpan value);
 
 // A whole frame with the given tags, or empty when they do not fit a discovery payload or memory runs out.
 Bytes BuildDiscoveryFrame(const PppoeFrameHeader& header, std::span<const PppoeTagValue> tags);

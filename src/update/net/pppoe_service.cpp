@@ -338,7 +338,7 @@ void PPPOE_Stop_Receiving(PPPOE_SERVICE& service)
 
 void Receive_PPPOE_Frame(PPPOE_SERVICE& service, ByteSpan bytes)
 {
-    const auto frame = ParsePppoeFrame(bytes);
+    const auto frame = PPPOE_Check_Header(bytes);
     if (!frame)
         return;
     if (frame->etherType == EtherTypeDiscovery)
@@ -436,7 +436,7 @@ EFI_STATUS PPPOE_Stop(VELK_PPPOE_PROTOCOL*, PPPOE_SERVICE* service)
 {
     if (!service || !service->mnp)
         return EFI_INVALID_PARAMETER;
-    if (auto* record = LocateProtocol<VELK_PPPOE_SESSION_RECORD>())
+    if (auto* record = LocateProtocol<VelkPppoeData>())
         record->Active = 0;
     const EFI_STATUS status = PPPOE_Configure_Mnp(*service, EtherTypeDiscovery);
     if (EFI_ERROR(status))

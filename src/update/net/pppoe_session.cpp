@@ -49,13 +49,13 @@ EFI_STATUS WaitFor(PPPOE_SERVICE& service, Goal goal)
 
 EFI_STATUS PPPOE_Publish_Session(const PPPOE_SERVICE& service)
 {
-    auto* record = LocateProtocol<VELK_PPPOE_SESSION_RECORD>();
+    auto* record = LocateProtocol<VelkPppoeData>();
     if (!record) {
-        record = static_cast<VELK_PPPOE_SESSION_RECORD*>(AllocZeroedPool(sizeof(VELK_PPPOE_SESSION_RECORD)));
+        record = static_cast<VelkPppoeData*>(AllocZeroedPool(sizeof(VelkPppoeData)));
         if (!record)
             return EFI_OUT_OF_RESOURCES;
         EFI_HANDLE handle = service.imageHandle;
-        const EFI_STATUS status = InstallProtocol(handle, VELK_PPPOE_SESSION_RECORD::Guid, record);
+        const EFI_STATUS status = InstallProtocol(handle, VelkPppoeData::Guid, record);
         if (EFI_ERROR(status)) {
             FreePoolBuffer(record);
             return status;

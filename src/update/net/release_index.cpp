@@ -62,6 +62,16 @@ void AnalyzeIdx_Date(std::string_view text, IDX_DATA& entry)
     entry.Year = static_cast<uint8_t>(DecimalValue(text.substr(second + 1)) - 2000);
 }
 
+// The path from its first separator on, split at its last one into a new folder and a new name; false when memory
+// runs out.
+bool GetPath_Split(std::string_view path, char separator, char16_t*& folder, char16_t*& name)
+{
+    const size_t last = path.rfind(separator);
+    name = Widen(path.substr(last + 1));
+    folder = Widen(path.substr(0, last));
+    return name && folder;
+}
+
 // The folder and the name of a path whose parts are split by "\" or else by "/".
 bool GetPath(std::string_view text, IDX_DATA& entry)
 {
@@ -72,10 +82,7 @@ bool GetPath(std::string_view text, IDX_DATA& entry)
     const size_t first = line.find(separator);
     if (first == std::string_view::npos)
         return true;
-    const size_t last = line.rfind(separator);
-    entry.Name = Widen(line.substr(last + 1));
-    entry.ROMPath = Widen(line.substr(first, last - first));
-    return entry.Name && entry.ROMPath;
+    return GetPath_Split(line.substr(first), separator, entry.ROMPath, entry.Name);
 }
 
 // One release from the cursor on; false when its tags are not all there.

@@ -19,13 +19,13 @@ struct Completion {
 
 } // namespace
 
-EFI_STATUS TCP4_PACK::Open(EFI_HANDLE agent, EFI_HANDLE controller)
+EFI_STATUS TCP4_PACK::TCP_Open(EFI_HANDLE agent, EFI_HANDLE controller)
 {
     return child.Create(agent, controller, EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_TCP4_PROTOCOL::Guid);
 }
 
-EFI_STATUS TCP4_PACK::Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
-                                const EFI_IPv4_ADDRESS& remote, uint16_t port)
+EFI_STATUS TCP4_PACK::TCP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
+                                    const EFI_IPv4_ADDRESS& remote, uint16_t port)
 {
     options = {
         .ReceiveBufferSize = 0xFFFF,
@@ -49,6 +49,7 @@ EFI_STATUS TCP4_PACK::Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_
                         .ActiveFlag = true},
         .ControlOption = &options,
     };
+    dropped = false;
     return tcp()->Configure(tcp(), &configuration);
 }
 
@@ -84,10 +85,20 @@ EFI_STATUS TCP4_PACK::Reconnect()
 {
     tcp()->Configure(tcp(), nullptr);
     const EFI_STATUS status = tcp()->Configure(tcp(), &configuration);
-    return EFI_ERROR(status) ? status : Connect();
+    if (EFI_ERROR(status))
+        return status;
+    dropped = false;
+    return Connect();
 }
 
-EFI_STATUS TCP4_PACK::Transmit(ByteSpan data)
+void TCP4_PACK::Drop()
+{
+    if (child)
+        tcp()->Configure(tcp(), nullptr);
+    dropped = true;
+}
+
+EFI_STATUS TCP4_PACK::HttpTransmit(ByteSpan data)
 {
     Completion completion;
     EFI_STATUS status = completion.Create();
@@ -129,8 +140,10 @@ EFI_STATUS TCP4_PACK::Receive(WritableByteSpan buffer, size_t& length)
 
 EFI_STATUS TCP4_PACK::Disconnect()
 {
-    if (!child)
+    if (!child || dropped) {
+        TCP_Close();
         return EFI_SUCCESS;
+    }
     Completion completion;
     EFI_STATUS status = completion.Create();
     if (!EFI_ERROR(status)) {
@@ -139,11 +152,11 @@ EFI_STATUS TCP4_PACK::Disconnect()
         if (!EFI_ERROR(status))
             status = Complete(token.CompletionToken, completion.done, TcpCloseMilliseconds);
     }
-    Close();
+    TCP_Close();
     return status;
 }
 
-void TCP4_PACK::Close()
+void TCP4_PACK::TCP_Close()
 {
     if (child)
         tcp()->Configure(tcp(), nullptr);

@@ -14,22 +14,26 @@ constexpr size_t TcpReceiveChunk = 4096;
 
 class TCP4_PACK {
 public:
-    EFI_STATUS Open(EFI_HANDLE agent, EFI_HANDLE controller);
-    EFI_STATUS Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask, const EFI_IPv4_ADDRESS& remote,
-                         uint16_t port);
-    EFI_STATUS AddRoutes(const CABLE_LEASE* lease) { return AddLeaseRoutes(tcp(), lease); }
+    EFI_STATUS TCP_Open(EFI_HANDLE agent, EFI_HANDLE controller);
+    EFI_STATUS TCP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
+                             const EFI_IPv4_ADDRESS& remote, uint16_t port);
+    EFI_STATUS HTTP_Add_Routes(const CABLE_LEASE* lease) { return AddLeaseRoutes(tcp(), lease); }
     EFI_STATUS Connect();
 
     // Drops the connection and opens a new one to the same server.
     EFI_STATUS Reconnect();
 
-    EFI_STATUS Transmit(ByteSpan data);
+    // Resets the connection, so that nothing more of it is read; Dropped until it is configured again.
+    void Drop();
+    bool Dropped() const { return dropped; }
+
+    EFI_STATUS HttpTransmit(ByteSpan data);
     // What has arrived, at most the buffer's size; EFI_CONNECTION_FIN once the server has closed.
     EFI_STATUS Receive(WritableByteSpan buffer, size_t& length);
 
     // Closes the connection and destroys the child.
     EFI_STATUS Disconnect();
-    void Close();
+    void TCP_Close();
 
     bool IsOpen() const { return static_cast<bool>(child); }
 
@@ -44,4 +48,5 @@ private:
     NetworkChild child;
     EFI_TCP4_OPTION options{};
     EFI_TCP4_CONFIG_DATA configuration{};
+    bool dropped = false;
 };

@@ -12,13 +12,13 @@ void SetFlag(EFI_EVENT, void* flag)
 
 } // namespace
 
-EFI_STATUS UDP4_PACK::Open(EFI_HANDLE agent, EFI_HANDLE controller)
+EFI_STATUS UDP4_PACK::UDP_Open(EFI_HANDLE agent, EFI_HANDLE controller)
 {
     return child.Create(agent, controller, EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_UDP4_PROTOCOL::Guid);
 }
 
-EFI_STATUS UDP4_PACK::Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
-                                const EFI_IPv4_ADDRESS& server, uint16_t port)
+EFI_STATUS UDP4_PACK::UDP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
+                                    const EFI_IPv4_ADDRESS& server, uint16_t port)
 {
     configuration = {
         .AcceptBroadcast = true,
@@ -47,7 +47,7 @@ EFI_STATUS UDP4_PACK::Complete(EFI_UDP4_COMPLETION_TOKEN& token, volatile bool& 
     return token.Status;
 }
 
-EFI_STATUS UDP4_PACK::Transmit(ByteSpan data)
+EFI_STATUS UDP4_PACK::DNSTransmit(ByteSpan data)
 {
     if (!child)
         return EFI_NOT_STARTED;
@@ -67,7 +67,7 @@ EFI_STATUS UDP4_PACK::Transmit(ByteSpan data)
     return EFI_ERROR(status) ? status : Complete(token, done);
 }
 
-EFI_STATUS UDP4_PACK::Receive(WritableByteSpan buffer, size_t& length)
+EFI_STATUS UDP4_PACK::UDPReceive(WritableByteSpan buffer, size_t& length)
 {
     length = 0;
     if (!child)
@@ -96,7 +96,7 @@ EFI_STATUS UDP4_PACK::Receive(WritableByteSpan buffer, size_t& length)
     return EFI_SUCCESS;
 }
 
-void UDP4_PACK::Close()
+void UDP4_PACK::UDP_Close()
 {
     if (child)
         udp()->Configure(udp(), nullptr);

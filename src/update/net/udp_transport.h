@@ -9,16 +9,16 @@ constexpr uint64_t UdpWaitMilliseconds = 10'000;
 
 class UDP4_PACK {
 public:
-    EFI_STATUS Open(EFI_HANDLE agent, EFI_HANDLE controller);
-    EFI_STATUS Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask, const EFI_IPv4_ADDRESS& server,
-                         uint16_t port);
-    EFI_STATUS AddRoutes(const CABLE_LEASE* lease) { return AddLeaseRoutes(udp(), lease); }
+    EFI_STATUS UDP_Open(EFI_HANDLE agent, EFI_HANDLE controller);
+    EFI_STATUS UDP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_IPv4_ADDRESS& mask,
+                             const EFI_IPv4_ADDRESS& server, uint16_t port);
+    EFI_STATUS DNS_Add_Routes(const CABLE_LEASE* lease) { return AddLeaseRoutes(udp(), lease); }
 
     // Each waits at most 10 seconds. A datagram longer than the buffer is cut to it.
-    EFI_STATUS Transmit(ByteSpan data);
-    EFI_STATUS Receive(WritableByteSpan buffer, size_t& length);
+    EFI_STATUS DNSTransmit(ByteSpan data);
+    EFI_STATUS UDPReceive(WritableByteSpan buffer, size_t& length);
 
-    void Close();
+    void UDP_Close();
 
 private:
     EFI_UDP4_PROTOCOL* udp() const { return child.As<EFI_UDP4_PROTOCOL>(); }

@@ -74,9 +74,9 @@ void Install()
     REQUIRE(InstallProtocolOnNewHandle(EFI_SIMPLE_NETWORK_PROTOCOL::Guid, &TheCard.protocol) == EFI_SUCCESS);
 }
 
-VELK_PPPOE_SESSION_RECORD& OpenSession()
+VelkPppoeData& OpenSession()
 {
-    static VELK_PPPOE_SESSION_RECORD record{};
+    static VelkPppoeData record{};
     record.Active = 1;
     std::memcpy(record.ClientAddress, ClientMac, 6);
     std::memcpy(record.ServerAddress, ServerMac, 6);
@@ -85,8 +85,8 @@ VELK_PPPOE_SESSION_RECORD& OpenSession()
     record.SessionId[0] = 0x12;
     record.SessionId[1] = 0x34;
     record.Protocol = 0x0021;
-    if (!LocateProtocol<VELK_PPPOE_SESSION_RECORD>())
-        REQUIRE(InstallProtocolOnNewHandle(VELK_PPPOE_SESSION_RECORD::Guid, &record) == EFI_SUCCESS);
+    if (!LocateProtocol<VelkPppoeData>())
+        REQUIRE(InstallProtocolOnNewHandle(VelkPppoeData::Guid, &record) == EFI_SUCCESS);
     return record;
 }
 

@@ -108,6 +108,30 @@ TEST_CASE("DNS answers that do not fit the query give 1, a silent server a time-
     CheckAllClosed(events);
 }
 
+TEST_CASE("after a missing file the next request of the session gets its own response, not the rest of the last")
+{
+    Road road;
+    road.Lease();
+    REQUIRE(road.Resolve() == EFI_SUCCESS);
+    const std::vector<uint8_t> image = PseudoRandomBytes(3000);
+    road.http.files["/r.zip"] = MakeZip("R.ROM", image);
+    // The page that comes with the refusal arrives after its header.
+    road.http.chunk = 16;
+    REQUIRE(road.Connect() == EFI_SUCCESS);
+    void* unpacked = nullptr;
+    size_t size = 0;
+    CHECK(road.Download("/none.zip", &unpacked, &size) == HttpFailure);
+    REQUIRE(road.Download("/r.zip", &unpacked, &size) == EFI_SUCCESS);
+    CHECK(std::vector<uint8_t>(static_cast<uint8_t*>(unpacked), static_cast<uint8_t*>(unpacked) + size) == image);
+
+    CHECK(road.http.connections == 2);
+
+    // A connection dropped after a refusal has nothing left to close.
+    CHECK(road.Download("/none.zip", &unpacked, &size) == HttpFailure);
+    CHECK(Client().http.HTTPDisconnect(&Client().http, road.session) == EFI_SUCCESS);
+    CHECK(sim::LiveNetworkChildren() == 1); // the DNS child
+}
+
 TEST_CASE("HTTP: a missing file, a missing length, a silent or refusing server and a spoilt archive all fail")
 {
     HttpServer unused;

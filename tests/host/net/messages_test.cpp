@@ -5,6 +5,7 @@
 #include "update/net/dns_message.h"
 #include "update/net/download.h"
 #include "update/net/http_message.h"
+#include "update/net/pppoe_frame.h"
 #include "update/net/release_index.h"
 #include "update/net/zip_archive.h"
 
@@ -143,6 +144,48 @@ TEST_CASE("dotted addresses convert only when whole")
         CHECK(Client().http.TextToIp(each.text, &address) == EFI_SUCCESS);
         CHECK(address == each.expected);
     }
+}
+
+TEST_CASE(
+    "discovery tags must fill the payload or end with an empty End-Of-List, and a frame's tags stop at 1484 bytes")
+{
+    const std::vector<uint8_t> bios{'B', 'I', 'O', 'S'};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        bool taken;
+    } cases[] = {
+        {"no tags", {}, true},
+        {"one Service-Name", {0x01, 0x01, 0, 4, 'B', 'I', 'O', 'S'}, true},
+        {"End-Of-List, then anything", {0x01, 0x01, 0, 4, 'B', 'I', 'O', 'S', 0, 0, 0, 0, 0xFF, 0xFF}, true},
+        {"End-Of-List with a value", {0x01, 0x01, 0, 4, 'B', 'I', 'O', 'S', 0, 0, 0, 1, 0}, false},
+        {"a value past the payload", {0x01, 0x01, 0, 5, 'B', 'I', 'O', 'S'}, false},
+        {"a tag cut in its header", {0x01, 0x01, 0, 4, 'B', 'I', 'O', 'S', 0x01, 0x03, 0}, false},
+    };
+    for (const Case& each : cases) {
+        CAPTURE(each.what);
+        const auto tags = ParseDiscoveryTags(Span(each.payload), Span(bios));
+        REQUIRE(tags.has_value() == each.taken);
+        if (tags && !each.payload.empty())
+            CHECK(tags->serviceNameMatched);
+    }
+
+    Bytes frame = BuildDiscoveryFrame({BroadcastMac, {}, EtherTypeDiscovery, PppoeCode::Padi, 0}, {});
+    REQUIRE(frame.size() == PppoeFrameHeaderSize);
+    const std::vector<uint8_t> filler(DiscoveryPayloadLimit - 4, 0x5A);
+    CHECK(PPPOE_Add_Tag(frame, PppoeTag::HostUniq, Span(filler)));
+    CHECK(frame.size() == PppoeFrameHeaderSize + DiscoveryPayloadLimit);
+    CHECK((frame[18] << 8 | frame[19]) == DiscoveryPayloadLimit);
+    CHECK(!PPPOE_Add_Tag(frame, PppoeTag::EndOfList, {}));
+    CHECK(frame.size() == PppoeFrameHeaderSize + DiscoveryPayloadLimit);
+
+    const auto parsed = PPPOE_Check_Header({frame.data(), frame.size()});
+    REQUIRE(parsed);
+    PppoeTagCursor cursor;
+    REQUIRE(PPPOE_First_Tag(parsed->payload, cursor) == PppoeTagWalk::Tag);
+    CHECK(cursor.type == PppoeTag::HostUniq);
+    CHECK(cursor.value.size() == filler.size());
+    CHECK(PPPOE_Next_Tag(cursor) == PppoeTagWalk::End);
 }
 
 TEST_CASE("the index keeps complete entries only, and entry 0 sums them up with the newest")

@@ -180,12 +180,12 @@ TEST_CASE("a Nak or Reject of the own request brings a new request with the peer
 TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP only sets the current protocol")
 {
     Link peer;
-    Packet unknown{0x00, 0x57, 0x60, 0, 0, 0};
+    Packet unknown{0x00, 0x57, 0x60, 0x33, 0, 0};
     unknown.resize(SessionPayloadLimit, 0xAB);
     peer.link.PPP_Interpret({unknown.data(), unknown.size()});
     const Packet reject = peer.Take();
-    CHECK(Packet(reject.begin(), reject.begin() + 3) == Packet{0xC0, 0x21, 8});
-    CHECK(Packet(reject.begin() + 6, reject.begin() + 10) == Packet{0x00, 0x57, 0x60, 0});
+    CHECK(Packet(reject.begin(), reject.begin() + 4) == Packet{0xC0, 0x21, 8, 0x33});
+    CHECK(Packet(reject.begin() + 6, reject.begin() + 10) == Packet{0x00, 0x57, 0x60, 0x33});
     CHECK(reject.size() == 2 + PppMru);
     CHECK(((reject[4] << 8 | reject[5]) == PppMru));
 
@@ -202,9 +202,13 @@ TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP onl
     CHECK(peer.sent.empty());
 }
 
-TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticates and its Nak refuses")
+TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticates and its Nak refuses, also when "
+          "it answers a request that was sent again since")
 {
-    for (const bool accepted : {true, false}) {
+    for (const auto& each : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        const bool accepted = each.first, resent = each.second;
+        CAPTURE(accepted);
+        CAPTURE(resent);
         Link peer{"user123", "secret123"};
         peer.OpenLcp({3, 4, 0xC0, 0x23});
         CHECK(peer.link.PppAuthChoice == PppAuthentication::Pap);
@@ -214,7 +218,14 @@ TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticat
         Packet data{7, 'u', 's', 'e', 'r', '1', '2', '3', 9, 's', 'e', 'c', 'r', 'e', 't', '1', '2', '3'};
         CHECK(request == Link::Expected(Pap, 1, request[3], data));
         CHECK(request.size() == 24);
-        peer.Receive(Pap, accepted ? 2 : 3, request[3] ^ 1, {});
+        if (resent) {
+            peer.link.ResendUnanswered();
+            const Packet again = peer.Take();
+            CHECK(again[3] != request[3]);
+            CHECK(Packet(again.begin() + 4, again.end()) == Packet(request.begin() + 4, request.end()));
+        }
+        peer.Receive(Pap, accepted ? 2 : 3, static_cast<uint8_t>(request[3] - 1), {});
+        peer.Receive(Pap, accepted ? 2 : 3, static_cast<uint8_t>(request[3] + (resent ? 2 : 1)), {});
         CHECK(!peer.link.authenticated);
         peer.Receive(Pap, accepted ? 2 : 3, request[3], {});
         CHECK(peer.link.authenticated == accepted);
@@ -242,7 +253,7 @@ TEST_CASE("CHAP answers a challenge with the MD5 of identifier, secret and chall
     Packet hashed{7};
     hashed.insert(hashed.end(), {'w', 'o', 'r', 'd', 'p', 'a', 's', 's'});
     hashed.insert(hashed.end(), challenge.begin() + 1, challenge.begin() + 17);
-    const Md5Digest digest = Md5Of({hashed.data(), hashed.size()});
+    const Md5Digest digest = MD5_Digest({hashed.data(), hashed.size()});
     Packet response{16};
     response.insert(response.end(), digest.begin(), digest.end());
     response.insert(response.end(), {'c', 'l', 'i', 'e', 'n', 't'});
@@ -313,7 +324,7 @@ TEST_CASE("MD5 gives the digests of its reference")
             text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
         return text;
     };
-    const auto of = [&](std::string_view text) { return hex(Md5Of(BytesOfRange(text))); };
+    const auto of = [&](std::string_view text) { return hex(MD5_Digest(BytesOfRange(text))); };
     CHECK(of("") == "d41d8cd98f00b204e9800998ecf8427e");
     CHECK(of("abc") == "900150983cd24fb0d6963f7d28e17f72");
     CHECK(of("12345678901234567890123456789012345678901234567890123456789012345678901234567890") ==

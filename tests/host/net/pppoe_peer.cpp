@@ -207,7 +207,7 @@ void PppoePeer::OnSession(const std::vector<uint8_t>& ppp)
         std::vector<uint8_t> hashed{identifier};
         hashed.insert(hashed.end(), password.begin(), password.end());
         hashed.insert(hashed.end(), std::begin(challenge), std::end(challenge));
-        const Md5Digest digest = Md5Of({hashed.data(), hashed.size()});
+        const Md5Digest digest = MD5_Digest({hashed.data(), hashed.size()});
         const bool good = data.size() == 17 + user.size() && data[0] == 16 &&
                           std::equal(digest.begin(), digest.end(), data.begin() + 1) &&
                           std::string(data.begin() + 17, data.end()) == user;

@@ -99,7 +99,7 @@ TEST_CASE("a session opens with PAP, with CHAP and without authentication, also 
         CHECK(pppoe.peer.ipcpOpened);
         CHECK(pppoe.peer.authenticated);
 
-        auto* record = LocateProtocol<VELK_PPPOE_SESSION_RECORD>();
+        auto* record = LocateProtocol<VelkPppoeData>();
         REQUIRE(record);
         const auto* bytes = reinterpret_cast<const uint8_t*>(record);
         CHECK(bytes[0] == 1);
@@ -111,7 +111,7 @@ TEST_CASE("a session opens with PAP, with CHAP and without authentication, also 
         const size_t padts = pppoe.peer.padtCount;
         CHECK(pppoe.Stop() == EFI_SUCCESS);
         CHECK(pppoe.peer.padtCount == padts + 1);
-        CHECK(LocateProtocol<VELK_PPPOE_SESSION_RECORD>() == record);
+        CHECK(LocateProtocol<VelkPppoeData>() == record);
         CHECK(bytes[0] == 0);
     }
 }

@@ -45,7 +45,9 @@ void HttpServer::Attach(sim::NetworkInterface& nic)
             std::string header;
             std::vector<uint8_t> body;
             if (found == files.end()) {
-                header = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+                // With a page about it, as ordinary servers send.
+                body = TextBytes("<html><body>404 Not Found</body></html>\r\n\r\n");
+                header = "HTTP/1.1 404 Not Found\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
             } else {
                 body = found->second;
                 header = "HTTP/1.1 200 OK\r\n";
