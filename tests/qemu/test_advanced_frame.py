@@ -99,11 +99,12 @@ class AdvancedFrame(MachineTest):
         screen = self.settled(screen)
         keep(screen, 'frame_storage.png')
         # The parent link comes first and has the focus; the rows below it are walked until the list scrolls.
-        before = screen
-        for _ in range(14):
-            self.machine.press('down')
-            screen = self.machine.wait_for_change(screen, box=PAGE)
-        self.assertTrue(ImageChops.difference(screen.crop((0, 141, 775, 200)), before.crop((0, 141, 775, 200))).getbbox())
+        # A person holds the arrow down until the list scrolls; keys that come in one round of the loop are dropped.
+        top = (0, 141, 775, 200)
+        screen = self.machine.wait_for(
+            lambda: self.machine.press('down') or ((now := self.machine.screen()) and
+                                                   ImageChops.difference(now.crop(top), screen.crop(top)).getbbox()
+                                                   and now), 'the list to scroll')
         keep(screen, 'frame_storage_scrolled.png')
 
         # Another tab and back: the sub-form is still the tab's page. Esc then goes up to the tab's own page.
@@ -116,11 +117,9 @@ class AdvancedFrame(MachineTest):
 
     def test_the_pointer_opens_tabs_and_sub_forms_and_follows_the_parent_link(self):
         screen = self.enter_setup()
-        self.point_and_click(tab_x('Boot'), TAB_Y)
-        self.shows(10015)
+        self.click_to_open(tab_x('Boot'), TAB_Y, 10015)
         screen = self.settled(screen, help_changes=True)
-        self.point_and_click(tab_x('Advanced'), TAB_Y)
-        self.shows(10010)
+        self.click_to_open(tab_x('Advanced'), TAB_Y, 10010)
         screen = self.settled(screen, help_changes=True)
         self.click_to_open(200, SECOND_ROW_Y, 10021)
         screen = self.settled(screen)
