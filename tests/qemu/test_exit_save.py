@@ -41,20 +41,22 @@ class ExitAndSave(MachineTest):
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
     def enter_tab(self, rights, form):
-        """The tab that many steps right of the first, with its first row focused."""
+        """The tab that many steps right of the first, with its first row focused. Setup opens on the second tab,
+        and each arrow selects the next tab as it reaches it."""
         screen = self.enter_setup()
-        for _ in range(rights):
+        for _ in range(rights - 1):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
-        for attempt in range(5):
-            self.machine.press('ret')
-            try:
-                self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}', patience=10)
-                break
-            except AssertionError:
-                if attempt == 4:
-                    raise
-        return self.machine.wait_for_change(screen, box=(16, 136, 300, 166))
+        self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
+        # The page slides in; a key is for it once three screens in a row show it alike.
+        shown = [self.machine.wait_for_change(screen, box=(16, 136, 480, 600))]
+
+        def at_rest():
+            shown.append(self.machine.screen())
+            return len({each.crop((16, 136, 480, 600)).tobytes() for each in shown[-3:]}) == 1 and len(shown) >= 3
+
+        self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
 
     def enter_tuning(self):
         return self.enter_tab(2, 10009)
