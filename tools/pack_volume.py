@@ -15,6 +15,7 @@ PE32, DEPEX, USER_INTERFACE, FREEFORM, RAW = 0x10, 0x13, 0x15, 0x18, 0x19
 DEPEX_PUSH, DEPEX_AND, DEPEX_END = b'\x02', b'\x03', b'\x08'
 BLOCK_SIZE = 4096
 HEADER_SIZE = 72
+FILE_HEADER_SIZE = 24
 LARGEST_FILE = 0xFFFFFF - 24
 # Readable, memory-mapped, erased to ones, aligned to 8 bytes.
 VOLUME_ATTRIBUTES = 0x00030C06
@@ -39,13 +40,16 @@ def firmware_file(name, file_type, body):
 def volume(files):
     body = b''.join(pad(each, 8, b'\xff') for each in files)
     blocks = -(-(HEADER_SIZE + len(body)) // BLOCK_SIZE)
+    # Free space at the end that cannot hold a file header reads as a broken file, so the volume grows a block.
+    if 0 < blocks * BLOCK_SIZE - HEADER_SIZE - len(body) < FILE_HEADER_SIZE:
+        blocks += 1
 
     def header(checksum):
         return struct.pack('<16x16sQ4sIHHHxBII8x', FFS2_GUID, blocks * BLOCK_SIZE, b'_FVH', VOLUME_ATTRIBUTES,
                            HEADER_SIZE, checksum, 0, 2, blocks, BLOCK_SIZE)
 
     checksum = -sum(struct.unpack('<36H', header(0))) & 0xFFFF
-    return pad(header(checksum) + body, BLOCK_SIZE, b'\xff')
+    return (header(checksum) + body).ljust(blocks * BLOCK_SIZE, b'\xff')
 
 
 def read_section(line, word, build):

@@ -4,6 +4,7 @@
 #include "engine/hooks.h"
 #include "engine/hooks/board_hooks.h"
 #include "engine/hooks/boot_hooks.h"
+#include "engine/hooks/drive_names.h"
 #include "engine/post/key_actions.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_hot_keys.h"
@@ -12,6 +13,7 @@
 #include "engine/security/password_prompt.h"
 #include "engine/security/passwords.h"
 #include "engine/security/setup_status.h"
+#include "engine/setup_entry.h"
 #include "engine/setup_services.h"
 #include "engine/variables/defaults.h"
 
@@ -21,15 +23,16 @@ constexpr HookRow Rows[] = {
     Chain<DrawPostLogoScreen, ResetOnPendingRequest, DrawLogoForLargeScreen, SignalConsoleInReady,
           DrawLargeScreenPicture>(HOOK_DRAW_POST_SCREEN),
     Chain<CheckUserPasswordAtPost, StartDrivePasswordUnlock>(HOOK_CHECK_POST_PASSWORD),
-    Chain<PromptSetupPasswordAtEntry, NotifySetupEntryProtocol>(HOOK_ENTER_SETUP),
+    Chain<PromptSetupPasswordAtEntry, AddPortToBootOptionNames, NotifySetupEntryProtocol>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
     Chain<DriverStartDefault, InstallSetupStatusProtocol>(HOOK_DRIVER_START),
     Chain<>(HOOK_POST_FLOW_START),
     Chain<MapKeyToActionDefault>(HOOK_MAP_KEY_TO_ACTION),
     Chain<ReadPostHotKeys, NotifyPostKeyProtocol>(HOOK_CHECK_POST_KEY),
-    Chain<ClearMemoryBeforeLegacyBoot>(HOOK_BEFORE_LEGACY_BOOT),
+    Chain<SelectEdidPreferredMode, ClearMemoryBeforeLegacyBoot>(HOOK_BEFORE_LEGACY_BOOT),
     Chain<DeleteLastBoot, LegacyBootCurrentOption>(HOOK_AFTER_LEGACY_BOOT),
-    Chain<CancelBootTimer, PrepareAcpiBeforeBoot, NotifyBeforeBoot, LaunchOsLoader>(HOOK_BEFORE_EFI_BOOT),
+    Chain<CancelBootTimer, SelectEdidPreferredMode, PrepareAcpiBeforeBoot, NotifyBeforeBoot, LaunchOsLoader>(
+        HOOK_BEFORE_EFI_BOOT),
     Chain<NotifyAfterBoot>(HOOK_AFTER_EFI_BOOT),
     Chain<CountSetupSaves>(HOOK_CHANGES_SAVED),
     Chain<ApplySecureBootKeyDefaults, ApplyTpmPcrBankDefaults>(HOOK_DEFAULTS_APPLIED),

@@ -17,6 +17,7 @@
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/language_popup.h"
+#include "frontend/dialogs/password_dialog.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
@@ -571,6 +572,8 @@ void StartExitActions()
     ExitPages.saveStartPageOrder = SaveStartPageOrder;
     ExitPages.saveSimpleBootOrder = SaveSimpleBootOrder;
     ExitPages.writeHeldBootOrder = WriteHeldBootOrder;
+    ExitPages.clearPassword = ClearPasswordFromDialog;
+    ExitPages.reopenPasswordDialog = ReopenPasswordDialog;
     // The simple mode's tuning mode and boot order are written only while it is the page.
     ExitPages.saveSimpleModeState = [] {
         if (!SimpleModeRoot || CurrentPageRoot != SimpleModeRoot)

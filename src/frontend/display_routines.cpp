@@ -4,6 +4,8 @@
 #include "common/variables.h"
 #include "common/vector.h"
 #include "engine/post/console_setup.h"
+#include "engine/security/drive_passwords.h"
+#include "engine/variables/variable_cache.h"
 #include "uefi/device_path.h"
 #include "uefi/edid.h"
 #include "uefi/graphics_output.h"
@@ -91,4 +93,14 @@ void SelectEdidPreferredMode()
         graphics->SetMode(graphics, *mode);
         ClearGraphicsScreen();
     }
+}
+
+void RefreshHddSecurityItems()
+{
+    if (VariableCount() <= DriveSecurityVariable)
+        return;
+    HDD_SECURITY_STATUS status{};
+    CopyBytes(WritableBytesOf(status), CopyCachedVariable(DriveSecurityVariable));
+    GetHddSecurityStatus(status, ShownHddDriveIndex());
+    SetControlValue(DriveSecurityVariable, 0, sizeof(status), &status);
 }

@@ -1,4 +1,5 @@
-// The display mode for the POST screen: the monitor's preferred timing when its EDID names one, else 1024 x 768.
+// The display mode for the POST screen: the monitor's preferred timing when its EDID names one, else 1024 x 768;
+// and the drive-security state that a drive-password page shows.
 #pragma once
 
 #include "common/bytes.h"
@@ -22,3 +23,6 @@ std::optional<DisplaySize> PreferredSizeOfEdid(ByteSpan edid);
 std::optional<uint32_t> ChooseDisplayMode(std::span<const DisplaySize> modes, std::optional<DisplaySize> wanted);
 
 void SelectEdidPreferredMode();
+
+// Reads the shown drive's security state into the cached drive-security variable again, after a password change.
+void RefreshHddSecurityItems();

@@ -11,6 +11,7 @@
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/password_dialog.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
@@ -218,7 +219,11 @@ void ConfirmEngineItem(PAGE_ITEM* item, void* data)
         RefreshCurrentPage();
         return;
     case ControlType::Password:
-        return; // the password dialog takes it
+        if (IsOnPasswordPage(item))
+            OnPasswordFieldEntered(item);
+        else
+            OpenPasswordDialog(item);
+        return;
     default: {
         if (!data || !control->questionOp)
             return;
@@ -285,8 +290,10 @@ void DismissItem(PAGE_ITEM* item)
         return;
     case ItemClass::DialogClose:
     case ItemClass::DialogCloseKeys:
-    case ItemClass::DialogFrame:
     case ItemClass::PasswordPage:
+        ClosePasswordDialog(item);
+        return;
+    case ItemClass::DialogFrame:
     case ItemClass::ListItem:
     case ItemClass::IndexList:
         if (ModalDialogActive == 1)
@@ -309,6 +316,11 @@ void DismissItem(PAGE_ITEM* item)
         }
         return;
     default:
+        // Esc anywhere in the password dialog closes it, and takes what was typed with it.
+        if (IsOnPasswordPage(item)) {
+            ClosePasswordDialog(item);
+            return;
+        }
         if (const SETUP_CONTROL_RECORD* control = item->Control();
             control && (control->type == ControlType::Date || control->type == ControlType::Time))
             RefreshCurrentPage();
@@ -328,6 +340,19 @@ void MoveToNext(PAGE_ITEM* item)
         return;
     if (CWidget* next = parent->FindNextFocusable(frame->GetNextSibling()))
         CApplication::GetInstance()->SetFocus(next);
+}
+
+// A key for a password field: a printable character or the delete action goes to the dialog's field, and the
+// field's widget is told to refuse every other character.
+void TypePasswordKey(PAGE_ITEM* item, uint32_t action, char16_t& character)
+{
+    constexpr char16_t Refused = 0x2000;
+    const bool erase = action == static_cast<uint32_t>(CONTROL_ACTION::Backspace);
+    if (!erase && (character < 0x20 || character > 0x7E)) {
+        character = Refused;
+        return;
+    }
+    EditPasswordField(PasswordPage, item, character, action);
 }
 
 void PassKey(PAGE_ITEM* item, void* data)
@@ -482,6 +507,11 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             MoveToNext(item);
         return;
     default:
+        if (const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
+            control && control->type == ControlType::Password && data) {
+            TypePasswordKey(item, event, *static_cast<char16_t*>(data));
+            return;
+        }
         if (item && (item->classCode == ItemClass::DialogCloseKeys || item->classCode == ItemClass::EscKeys1 ||
                      item->classCode == ItemClass::EscKeys2)) {
             if (item->Layout() && item->Layout()->value)

@@ -21,6 +21,12 @@ struct Installation {
     size_t serial;
 };
 
+struct OpenRecord {
+    EFI_HANDLE handle;
+    EFI_GUID guid;
+    EFI_OPEN_PROTOCOL_INFORMATION_ENTRY entry;
+};
+
 struct Registration {
     EFI_GUID guid;
     EFI_EVENT event;
@@ -33,6 +39,7 @@ struct Database {
     std::list<Registration> registrations;
     std::vector<std::function<void(const EFI_GUID&)>> watchers;
     std::vector<EFI_CONFIGURATION_TABLE> tables;
+    std::vector<OpenRecord> opened;
     uintptr_t lastHandle = 0xA0000;
     size_t lastSerial = 0;
 };
@@ -243,8 +250,41 @@ void InstallHandleServices()
     boot.CloseProtocol = [](EFI_HANDLE handle, const EFI_GUID* guid, EFI_HANDLE, EFI_HANDLE) {
         return GetInterface(handle, guid, nullptr);
     };
+    boot.ProtocolsPerHandle = [](EFI_HANDLE handle, EFI_GUID*** guids, size_t* count) {
+        std::vector<EFI_GUID*> found;
+        for (Installation& each : State().installed) {
+            if (each.handle == handle)
+                found.push_back(&each.guid);
+        }
+        if (found.empty())
+            return EFI_INVALID_PARAMETER;
+        *count = found.size();
+        *guids = static_cast<EFI_GUID**>(
+            CopyToPool({reinterpret_cast<const uint8_t*>(found.data()), found.size() * sizeof(EFI_GUID*)}));
+        return *guids ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    };
+    boot.OpenProtocolInformation = [](EFI_HANDLE handle, const EFI_GUID* guid,
+                                      EFI_OPEN_PROTOCOL_INFORMATION_ENTRY** entries, size_t* count) {
+        if (!Find(handle, *guid))
+            return EFI_NOT_FOUND;
+        std::vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY> found;
+        for (const OpenRecord& each : State().opened) {
+            if (each.handle == handle && each.guid == *guid)
+                found.push_back(each.entry);
+        }
+        *count = found.size();
+        *entries = static_cast<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY*>(
+            CopyToPool({reinterpret_cast<const uint8_t*>(found.data()), found.size() * sizeof(found[0])}));
+        return *entries || found.empty() ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    };
     boot.ConnectController = [](EFI_HANDLE, EFI_HANDLE*, const DevicePath*, bool) { return EFI_NOT_FOUND; };
     boot.DisconnectController = [](EFI_HANDLE, EFI_HANDLE, EFI_HANDLE) { return EFI_SUCCESS; };
+}
+
+void RecordOpenProtocol(EFI_HANDLE handle, const EFI_GUID& guid, EFI_HANDLE agent, EFI_HANDLE controller,
+                        uint32_t attributes)
+{
+    State().opened.push_back({handle, guid, {agent, controller, attributes, 1}});
 }
 
 size_t InstalledProtocolCount()

@@ -17,9 +17,19 @@ std::deque<EFI_KEY_DATA>& Queue()
     return Lasting<std::deque<EFI_KEY_DATA>>();
 }
 
+struct KeyStateReport {
+    bool exposed = false;
+};
+
+bool& Exposed()
+{
+    return Lasting<KeyStateReport>().exposed;
+}
+
 void Enqueue(EFI_INPUT_KEY key, uint32_t shift)
 {
-    Queue().push_back({key, {EFI_SHIFT_STATE_VALID | shift, EFI_TOGGLE_STATE_VALID}});
+    const uint8_t toggles = EFI_TOGGLE_STATE_VALID | (Exposed() ? KEY_STATE_CHANGE_ONLY : 0);
+    Queue().push_back({key, {EFI_SHIFT_STATE_VALID | shift, toggles}});
 }
 
 EFI_STATUS ReadKeyEx(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL*, EFI_KEY_DATA* key)
@@ -102,6 +112,11 @@ void PressKey(uint16_t scanCode, uint32_t shift)
 void PressKey(char16_t character, uint32_t shift)
 {
     Enqueue({SCAN_NULL, character}, shift);
+}
+
+void ExposeKeyState(bool exposed)
+{
+    Exposed() = exposed;
 }
 
 size_t QueuedKeyCount()

@@ -15,6 +15,10 @@ void InstallKeyCodeInput();
 void PressKey(uint16_t scanCode, uint32_t shift = 0);
 void PressKey(char16_t character, uint32_t shift = 0);
 
+// From now on every key record also carries the exposed-state bit, as the stock firmware's keyboard reports once
+// the graphical setup runs.
+void ExposeKeyState(bool exposed);
+
 size_t QueuedKeyCount();
 
 // Presses each key and lets the started code run until it has read the key and had time to act on it.

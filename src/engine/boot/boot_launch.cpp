@@ -13,6 +13,7 @@
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
 #include "engine/post/program_strings.h"
+#include "engine/security/driver_health.h"
 #include "protocols/board_services.h"
 #include "uefi/block_io.h"
 #include "uefi/firmware_volume.h"
@@ -133,10 +134,17 @@ EFI_HANDLE LoadRemovableMediaFile(const DevicePath* path)
 EFI_HANDLE LoadBootImage(const DevicePath* path)
 {
     EFI_HANDLE image = nullptr;
-    const EFI_STATUS status = BootServices->LoadImage(true, ImageHandle, path, nullptr, 0, &image);
+    EFI_STATUS status = BootServices->LoadImage(true, ImageHandle, path, nullptr, 0, &image);
     if (!EFI_ERROR(status))
         return image;
     ShowImageLoadDenied(status);
+    // A device whose driver could mend it is tried once more.
+    if (!EFI_ERROR(CheckBootDeviceHealth(path))) {
+        status = BootServices->LoadImage(true, ImageHandle, path, nullptr, 0, &image);
+        if (!EFI_ERROR(status))
+            return image;
+        ShowImageLoadDenied(status);
+    }
     return LoadRemovableMediaFile(path);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/forms/front_end_calls.h"
 #include "engine/post/post_display.h"
 #include "engine/post/program_strings.h"
+#include "engine/security/driver_health.h"
 #include "engine/text/text_screen.h"
 #include "engine/variables/variable_cache.h"
 
@@ -91,12 +92,10 @@ bool ActByKind(const SETUP_CONTROL_RECORD& control, const SPECIAL_CONTROL_RECORD
         return false;
     }
     case SpecialKind::HealthDriver:
-        if (SpecialActions.RebuildDriverHealthList)
-            SpecialActions.RebuildDriverHealthList();
+        RefreshDriverHealthList(static_cast<uint16_t>(entry));
         return false;
     case SpecialKind::HealthController:
-        if (SpecialActions.ActOnDriverHealthEntry)
-            SpecialActions.ActOnDriverHealthEntry(entry);
+        RunDriverHealthAction(control, entry);
         return false;
     default:
         return false;

@@ -16,8 +16,6 @@ struct SpecialActionNeighbours {
     void (*RestoreScreenLayout)() = nullptr;
     // Fills the security status of drive `drive` into a copy of variable 6.
     EFI_STATUS (*FillDriveSecurityStatus)(size_t drive, Bytes& variable) = nullptr;
-    void (*RebuildDriverHealthList)() = nullptr;
-    void (*ActOnDriverHealthEntry)(size_t entry) = nullptr;
 };
 extern SpecialActionNeighbours SpecialActions;
 

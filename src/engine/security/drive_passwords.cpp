@@ -485,6 +485,11 @@ void GetHddSecurityStatus(HDD_SECURITY_STATUS& status, size_t index)
         status.boardMasterUsable = status.masterUsable;
 }
 
+size_t ShownHddDriveIndex()
+{
+    return Drives.shownIndex;
+}
+
 EFI_STRING_ID UpdateIdeSecDevVariable(size_t index)
 {
     HDD_SECURITY_STATUS status{};

@@ -48,6 +48,8 @@ EFI_STRING_ID AddStringPerLanguage(EFI_HII_HANDLE packages, WideView text);
 uint8_t SetHddPassword(size_t index, const char16_t* text, bool user);
 EFI_STATUS UnlockHddDrive(const char16_t* text, HDD_DRIVE_RECORD& record, bool user);
 void GetHddSecurityStatus(HDD_SECURITY_STATUS& status, size_t index);
+// The drive that the setup page showed last.
+size_t ShownHddDriveIndex();
 EFI_STRING_ID UpdateIdeSecDevVariable(size_t index);
 void UnlockDriveAtPost(const char16_t* title, HDD_DRIVE_RECORD& record);
 void RunDriveUnlockPrompts();

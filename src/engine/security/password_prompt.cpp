@@ -61,7 +61,12 @@ bool PollKey(EFI_INPUT_KEY& key)
     KEY_CODE_DATA data{};
     if (SystemTable->ConsoleInHandle) {
         if (auto* keys = HandleProtocol<KEY_CODE_PROTOCOL>(SystemTable->ConsoleInHandle)) {
-            if (EFI_ERROR(keys->ReadKey(keys, &data)) || (data.KeyState.KeyToggleState & KEY_STATE_CHANGE_ONLY))
+            if (EFI_ERROR(keys->ReadKey(keys, &data)))
+                return false;
+            // A record of a shift or toggle change alone carries no key; one that carries a key counts, whatever
+            // its state says.
+            if ((data.KeyState.KeyToggleState & KEY_STATE_CHANGE_ONLY) && data.Key.ScanCode == 0 &&
+                data.Key.UnicodeChar == 0)
                 return false;
             key = data.Key;
             return true;

@@ -5,6 +5,7 @@
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/password_dialog.h"
 #include "frontend/dialogs/popup_list.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/files/volume_list.h"
@@ -86,6 +87,7 @@ void StopDialogs()
     FreePopupListPage();
     FreeProgressPage();
     FreeEditBoxPage();
+    FreePasswordPage();
     ServicesFrontEnd = {};
 }
 

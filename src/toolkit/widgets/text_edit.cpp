@@ -145,6 +145,9 @@ void CTextEdit::SetValue(void* data, size_t byteLength)
     // The buffers go; the label shows nothing until the new value is shown.
     if (label)
         label->SetText(nullptr);
+    // What was typed into the old buffer is no one's business once the value changes.
+    if (!edit.empty())
+        WipeMemory(edit.data(), edit.size() * sizeof(char16_t));
     edit = {};
     mask = {};
     length = 0;
@@ -327,6 +330,9 @@ bool CTextEdit::Confirm()
         if (IsItemUserData(item) && EditServices.itemClass && EditServices.itemClass(item) == InternetPasswordClass) {
             Terminate();
             CallItem(ITEM_EVENT_ACTIVATED, edit.data());
+        } else {
+            // A setup password is changed in a dialog of its own, which the item opens; no text goes with it.
+            CallItem(ITEM_EVENT_ACTIVATED);
         }
     } else if (IsText()) {
         if (length < minimumWidth || length > maximumWidth) {

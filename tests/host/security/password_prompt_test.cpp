@@ -1,5 +1,6 @@
 // The engine's passwords: how they are kept, and the prompts at POST and at setup entry.
 #include "board/board.h"
+#include "board/platform/key_code_input.h"
 #include "common/services.h"
 #include "engine/post/post_state.h"
 #include "engine/security/password_prompt.h"
@@ -186,6 +187,10 @@ TEST_CASE("with only an administrator password POST asks nothing, and setup entr
     REQUIRE(sim::RunToEnd());
     CHECK(!Prompting());
     CHECK(SystemAccessLevel == AccessLevel::None);
+    // In setup the keys come through the board's key-code input, and records that also tell of the exposed key
+    // state are keys all the same.
+    board::InstallKeyCodeInput();
+    sim::ExposeKeyState(true);
     sim::Start([] { PromptSetupPasswordAtEntry(); });
     REQUIRE(sim::RunUntil(Prompting));
     Enter(u"ADMIN");
