@@ -175,6 +175,12 @@ bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_
             prompt->lookupId = LookupInfoText;
     }
 
+    // An action is its prompt's button alone, as a link is: a value beside it would cover the button, so the
+    // action's refresh counts on the prompt.
+    if (control.type == ControlType::Action) {
+        SetRefresh(prompt->item, control, formId);
+        return true;
+    }
     if (HasSubtitleOp(control) || separator || control.type == ControlType::Submenu ||
         control.type == ControlType::StaticLink || control.type == ControlType::Password)
         return true;
