@@ -2,7 +2,7 @@
 
 from harness import MachineTest
 
-FIRST_DEVICE_LINK = (132, 465)
+FIRST_DEVICE_LINK = (132, 440)
 TAB_Y = 100
 ADVANCED_TAB_X = 338
 
