@@ -14,6 +14,8 @@ HEADER = (600, 40)
 # The middle of the message box and of the change-log popup, which cover the page.
 BOX = (262, 264, 762, 484)
 LOG_LIST = (216, 260, 808, 300)
+# The page beside the hardware monitor and under the clock, both of which change by themselves.
+PAGE = (0, 136, 776, 612)
 
 
 def keep(picture, name):
@@ -66,7 +68,7 @@ class ExitAndSave(MachineTest):
         Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
         for key in ('backspace', digit):
             self.machine.press(key)
-            screen = self.machine.wait_for_change(screen)
+            screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('ret')
         return screen
 
@@ -81,11 +83,11 @@ class ExitAndSave(MachineTest):
     def next_option(self, screen):
         """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
         self.machine.press('ret')
-        screen = self.machine.wait_for_change(screen)
+        screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('down')
-        screen = self.machine.wait_for_change(screen)
+        screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('ret')
-        return self.machine.wait_for_change(screen)
+        return self.machine.wait_for_change(screen, box=PAGE)
 
     def test_f10_lists_the_change_and_saves_it_before_the_reset(self):
         screen = self.next_option(self.enter_tuning())
