@@ -14,10 +14,19 @@ constexpr uint8_t HidClass = 3;
 constexpr uint8_t InterruptTransfer = 3;
 constexpr size_t TabletReportLength = 6;
 
+// Where the tablet was when its buttons changed.
+struct ButtonChange {
+    uint32_t x, y, buttons;
+};
+
 struct Tablet {
     uint32_t x = TabletRange / 2;
     uint32_t y = TabletRange / 2;
     uint32_t buttons = 0;
+    // The button changes not read yet, oldest first: a click that begins and ends between two reads is still a
+    // press and a release, each where it happened.
+    ButtonChange changes[8] = {};
+    size_t changeCount = 0;
     int32_t wheel = 0;
     uint32_t areaX = 0;
     uint32_t areaY = 0;
@@ -98,8 +107,9 @@ POINTER_SERVICE_PROTOCOL Service{
         [](Self, uint32_t* x, uint32_t* y, uint32_t* z) {
             if (!x || !y)
                 return EFI_INVALID_PARAMETER;
-            *x = Scale(State.x, State.areaX, State.areaWidth);
-            *y = Scale(State.y, State.areaY, State.areaHeight);
+            const bool queued = State.changeCount != 0;
+            *x = Scale(queued ? State.changes[0].x : State.x, State.areaX, State.areaWidth);
+            *y = Scale(queued ? State.changes[0].y : State.y, State.areaY, State.areaHeight);
             if (z)
                 *z = 0;
             return EFI_SUCCESS;
@@ -110,8 +120,13 @@ POINTER_SERVICE_PROTOCOL Service{
         [](Self, uint32_t* code) {
             if (!code)
                 return EFI_INVALID_PARAMETER;
-            *code =
-                State.buttons | (State.wheel > 0 ? POINTER_WHEEL_UP : 0) | (State.wheel < 0 ? POINTER_WHEEL_DOWN : 0);
+            uint32_t buttons = State.buttons;
+            if (State.changeCount != 0) {
+                buttons = State.changes[0].buttons;
+                std::copy(State.changes + 1, State.changes + State.changeCount, State.changes);
+                --State.changeCount;
+            }
+            *code = buttons | (State.wheel > 0 ? POINTER_WHEEL_UP : 0) | (State.wheel < 0 ? POINTER_WHEEL_DOWN : 0);
             State.wheel = 0;
             return EFI_SUCCESS;
         },
@@ -139,9 +154,14 @@ void TakeTabletReport(ByteSpan report)
     if (!reader.Ok())
         return;
     const auto wheel = static_cast<int8_t>(reader.Remaining() ? reader.Read<uint8_t>() : 0);
-    State.buttons = buttons & (POINTER_BUTTON_PRIMARY | POINTER_BUTTON_SECONDARY | POINTER_BUTTON_THIRD);
+    const uint32_t pressed = buttons & (POINTER_BUTTON_PRIMARY | POINTER_BUTTON_SECONDARY | POINTER_BUTTON_THIRD);
+    const uint32_t last = State.changeCount ? State.changes[State.changeCount - 1].buttons : State.buttons;
     State.x = std::min<uint32_t>(x, TabletRange);
     State.y = std::min<uint32_t>(y, TabletRange);
+    State.buttons = pressed;
+    // A full queue keeps its oldest changes; the newest state is still there to be read once it has drained.
+    if (pressed != last && State.changeCount < std::size(State.changes))
+        State.changes[State.changeCount++] = {State.x, State.y, pressed};
     State.wheel += wheel;
 }
 

@@ -224,9 +224,11 @@ char16_t* EnginePromptText(const SETUP_CONTROL_RECORD& control, uint32_t* length
     const IfrOp* op = control.questionOp;
     if (!op)
         return nullptr;
+    // A text is no question: the record holds its prompt.
     const EFI_STRING_ID id = op->OpCode == EFI_IFR_SUBTITLE_OP || control.type == ControlType::Subtitle
                                  ? GetTitleToken(op)
-                                 : GetPromptToken(op);
+                             : control.type == ControlType::Text ? control.prompt
+                                                                 : GetPromptToken(op);
     return NewString(control.handle, id, length);
 }
 
@@ -481,8 +483,6 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     }
     const LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
     switch (item->classCode) {
-    case ItemClass::FormPath:
-        return nullptr; // the frame sets the path of the page it shows
     case ItemClass::ListItem:
     case ItemClass::CancelList:
         return NewText(u"", length);

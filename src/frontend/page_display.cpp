@@ -23,6 +23,7 @@
 #include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/progress_bar.h"
 #include "toolkit/widgets/reorder_panel.h"
+#include "toolkit/widgets/shape_item.h"
 #include "toolkit/widgets/sliding_page_container.h"
 #include "toolkit/widgets/state_image.h"
 #include "toolkit/widgets/static_text.h"
@@ -59,18 +60,36 @@ public:
     {
         ItemKeepAlive keep{this};
         if (code == WIDGET_EVENT_FOCUS_IN) {
-            TakeFocusIn(false);
+            ShowFocus(true);
             CallItem(ItemSelected);
+            // The list above steps from the row, not from the item inside it.
+            TakeFocusIn(false);
             return;
+        }
+        if (code == WIDGET_EVENT_FOCUS_OUT) {
+            ShowFocus(false);
+            uint32_t left = FocusLeft;
+            CallItem(ItemSelected, &left);
         }
         // A closed popup leaves the row raised above its siblings: the list takes its own order back.
         if (code == WIDGET_EVENT_RELAYOUT)
             ReorderParent();
+        // The row's own items do not move the focus: the arrows go on to the list that holds the row.
         DeliverUp(code);
     }
 
 private:
     static constexpr uint32_t ItemSelected = 3;
+    static constexpr uint32_t FocusLeft = 3;
+
+    // The row that holds the focus is raised, when its style gives it a focused background.
+    void ShowFocus(bool on)
+    {
+        CWidget* frame = GetWidget();
+        const uint32_t colour = backgroundColours[on ? VisualState::Focused : VisualState::Normal];
+        if (frame && backgroundColours[VisualState::Focused] != 0 && frame->GetBackgroundColor() != colour)
+            frame->SetBackgroundColor(colour);
+    }
 
 protected:
     ~CControlGroupPanel() override = default;
@@ -107,6 +126,7 @@ constexpr FactoryRow Factory[] = {
     {WidgetClickableOptionRow, MakeClickableRow},
     {WidgetClock, Make<CClock>},
     {WidgetLabeledStateImage, Make<CLabeledStateImage>},
+    {WidgetShapeItem, Make<CShapeItem>},
     {WidgetAnimatedIcon, Make<CAnimatedIcon>},
     {WidgetFadeImage, Make<CFadeImage>},
     {WidgetImageButton, Make<CImageButton>},

@@ -29,6 +29,7 @@ enum class ItemClass : uint32_t {
     ControlValue = 0x10002,
     FormLink = 0x10004,
     TuningReadout = 0x10005,
+    TabBar = 0x1000F,
     PageFrame = 0x10010,
     ItemList = 0x10011,
     ControlGroup = 0x10012,

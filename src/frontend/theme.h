@@ -1,5 +1,5 @@
-// The front end's look: the palette and grid of the toolkit's theme, the design lengths of the pages, and the faces
-// that the style tables name.
+// The front end's look: the palette and grid of the toolkit's theme, the design lengths of the pages, the faces that
+// the style tables name and the pictures of the front end's image package.
 #pragma once
 
 #include "toolkit/widgets/theme.h"
@@ -14,6 +14,8 @@ inline constexpr EFI_GUID NarrowFont = "F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"_gu
 
 constexpr uint32_t Black = 0xFF000000;
 constexpr uint32_t Transparent = 0x00000000;
+// The page under a dialog, dimmed.
+constexpr uint32_t Shade = 0xB0000000;
 
 // The design screen.
 constexpr int32_t DesignWidth = 1024;
@@ -21,15 +23,34 @@ constexpr int32_t DesignHeight = 768;
 // The backdrop reaches past the design height, so that no row of the screen stays unpainted after scaling.
 constexpr int32_t BackdropHeight = 786;
 
-// The advanced frame.
+// The advanced frame: a top bar, the page area with its tab bar and help on the left, the hardware monitor on the
+// right, and the bottom bar. One-pixel lines in the Line colour part them.
 constexpr int32_t HeaderHeight = 88;
 constexpr int32_t TabBarHeight = 44;
 constexpr int32_t TabWidth = 96;
+constexpr int32_t TabMarkerHeight = 3;
 constexpr int32_t SidePanelWidth = 248;
 constexpr int32_t FooterHeight = 40;
 constexpr int32_t HelpHeight = 96;
 constexpr int32_t PageInset = 16;
 constexpr int32_t PromptWidth = 480;
 constexpr int32_t ValueWidth = 232;
+constexpr int32_t FrameButtonWidth = 120;
+constexpr int32_t FrameButtonHeight = 32;
+constexpr int32_t IconSize = 16;
+
+// Pictures of the front end's image package (resources/pictures).
+enum Picture : uint16_t {
+    BrandMarkPicture = 2600,
+    SubmenuArrowPicture = 2602,
+    BackArrowPicture = 2603,
+    LanguageIcon = 2604,
+    HotKeysIcon = 2605,
+    FaqIcon = 2606,
+    MonitorIcon = 2607,
+    ChangeLogIcon = 2608,
+    ModeIcon = 2609,
+    FanIcon = 2610,
+};
 
 } // namespace Theme

@@ -2,7 +2,7 @@
 
 from harness import MachineTest
 
-FIRST_DEVICE_LINK = (132, 465)
+FIRST_DEVICE_LINK = (132, 440)
 TAB_Y = 100
 ADVANCED_TAB_X = 338
 
@@ -35,10 +35,11 @@ class DevicePages(MachineTest):
     def test_the_stock_firmware_s_form_sets_are_listed_and_open(self):
         self.machine.start()
         self.enter_setup()
-        self.click_until(ADVANCED_TAB_X, TAB_Y, r'Setup: showing page \d+, form 10010')
-        # One link for each page of another driver's form set, named by the page's title.
-        titles = self.machine.wait_for_log(r'Setup: control \d+ stands for (\d+) entries of list 18')
+        # The Advanced page is built before it is shown: one link for each page of another driver's form set,
+        # named by the page's title.
+        titles = self.click_until(ADVANCED_TAB_X, TAB_Y, r'Setup: control \d+ stands for (\d+) entries of list 18')
         self.assertGreaterEqual(int(titles.group(1)), 4)
         page = self.machine.wait_for_log(r'Setup: device page (\d+) is Secure Boot Configuration').group(1)
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10010')
         # The first link lies under the "Devices" subtitle; its page shows the firmware's own questions.
         self.click_until(*FIRST_DEVICE_LINK, rf'Setup: showing page {page}, form ')

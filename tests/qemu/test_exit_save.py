@@ -14,6 +14,8 @@ HEADER = (600, 40)
 # The middle of the message box and of the change-log popup, which cover the page.
 BOX = (262, 264, 762, 484)
 LOG_LIST = (216, 260, 808, 300)
+# The page beside the hardware monitor and under the clock, both of which change by themselves.
+PAGE = (0, 136, 776, 612)
 
 
 def keep(picture, name):
@@ -41,20 +43,22 @@ class ExitAndSave(MachineTest):
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
     def enter_tab(self, rights, form):
-        """The tab that many steps right of the first, with its first row focused."""
+        """The tab that many steps right of the first, with its first row focused. Setup opens on the second tab,
+        and each arrow selects the next tab as it reaches it."""
         screen = self.enter_setup()
-        for _ in range(rights):
+        for _ in range(rights - 1):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
-        for attempt in range(5):
-            self.machine.press('ret')
-            try:
-                self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}', patience=10)
-                break
-            except AssertionError:
-                if attempt == 4:
-                    raise
-        return self.machine.wait_for_change(screen, box=(16, 136, 300, 166))
+        self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
+        # The page slides in; a key is for it once three screens in a row show it alike.
+        shown = [self.machine.wait_for_change(screen, box=(16, 136, 480, 600))]
+
+        def at_rest():
+            shown.append(self.machine.screen())
+            return len({each.crop((16, 136, 480, 600)).tobytes() for each in shown[-3:]}) == 1 and len(shown) >= 3
+
+        self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
 
     def enter_tuning(self):
         return self.enter_tab(2, 10009)
@@ -64,7 +68,7 @@ class ExitAndSave(MachineTest):
         Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
         for key in ('backspace', digit):
             self.machine.press(key)
-            screen = self.machine.wait_for_change(screen)
+            screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('ret')
         return screen
 
@@ -79,11 +83,11 @@ class ExitAndSave(MachineTest):
     def next_option(self, screen):
         """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
         self.machine.press('ret')
-        screen = self.machine.wait_for_change(screen)
+        screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('down')
-        screen = self.machine.wait_for_change(screen)
+        screen = self.machine.wait_for_change(screen, box=PAGE)
         self.machine.press('ret')
-        return self.machine.wait_for_change(screen)
+        return self.machine.wait_for_change(screen, box=PAGE)
 
     def test_f10_lists_the_change_and_saves_it_before_the_reset(self):
         screen = self.next_option(self.enter_tuning())

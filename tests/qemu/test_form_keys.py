@@ -4,14 +4,14 @@ from harness import MachineTest
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
-PAGE_PATH = (16, 136, 300, 166)
 # The help box under the rows: it shows the help of the row that has the focus.
 HELP = (16, 616, 760, 712)
 ROW_HEIGHT = 40
-FIRST_ROW = 172
+FIRST_ROW = 141
 # The prompts' side of the rows and the values' side.
 PROMPTS = (16, 0, 500, 0)
 ROWS = (0, FIRST_ROW, 776, 612)
+PROMPTS_COLUMN = (16, FIRST_ROW, 500, 612)
 
 
 def keep(picture, name):
@@ -32,18 +32,18 @@ class FormKeys(MachineTest):
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-        for key in ('right', 'right'):
-            self.machine.press(key)
-            screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
-        for attempt in range(5):
-            self.machine.press('ret')
-            try:
-                self.machine.wait_for_log(r'Setup: showing page \d+, form 10009', patience=10)
-                break
-            except AssertionError:
-                if attempt == 4:
-                    raise
-        return self.machine.wait_for_change(screen, box=PAGE_PATH)
+        # Setup opens on the tab before Tuning; the arrow selects the next tab and its page slides in, with the
+        # first row focused. A key is for the page once three screens in a row show it alike.
+        self.machine.press('right')
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10009\b')
+        shown = [self.machine.wait_for_change(screen, box=ROWS)]
+
+        def at_rest():
+            shown.append(self.machine.screen())
+            return len(shown) >= 3 and len({each.crop(PROMPTS_COLUMN).tobytes() for each in shown[-3:]}) == 1
+
+        self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
 
     def test_down_twice_then_a_one_of_changed_by_keys_stays_in_its_row(self):
         screen = self.open_tuning()

@@ -16,10 +16,9 @@ SECURITY_ROWS = ((68, 385), (68, 425), (68, 465), (68, 505))
 # A point of the password dialog's title bar, and the box around its fields.
 DIALOG_BAR = (700, 240)
 DIALOG_FIELDS = (500, 290, 780, 420)
-# A row of the Security form, and the left edge of its field, which takes the accent's border when focused.
-ADMINISTRATOR_ROW = ((120, 261), (514, 272))
-USER_ROW = ((120, 301), (514, 312))
-FOCUS_BORDER = (34, 107, 101)
+# The prompts of the Security form's password rows.
+ADMINISTRATOR_ROW = (120, 274)
+USER_ROW = (120, 314)
 RAISED = (0x1F, 0x2B, 0x39)
 BOOT_TAB = 5
 # Inside the text-mode password box that POST and setup entry draw in the middle of the screen.
@@ -56,21 +55,12 @@ class Passwords(MachineTest):
 
     def open_security_form(self):
         screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-        for _ in range(BOOT_TAB):
+        # Setup opens on the tab after the first; each arrow selects the next tab and slides its page in.
+        for _ in range(BOOT_TAB - 1):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=TAB_BAR)
-        self.press_until('ret', r'Setup: showing page \d+, form 10015')
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10015')
         self.click_until(SECURITY_ROWS, r'Setup: showing page \d+, form 10032')
-
-    def press_until(self, key, pattern):
-        """A key pressed while a page still slides in can go unheard; a person presses it again."""
-        for attempt in range(5):
-            self.machine.press(key)
-            try:
-                return self.machine.wait_for_log(pattern, patience=10)
-            except AssertionError:
-                if attempt == 4:
-                    raise
 
     def click_until(self, points, pattern):
         for attempt in range(2 * len(points)):
@@ -93,10 +83,15 @@ class Passwords(MachineTest):
 
     def change_password(self, row, new, current=None):
         """Enter on a password opens the dialog; Enter moves from field to field and, in the last, confirms."""
-        label, field = row
-        self.until_screen(lambda: self.machine.click(*label), lambda now: now.getpixel(field) == FOCUS_BORDER,
-                          'the password focused')
-        self.press_until('ret', r'Setup: password dialog for question \d+')
+        # A password's row is a button: a click opens its dialog, as Enter on it does.
+        for attempt in range(5):
+            self.machine.click(*row)
+            try:
+                self.machine.wait_for_log(r'Setup: password dialog for question \d+', patience=10)
+                break
+            except AssertionError:
+                if attempt == 4:
+                    raise
         screen = self.machine.wait_for_screen(self.dialog_shown, 'the password dialog')
         for text in ([current] if current else []) + [new]:
             self.keys(self.machine.keys_of(text) + ['ret'], DIALOG_FIELDS)

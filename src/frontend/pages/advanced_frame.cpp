@@ -1,485 +1,471 @@
 #include "frontend/pages/advanced_frame.h"
 
 #include "common/debug.h"
+#include "common/variables.h"
+#include "common/vector.h"
 #include "engine/forms/callbacks.h"
-#include "engine/forms/conditions.h"
 #include "engine/forms/form_set_parser.h"
-#include "engine/forms/ifr_fields.h"
+#include "engine/forms/front_end_calls.h"
 #include "engine/forms/setup_model.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/hooks.h"
-#include "engine/setup_data.h"
 #include "engine/setup_entry.h"
+#include "engine/setup_hotkeys.h"
 #include "engine/text/strings.h"
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/backdrop_page.h"
+#include "frontend/board_data/board_data.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/date_time_popup.h"
+#include "frontend/dialogs/language_popup.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
 #include "frontend/page_display.h"
+#include "frontend/pages/form_pages.h"
+#include "frontend/pages/frame_layout.h"
+#include "frontend/pages/hardware_monitor.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
-#include "frontend/style_list.h"
 #include "frontend/theme.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
+#include "toolkit/deferred_call.h"
+#include "toolkit/desktop.h"
+#include "toolkit/text_bubble.h"
+#include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
+#include <algorithm>
+#include <cstring>
+
 PAGE_NODE* AdvancedFrameRoot;
-EFI_FORM_ID ShownFormId;
+PAGE_NODE* FaqPopupRoot;
+PAGE_NODE* PreviousFormPage;
+EFI_FORM_ID StartFormId = StartFormIdDefault;
+EFI_FORM_ID ShownFormId = StartFormIdDefault;
+uint16_t RootPageIndex;
+PAGE_ITEM* ModeSwitchItem;
+PAGE_ITEM* LastTabItem;
+uint8_t TreeMapMode;
+uint8_t TreeMapDepth;
+uint8_t TreeMapBack;
+uint8_t TabFocusByProgram;
+uint8_t HideFramePicture;
 
 namespace {
 
-constexpr EFI_FORM_ID RootFormId = 10001;
-constexpr EFI_FORM_ID StartFormId = 10004;
+constexpr EFI_GUID BoardItemControlGuid = "0024FD50-3BC1-436C-BDDD-2C92515C1285"_guid;
+constexpr size_t BoardItemControlSize = 35;
+constexpr size_t HideFramePictureByte = 9;
+constexpr uint32_t WIDGET_EVENT_SHOW_FOCUSED = 0x900C;
 
-enum FrameLookup : uint32_t {
-    LookupFrame = 0x7000,
-    LookupTitle = 0x7001,
-    LookupMode = 0x7002,
-    LookupTabBar = 0x7003,
-    LookupTab = 0x7004,
-    LookupPageArea = 0x7005,
-    LookupHelp = 0x7006,
-    LookupSidePanel = 0x7007,
-    LookupSideTitle = 0x7008,
-    LookupKeyHints = 0x7009,
-    LookupHeader = 0x700A,
-    LookupFooter = 0x700B,
-    LookupFormPage = 0x7010,
-    LookupFormPath = 0x7011,
-    LookupItemList = 0x7012,
-};
-
+// Own ids of the frame's rows.
 enum FrameRow : uint32_t {
-    RowFrame = 1,
-    RowHeader,
-    RowTitle,
-    RowMode,
-    RowTabBar,
-    RowPageArea,
-    RowHelp,
-    RowSidePanel,
-    RowSideTitle,
-    RowFooter,
-    RowKeyHints,
+    RowRoot = 28672,
+    RowBackground = 28673,
+    RowTopBarLine = 28674,
+    RowSidePanelLine = 28675,
+    RowBrandMark = 28676,
+    RowBottomBarLine = 28677,
+    RowStatusLine = 28678,
+    RowTopBar = 28679,
+    RowClockHolder = 28680,
+    RowClock = 28681,
+    RowButtonRow = 28684,
+    RowHotKeys = 28685,
+    RowTitle = 28686,
+    RowMode = 28688,
+    RowLanguage = 28690,
+    RowFanControl = 28691,
+    RowPageArea = 28695,
+    RowTabBar = 28696,
+    RowTab = 28697,
+    RowFormPages = 28698,
+    RowHelpPanel = 28699,
+    RowTabMarker = 28702,
+    RowHelp = 28703,
+    RowMonitorPanel = 28704,
+    RowMonitorList = 28705,
+    RowMonitorHeading = 28706,
+    RowMonitorIcon = 28707,
+    RowMonitorTitle = 28708,
+    RowBottomBar = 28712,
+    RowChangeLog = 28715,
+    RowBottomSeparator = 28716,
+    RowSimpleMode = 28717,
+    RowFaq = 28718,
+    RowFaqPopup = 28719,
+    RowFaqShade = 28720,
+    RowFaqPanel = 28721,
+    RowFaqIcon = 28722,
+    RowFaqText = 28723,
 };
 
-using Attr = LayoutAttr;
-using namespace Theme;
-
-constexpr PAGE_LAYOUT_ROW FrameRows[] = {
-    // The frame answers the keys that its pages leave, Esc and the hot keys among them.
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetPageContainer, 0, RowFrame, LookupFrame},
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetPageContainer, RowFrame, RowHeader, LookupHeader},
-    {nullptr, Str::FrameTitle, ItemValueKind::ITEM_VALUE_TEXT, WidgetStaticText, RowHeader, RowTitle, LookupTitle},
-    {nullptr, Str::FrameMode, ItemValueKind::ITEM_VALUE_TEXT, WidgetStaticText, RowHeader, RowMode, LookupMode},
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetHorizontalList, RowFrame, RowTabBar, LookupTabBar},
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetPageContainer, RowFrame, RowPageArea, LookupPageArea},
-    {nullptr, Str::FrameHelp, ItemValueKind::ITEM_VALUE_TEXT, WidgetStaticText, RowFrame, RowHelp, LookupHelp},
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetPageContainer, RowFrame, RowSidePanel, LookupSidePanel},
-    {nullptr, Str::HardwareMonitorTitle, ItemValueKind::ITEM_VALUE_TEXT, WidgetStaticText, RowSidePanel, RowSideTitle,
-     LookupSideTitle},
-    {nullptr, 0, ItemValueKind::ITEM_VALUE_NONE, WidgetPageContainer, RowFrame, RowFooter, LookupFooter},
-    {nullptr, Str::FrameKeyHints, ItemValueKind::ITEM_VALUE_TEXT, WidgetStaticText, RowFooter, RowKeyHints,
-     LookupKeyHints},
+// A row of the frame's table: the layout row, the class of its item and the callback that the item calls.
+struct FrameRowSpec {
+    PAGE_LAYOUT_ROW row;
+    ItemClass classCode;
+    ItemDataAction callback;
 };
 
-constexpr int32_t PageTop = HeaderHeight + TabBarHeight;
-constexpr int32_t MainWidth = DesignWidth - SidePanelWidth;
-constexpr int32_t PageHeight = DesignHeight - PageTop - HelpHeight - FooterHeight - 2 * PageInset;
-constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
-constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
+void OnClockButton(PAGE_ITEM*, void*);
 
-constexpr STYLE_TABLE_ROW FrameStyles[] = {
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_X, 0),
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_Y, 0),
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_WIDTH, DesignWidth),
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_HEIGHT, DesignHeight),
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleRow(LookupFrame, Attr::LAYOUT_ATTR_PAGE_TIMER, 1u),
-    StyleEnd(LookupFrame),
+using enum ItemValueKind;
+using Row = PAGE_LAYOUT_ROW;
 
-    StyleRow(LookupHeader, Attr::LAYOUT_ATTR_WIDTH, DesignWidth),
-    StyleRow(LookupHeader, Attr::LAYOUT_ATTR_HEIGHT, HeaderHeight),
-    StyleRow(LookupHeader, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleEnd(LookupHeader),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_X, 24),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_Y, 12),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_WIDTH, 200),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_HEIGHT, 36),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_FONT_SIZE, TitleSize + 4),
-    StyleRow(LookupTitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    StyleEnd(LookupTitle),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_X, 200),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_Y, 16),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_WIDTH, 240),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_HEIGHT, 32),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupMode, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleEnd(LookupMode),
+// In table order, parents before children; the order is also the order of drawing.
+FrameRowSpec FrameTable[] = {
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, 0, RowRoot, LookupFrameRoot}, ItemClass::FormPageItem,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowRoot, RowBackground, LookupFrameBackground},
+     ItemClass::None, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowRoot, RowTopBarLine, LookupTopBarLine}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowRoot, RowSidePanelLine, LookupSidePanelLine},
+     ItemClass::None, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowRoot, RowBrandMark, LookupBrandMark}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowRoot, RowBottomBarLine, LookupBottomBarLine},
+     ItemClass::None, nullptr},
+    {Row{nullptr, Str::VersionLine, ITEM_VALUE_TEXT, WidgetStaticText, RowRoot, RowStatusLine, LookupStatusLine},
+     ItemClass::PlainText, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetSetupPageContainer, RowRoot, RowPageArea, LookupPageArea},
+     ItemClass::PageFrame, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetHorizontalList, RowPageArea, RowTabBar, LookupTabBar}, ItemClass::TabBar,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowPageArea, RowFormPages, LookupFormPageContainer},
+     ItemClass::PageFrame, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowPageArea, RowTabMarker, LookupTabMarker}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowPageArea, RowHelpPanel, LookupHelpPanel}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, Str::FrameHelp, ITEM_VALUE_TEXT, WidgetStaticText, RowPageArea, RowHelp, LookupHelp},
+     ItemClass::PlainText, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowRoot, RowTopBar, LookupTopBar}, ItemClass::None, nullptr},
+    {Row{nullptr, Str::FrameTitle, ITEM_VALUE_TEXT, WidgetStaticText, RowTopBar, RowTitle, LookupFrameTitle},
+     ItemClass::PlainText, nullptr},
+    {Row{nullptr, Str::FrameMode, ITEM_VALUE_TEXT, WidgetStaticText, RowTopBar, RowMode, LookupFrameMode},
+     ItemClass::PlainText, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowTopBar, RowClockHolder, LookupClockHolder},
+     ItemClass::None, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetClock, RowClockHolder, RowClock, LookupClock}, ItemClass::TextWithValue,
+     OnClockButton},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetHorizontalList, RowTopBar, RowButtonRow, LookupButtonRow}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, Str::LanguageButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowLanguage,
+         LookupLanguageButton},
+     ItemClass::HoverReporter, OnLanguageButton},
+    {Row{nullptr, Str::FanControlButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowFanControl,
+         LookupFanButton},
+     ItemClass::HoverReporter, OpenFanPage},
+    {Row{nullptr, Str::HotKeysButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowHotKeys, LookupHotKeysButton},
+     ItemClass::HoverReporter, OnHotkeyListButton},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetNavigationPanel, RowRoot, RowBottomBar, LookupBottomBar}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, Str::LastModifiedButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowChangeLog,
+         LookupChangeLogButton},
+     ItemClass::TextWithValue, OnChangeLogButton},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowBottomBar, RowBottomSeparator, LookupBottomSeparator},
+     ItemClass::None, nullptr},
+    {Row{nullptr, Str::SimpleModeButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowSimpleMode,
+         LookupSimpleModeButton},
+     ItemClass::TextWithValue, OnSimpleModeButton},
+    // A second row with the same own id: nothing hangs under it.
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowBottomBar, RowBottomSeparator, LookupBottomSeparator},
+     ItemClass::None, nullptr},
+    {Row{nullptr, Str::FaqButton, ITEM_VALUE_TEXT, WidgetTextButton, RowBottomBar, RowFaq, LookupFaqButton},
+     ItemClass::HoverReporter, OnFaqButton},
+    // Its page timer refreshes the readings.
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowRoot, RowMonitorPanel, LookupMonitorPanel},
+     ItemClass::InfoItem, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetNavigationPanel, RowMonitorPanel, RowMonitorList, LookupMonitorList},
+     ItemClass::None, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetNavigationPanel, RowMonitorList, RowMonitorHeading,
+         LookupMonitorHeadingGroup},
+     ItemClass::None, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowMonitorHeading, RowMonitorIcon, LookupMonitorHeadingIcon},
+     ItemClass::None, nullptr},
+    {Row{nullptr, Str::HardwareMonitorHeading, ITEM_VALUE_TEXT, WidgetStaticText, RowMonitorHeading, RowMonitorTitle,
+         LookupMonitorHeading},
+     ItemClass::PlainText, nullptr},
+};
+size_t FrameRowCount = std::size(FrameTable);
 
-    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_Y, HeaderHeight),
-    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_WIDTH, MainWidth),
-    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_HEIGHT, TabBarHeight),
-    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_PARAMETER_1 + 6, 8u),
-    StyleEnd(LookupTabBar),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_WIDTH, TabWidth),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_HEIGHT, TabBarHeight),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
-    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
-    StyleEnd(LookupTab),
-
-    StyleRow(LookupPageArea, Attr::LAYOUT_ATTR_Y, PageTop),
-    StyleRow(LookupPageArea, Attr::LAYOUT_ATTR_WIDTH, MainWidth),
-    StyleRow(LookupPageArea, Attr::LAYOUT_ATTR_HEIGHT, PageHeight + PageInset),
-    StyleRow(LookupPageArea, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleEnd(LookupPageArea),
-    StyleRow(LookupFormPage, Attr::LAYOUT_ATTR_WIDTH, MainWidth),
-    StyleRow(LookupFormPage, Attr::LAYOUT_ATTR_HEIGHT, PageHeight + PageInset),
-    StyleRow(LookupFormPage, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleEnd(LookupFormPage),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_X, 24),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_Y, 8),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_HEIGHT, 24),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),
-    StyleRow(LookupFormPath, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleEnd(LookupFormPath),
-    StyleRow(LookupItemList, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupItemList, Attr::LAYOUT_ATTR_Y, 40),
-    StyleRow(LookupItemList, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
-    StyleRow(LookupItemList, Attr::LAYOUT_ATTR_HEIGHT, PageHeight - 40 + PageInset),
-    StyleEnd(LookupItemList),
-
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_Y, DesignHeight - FooterHeight - HelpHeight - PageInset),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_HEIGHT, HelpHeight),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_VERTICAL_ALIGNMENT, 0u),
-    StyleEnd(LookupHelp),
-
-    StyleRow(LookupSidePanel, Attr::LAYOUT_ATTR_X, MainWidth),
-    StyleRow(LookupSidePanel, Attr::LAYOUT_ATTR_Y, HeaderHeight),
-    StyleRow(LookupSidePanel, Attr::LAYOUT_ATTR_WIDTH, SidePanelWidth),
-    StyleRow(LookupSidePanel, Attr::LAYOUT_ATTR_HEIGHT, DesignHeight - HeaderHeight - FooterHeight),
-    StyleRow(LookupSidePanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleEnd(LookupSidePanel),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_X, 24),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_Y, 12),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_WIDTH, 200),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_HEIGHT, 24),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupSideTitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Accent),
-    StyleEnd(LookupSideTitle),
-
-    StyleRow(LookupFooter, Attr::LAYOUT_ATTR_Y, DesignHeight - FooterHeight),
-    StyleRow(LookupFooter, Attr::LAYOUT_ATTR_WIDTH, DesignWidth),
-    StyleRow(LookupFooter, Attr::LAYOUT_ATTR_HEIGHT, FooterHeight),
-    StyleRow(LookupFooter, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
-    StyleEnd(LookupFooter),
-    StyleRow(LookupKeyHints, Attr::LAYOUT_ATTR_X, 24),
-    StyleRow(LookupKeyHints, Attr::LAYOUT_ATTR_WIDTH, DesignWidth - 48),
-    StyleRow(LookupKeyHints, Attr::LAYOUT_ATTR_HEIGHT, FooterHeight),
-    StyleRow(LookupKeyHints, Attr::LAYOUT_ATTR_FONT_SIZE, SmallSize),
-    StyleRow(LookupKeyHints, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleEnd(LookupKeyHints),
-
-    // The rows of the form pages: a prompt at the left, the value at the right.
-    StyleRow(LookupControlGroup, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
-    StyleRow(LookupControlGroup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupControlGroup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleEnd(LookupControlGroup),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    StyleRow(LookupPlainText, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
-    StyleEnd(LookupPlainText),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    StyleRow(LookupOneOfPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
-    StyleEnd(LookupOneOfPrompt),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    StyleRow(LookupCheckBoxPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
-    StyleEnd(LookupCheckBoxPrompt),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    // Texts are read-only, which greys them; they read as plain information.
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
-    StyleEnd(LookupTextPrompt),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Accent),
-    StyleEnd(LookupSubtitle),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
-    StyleEnd(LookupLink),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
-    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
-    StyleEnd(LookupTextValue),
-    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_Y, 5),
-    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_HEIGHT, 30),
-    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleEnd(LookupOneOfValue),
-    StyleRow(LookupCheckBoxValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupCheckBoxValue, Attr::LAYOUT_ATTR_Y, 5),
-    StyleRow(LookupCheckBoxValue, Attr::LAYOUT_ATTR_WIDTH, 112),
-    StyleRow(LookupCheckBoxValue, Attr::LAYOUT_ATTR_HEIGHT, 30),
-    StyleRow(LookupCheckBoxValue, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),
-    StyleEnd(LookupCheckBoxValue),
-    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_Y, 5),
-    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_HEIGHT, 30),
-    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleEnd(LookupEditValue),
-    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_Y, 5),
-    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_HEIGHT, 30),
-    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleEnd(LookupPasswordValue),
-    StyleRow(LookupDateValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupDateValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupDateValue, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupDateValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleEnd(LookupDateValue),
-    StyleRow(LookupTimeValue, Attr::LAYOUT_ATTR_X, ValueX),
-    StyleRow(LookupTimeValue, Attr::LAYOUT_ATTR_WIDTH, ValueWidth),
-    StyleRow(LookupTimeValue, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupTimeValue, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleEnd(LookupTimeValue),
-    StyleEnd(0),
+const FrameRowSpec FaqTable[] = {
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetSlidingPageContainer, 0, RowFaqPopup, LookupFaqPopup},
+     ItemClass::DialogFrame, nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowFaqPopup, RowFaqShade, LookupFaqShade}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetPageContainer, RowFaqPopup, RowFaqPanel, LookupFaqPanel}, ItemClass::None,
+     nullptr},
+    {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetStateImage, RowFaqPanel, RowFaqIcon, LookupFaqIcon},
+     ItemClass::TextWithValue, nullptr},
+    {Row{nullptr, Str::FaqText, ITEM_VALUE_TEXT, WidgetStaticText, RowFaqPanel, RowFaqText, LookupFaqText},
+     ItemClass::PlainText, nullptr},
 };
 
-BuiltPage Frame;
-PAGE_NODE* HelpNode;
-PAGE_NODE* TabBar;
-PAGE_NODE* PageArea;
-uint16_t RootPageIndex;
-
+// The payload of a tab: the layout fields that the event handler reads, then the page it stands for and the page
+// it opens, which a sub-page shown under it moves.
 struct TabPayload {
     LAYOUT_ITEM_PAYLOAD base;
-    uint16_t pageIndex;
+    EFI_FORM_ID formId;
+    EFI_GUID formSet;
     uint16_t targetPage;
-};
-
-// One node per engine page that was built; the nodes live as long as the driver.
-struct FormPage {
     uint16_t pageIndex;
-    PAGE_NODE* node;
+    uint16_t parentPageIndex;
 };
-Vector<FormPage> FormPages;
 
-void ShowFormPage(PAGE_NODE* page);
-void SetItemText(PAGE_ITEM* item, const WideString& text);
+struct FrameNodes {
+    PAGE_NODE* tabBar = nullptr;
+    PAGE_NODE* formPages = nullptr;
+    PAGE_NODE* help = nullptr;
+    PAGE_NODE* tabMarker = nullptr;
+    PAGE_NODE* monitorList = nullptr;
+};
+FrameNodes Nodes;
+char16_t* HintText;
+size_t HintTextSize;
 
-// The help area follows the control that has the focus.
-void OnItemFocus(PAGE_ITEM* group, void*)
+TabPayload* TabOf(const PAGE_NODE* tab)
 {
-    const SETUP_CONTROL_RECORD* control = group ? group->Control() : nullptr;
-    if (!control || !HelpNode || !HelpNode->HasItem())
-        return;
-    const EFI_STRING_ID help = control->questionOp ? GetHelpToken(control->questionOp) : control->help;
-    WideString text = help ? GetHiiString(control->handle, help) : WideString{};
-    if (!text)
-        text = WideString::Copy(u" ");
-    SetItemText(HelpNode->item, text);
-    if (auto* payload = HelpNode->item->Layout())
-        payload->stringId = 0;
-    HelpNode->Raise(DirtyText);
-    SyncPageWidgets(HelpNode);
+    return tab && tab->HasItem() && tab->lookupId == LookupTab ? static_cast<TabPayload*>(tab->item->payload) : nullptr;
 }
 
-void SetItemText(PAGE_ITEM* item, const WideString& text)
+template <typename Visit>
+void ForEachTab(Visit visit)
 {
-    if (!text)
-        return;
-    const size_t bytes = (text.Length() + 1) * sizeof(char16_t);
-    FreePoolBuffer(item->text);
-    item->text = static_cast<char16_t*>(AllocCopiedPool(text.CStr(), bytes));
-    item->textLength = item->text ? static_cast<uint32_t>(bytes) : 0;
+    for (PAGE_NODE* tab = Nodes.tabBar ? FirstChild(Nodes.tabBar) : nullptr; tab; tab = tab->next) {
+        if (TabPayload* payload = TabOf(tab); payload && !visit(tab, *payload))
+            return;
+    }
 }
 
-PAGE_NODE* NewFrameNode(PAGE_NODE* parent, ItemClass classCode, uint32_t type, uint32_t lookup, void* payload)
+uint16_t PageIndexOf(const SETUP_PAGE_RECORD* page)
 {
-    PAGE_NODE* node = NewNode(ItemOrigin::LayoutRow, classCode, payload);
+    for (size_t i = 0; page && i < SetupData.pages.size(); ++i) {
+        if (SetupData.pages[i] == page)
+            return static_cast<uint16_t>(i);
+    }
+    return NoPage;
+}
+
+SETUP_PAGE_RECORD* PageAt(uint16_t pageIndex)
+{
+    return pageIndex < SetupData.pages.size() ? SetupData.pages[pageIndex] : nullptr;
+}
+
+PAGE_NODE* NewFrameNode(const FrameRowSpec& spec)
+{
+    const PAGE_LAYOUT_ROW& row = spec.row;
+    auto* payload = static_cast<LAYOUT_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LAYOUT_ITEM_PAYLOAD)));
+    if (!payload)
+        return nullptr;
+    payload->stringId = static_cast<EFI_STRING_ID>(row.stringId);
+    payload->value = spec.callback;
+    PAGE_NODE* node = NewNode(ItemOrigin::LayoutRow, spec.classCode, payload);
     if (!node) {
         FreePoolBuffer(payload);
         return nullptr;
     }
-    node->widgetType = type;
-    node->lookupId = lookup;
-    AppendChildNode(parent, node);
+    node->valueKind = row.valueKind;
+    node->widgetType = row.widgetType;
+    node->ownId = row.ownId;
+    node->lookupId = row.lookupId;
+    // The roots hear the keys that their pages leave, and the monitor its page timer.
+    const bool hearsEvents = spec.classCode == ItemClass::FormPageItem || spec.classCode == ItemClass::DialogFrame ||
+                             spec.classCode == ItemClass::InfoItem;
+    node->actionFlag = spec.callback || hearsEvents ? 1 : 0;
     return node;
 }
 
-PAGE_NODE* BuildFormPage(uint16_t pageIndex)
+// Nodes in table order, each under the first earlier node whose own id is its parent id. A node that cannot be made
+// is left out with what would have hung under it.
+PAGE_NODE* BuildFromTable(std::span<const FrameRowSpec> table, const STYLE_TABLE_ROW* styles)
 {
-    SETUP_PAGE_RECORD* record = nullptr;
-    if (!PageArea || EFI_ERROR(GetPageRecord(pageIndex, &record)) || !IsLivePage(record))
-        return nullptr;
-    PAGE_NODE* page = NewNode(ItemOrigin::EngineControl, ItemClass::PageFrame, record);
-    if (!page)
-        return nullptr;
-    page->widgetType = WidgetPageContainer;
-    page->lookupId = LookupFormPage;
-    page->actionFlag = 1;
-    page->item->pageIndex = pageIndex;
-    page->item->formId = record->formId;
-    AppendChildNode(PageArea, page);
-    // The path of the page, as text of its own.
-    auto* path = static_cast<LAYOUT_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LAYOUT_ITEM_PAYLOAD)));
-    PAGE_NODE* pathNode = NewFrameNode(page, ItemClass::PlainText, WidgetStaticText, LookupFormPath, path);
-    if (pathNode) {
-        pathNode->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
-        SetItemText(pathNode->item, GetFormPathText(pageIndex));
-        pathNode->item->classCode = ItemClass::PlainText;
-    }
-    PAGE_NODE* list = NewNode(ItemOrigin::EngineControl, ItemClass::ItemList, record);
-    if (!list)
-        return page;
-    list->widgetType = WidgetVerticalList;
-    list->lookupId = LookupItemList;
-    AppendChildNode(page, list);
-    ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
-        if (MapControl(control).widgetType == WidgetNone && control.type != ControlType::Submenu &&
-            control.type != ControlType::Subtitle)
-            return true;
-        // A control that stands for a list gets its groups each time the page opens.
-        if (control.conditionOp && GetConditionTestValue(control, nullptr) == 0xFFFF)
-            return true;
-        if (!BuildControlNodes(list, &control))
-            return false;
-        // The group just appended is the list's last child.
-        PAGE_NODE* group = list->child;
-        while (group && group->next)
-            group = group->next;
-        if (group && group->HasItem())
-            group->item->focusCallback = OnItemFocus;
-        return true;
-    });
-    ApplyStyleTable(page, FrameStyles);
-    // A page that cannot be remembered is built again when it is asked for next.
-    if (!FormPages.Append({pageIndex, page}))
-        return page;
-    return page;
-}
-
-void OnTabSelect(PAGE_ITEM* item)
-{
-    auto* payload = static_cast<TabPayload*>(item->payload);
-    if (!payload)
-        return;
-    SelectFormPage(payload->targetPage);
-    CurrentItem = item;
-}
-
-bool IsTabPage(const SETUP_PAGE_RECORD& page)
-{
-    return page.handle && page.formId != RootFormId && (page.parentPageId == 0 || page.parentPageId == RootPageIndex) &&
-           !(page.flags & PageTopLevel);
-}
-
-void BuildTabBar()
-{
-    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
-        const SETUP_PAGE_RECORD* page = SetupData.pages[i];
-        if (page && page->handle && page->formId == RootFormId)
-            RootPageIndex = static_cast<uint16_t>(i);
-    }
-    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
-        const SETUP_PAGE_RECORD* page = SetupData.pages[i];
-        if (!page || !IsTabPage(*page))
+    PAGE_NODE* made[std::size(FrameTable)] = {};
+    PAGE_NODE* root = nullptr;
+    for (size_t i = 0; i < table.size() && i < std::size(made); ++i) {
+        const PAGE_LAYOUT_ROW& row = table[i].row;
+        if (row.ownId == 0)
             continue;
-        auto* payload = static_cast<TabPayload*>(AllocZeroedPool(sizeof(TabPayload)));
-        if (!payload)
-            return;
-        payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
-        payload->base.action = OnTabSelect;
-        payload->pageIndex = static_cast<uint16_t>(i);
-        payload->targetPage = static_cast<uint16_t>(i);
-        PAGE_NODE* tab = NewFrameNode(TabBar, ItemClass::TextButton, WidgetTextButton, LookupTab, payload);
-        if (!tab)
-            return;
-        SetItemText(tab->item, GetHiiString(page->handle, page->title));
-        tab->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
-        tab->actionFlag = 1;
+        PAGE_NODE* parent = nullptr;
+        if (root) {
+            for (size_t j = 0; j < i && !parent; ++j) {
+                if (made[j] && made[j]->ownId == row.parentId)
+                    parent = made[j];
+            }
+            if (!parent)
+                continue;
+        }
+        made[i] = NewFrameNode(table[i]);
+        if (!made[i]) {
+            if (!root)
+                return nullptr;
+            continue;
+        }
+        if (root)
+            AppendChildNode(parent, made[i]);
+        else
+            root = made[i];
     }
-    ApplyStyleTable(TabBar, FrameStyles);
+    if (root)
+        ApplyStyleTable(root, styles);
+    return root;
 }
 
-void ShowFormPage(PAGE_NODE* page)
+void RemoveFrameRow(uint32_t ownId)
 {
-    for (const FormPage& other : FormPages) {
-        if (CWidget* frame = NodeFrame(other.node))
-            frame->SetVisible(other.node == page);
+    size_t kept = 0;
+    for (size_t i = 0; i < FrameRowCount; ++i) {
+        if (FrameTable[i].row.ownId != ownId)
+            FrameTable[kept++] = FrameTable[i];
     }
-    CurrentFormPage = page;
-    ShownFormId = page->item->formId;
-    CurrentPageIndex = page->item->pageIndex;
-    if (!NodeFrame(page)) {
-        CreatePageWidgets(page);
-        BindPageWidgets(page, BindMode::Bind);
-        BindPageWidgets(page, BindMode::SyncValues);
-    }
-    MarkPageForRefresh(page);
-    PageSwitched = true;
-    SyncPageWidgets(AdvancedFrameRoot);
-    PageSwitched = false;
-    if (CWidget* frame = NodeFrame(page)) {
+    FrameRowCount = kept;
+}
+
+void ShowWidget(PAGE_NODE* node)
+{
+    if (CWidget* frame = NodeFrame(node)) {
         frame->SetVisible(true);
         frame->BringToFront();
-        // The page that went away leaves its pixels behind unless the whole area is painted again.
         frame->Invalidate();
-        if (CWidget* area = NodeFrame(PageArea))
-            CCompositor::GetInstance()->AddDirtyRect(area);
-        // The first row that takes the focus.
-        if (CWidget* first = frame->FindNextFocusable(frame->GetFirstChild()))
-            CApplication::GetInstance()->SetFocus(first);
     }
+}
+
+void FocusFirstWidget(PAGE_NODE* page)
+{
+    CWidget* frame = NodeFrame(page);
+    if (!frame)
+        return;
+    if (CWidget* first = frame->FindNextFocusable(frame->GetFirstChild()))
+        CApplication::GetInstance()->SetFocus(first);
+}
+
+// The remembered control when a rebuild of the page's lists asked for it, else the page's first row.
+void FocusFormPage(PAGE_NODE* page)
+{
+    bool focused = false;
+    if (FocusRememberedControl) {
+        if (CWidget* widget = FindRememberedItemWidget(page)) {
+            CDeferredCallList::GetInstance()->RunPending();
+            CApplication::GetInstance()->SetFocus(widget);
+            for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
+                if (up->GetOwner()) {
+                    up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
+                    break;
+                }
+            }
+            focused = true;
+        }
+        FocusRememberedControl = nullptr;
+    }
+    if (!focused)
+        FocusFirstWidget(page);
+}
+
+void PreparePage(PAGE_NODE* node)
+{
+    MarkPageForRefresh(node);
+    // The entries of the page's lists are made anew; their rows share the help of the page's other rows.
+    RebuildDynamicItems(node, static_cast<SETUP_PAGE_RECORD*>(node->item->payload));
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(node)); group; group = group->next) {
+        if (group->HasItem() && group->item->classCode == ItemClass::ControlGroup && !group->item->focusCallback &&
+            group->item->origin == ItemOrigin::EngineControl)
+            group->item->focusCallback = OnItemFocus;
+    }
+    PageSwitched = true;
+    if (!NodeFrame(node)) {
+        CreatePageWidgets(node);
+        BindPageWidgets(node, BindMode::Bind);
+        BindPageWidgets(node, BindMode::SyncValues);
+    }
+}
+
+// The selected tab is raised and underlined; the others are plain, whether or not the focus is on the tab bar.
+void MarkSelectedTab()
+{
+    CWidget* marker = NodeFrame(Nodes.tabMarker);
+    CWidget* area = marker ? marker->GetParent() : nullptr;
+    bool placed = false;
+    ForEachTab([&](PAGE_NODE* tab, TabPayload&) {
+        CSetupItemWidget* widget = tab->widget;
+        if (!widget)
+            return true;
+        const bool selected = tab->item == LastTabItem;
+        const uint32_t background = selected ? Theme::Raised : Theme::Panel;
+        const uint32_t text = selected ? Theme::Text : Theme::Dim;
+        if (widget->backgroundColours[VisualState::Normal] != background ||
+            widget->textColours[VisualState::Normal] != text) {
+            widget->backgroundColours[VisualState::Normal] = background;
+            widget->textColours[VisualState::Normal] = text;
+            widget->RefreshColors();
+        }
+        CWidget* frame = widget->GetWidget();
+        if (selected && frame && area) {
+            marker->SetX(frame->GetScreenX() - area->GetScreenX());
+            marker->SetWidth(frame->GetWidth());
+            marker->SetVisible(true);
+            marker->BringToFront();
+            marker->Invalidate();
+            placed = true;
+        }
+        return true;
+    });
+    if (marker && !placed)
+        marker->SetVisible(false);
+}
+
+// The monitor's entries and the bottom bar's buttons lie in reading order, a row wrapping at the panel's width.
+void PlaceInRows(PAGE_NODE* node, int32_t top, int32_t spacing)
+{
+    const CWidget* panel = NodeFrame(node);
+    if (!panel)
+        return;
+    int32_t x = 0, y = ScaleY(top), rowHeight = 0;
+    for (PAGE_NODE* child = FirstChild(node); child; child = child->next) {
+        CWidget* frame = NodeFrame(child);
+        if (!frame)
+            continue;
+        if (x > 0 && x + frame->GetWidth() > panel->GetWidth()) {
+            x = 0;
+            y += rowHeight + ScaleY(spacing);
+            rowHeight = 0;
+        }
+        frame->MoveTo(x, y);
+        x += frame->GetWidth();
+        rowHeight = std::max(rowHeight, frame->GetHeight());
+    }
+}
+
+// The page that a tab or a link leads to, built when it is not yet.
+PAGE_NODE* FormPageFor(uint16_t pageIndex)
+{
+    if (PAGE_NODE* node = FindFormPage(pageIndex))
+        return node;
+    BuildFormPageNodes(pageIndex, pageIndex + 1u);
+    return FindFormPage(pageIndex);
+}
+
+void ShowFormPage(PAGE_NODE* node)
+{
+    PreviousFormPage = CurrentFormPage;
+    CurrentFormPage = node;
+    ShownFormId = node->item->formId;
+    ShowWidget(node);
+    // The page that went away leaves its pixels behind unless the whole area is painted again.
+    if (CWidget* area = NodeFrame(Nodes.formPages))
+        CCompositor::GetInstance()->AddDirtyRect(area);
+}
+
+void OnClockButton(PAGE_ITEM*, void*)
+{
+    ShowDateTimePopup();
 }
 
 // Leaves setup: F10 commits every change first; the session resets when a saved value asks for it.
@@ -505,108 +491,438 @@ void OnHotKey()
     DispatchHotKey(CApplication::GetInstance()->lastKey);
 }
 
+void PlaceFrameRows()
+{
+    PlaceInRows(Nodes.monitorList, 0, Theme::Grid / 2);
+    PlaceInRows(FindPageNode(AdvancedFrameRoot, LookupBottomBar), (Theme::FooterHeight - Theme::FrameButtonHeight) / 2,
+                0);
+}
+
+void OnPageTimer(PAGE_ITEM* item)
+{
+    if (!item || item->classCode != ItemClass::InfoItem || ShownPage != AdvancedFrameRoot)
+        return;
+    RefreshHardwareMonitor();
+    // A panel whose widgets were made again lies in rows again.
+    PlaceFrameRows();
+}
+
 void OnLeaveFormPage()
 {
     if (!CurrentFormPage || !CurrentFormPage->HasItem())
         return;
-    SETUP_PAGE_RECORD* record = static_cast<SETUP_PAGE_RECORD*>(CurrentFormPage->item->payload);
-    if (record && record->parentPageId > 1 && record->parentPageId != RootPageIndex)
+    const SETUP_PAGE_RECORD* record = PageAt(FormPageIndex(CurrentFormPage));
+    if (record && record->parentPageId != 0 && record->parentPageId != RootPageIndex) {
+        TreeMapBack = 1;
         SelectFormPage(record->parentPageId);
-    else
+    } else {
         ConfirmExitWithoutSaving();
+    }
 }
 
-bool BuildFrame()
+// The bubble next to the pointer; near the right or bottom edge of the page layer it moves left.
+CWidget* PlaceHint(EFI_STRING_ID text, bool avoidEdges)
 {
-    Frame = BuildPageFromRows(FrameRows, ItemClass::FrameItem, FrameStyles);
-    if (!Frame.nodes)
-        return false;
-    AdvancedFrameRoot = Frame.Root();
-    AdvancedFrameRoot->item->classCode = ItemClass::FormPageItem;
-    AdvancedFrameRoot->actionFlag = 1;
-    for (size_t i = 0; i < Frame.count; ++i) {
-        PAGE_NODE& node = Frame.nodes[i];
-        if (node.valueKind == ItemValueKind::ITEM_VALUE_TEXT)
-            node.item->classCode = ItemClass::PlainText;
-        if (node.lookupId == LookupTabBar)
-            TabBar = &node;
-        if (node.lookupId == LookupPageArea)
-            PageArea = &node;
-        if (node.lookupId == LookupHelp)
-            HelpNode = &node;
+    CTextBubble* bubble = CDesktop::GetInstance()->hintBubble;
+    CWidget* widget = bubble ? bubble->GetWidget() : nullptr;
+    if (!widget)
+        return nullptr;
+    const CApplication* application = CApplication::GetInstance();
+    const int32_t layerWidth = static_cast<int32_t>(CDesktop::GetInstance()->screenWidth);
+    const int32_t layerHeight = static_cast<int32_t>(CDesktop::GetInstance()->screenHeight);
+    int32_t x = application->pointerX;
+    const int32_t y = application->pointerY + 32;
+    const bool nearEdge = application->pointerX + 115 >= layerWidth || application->pointerY + 57 >= layerHeight;
+    if (nearEdge && avoidEdges)
+        return widget;
+    if (nearEdge)
+        x = layerWidth - 125;
+    if (EFI_ERROR(GetHiiStringGrowing(OwnPackageList(), text, &HintTextSize, &HintText)) || !HintText)
+        return widget;
+    widget->SetX(x);
+    widget->SetY(y);
+    widget->SetWidth(115);
+    widget->SetHeight(25);
+    bubble->SetText(HintText);
+    widget->SetVisible(true);
+    return widget;
+}
+
+void HideHint()
+{
+    if (CTextBubble* bubble = CDesktop::GetInstance()->hintBubble; bubble && bubble->GetWidget()) {
+        bubble->GetWidget()->SendToBack();
+        bubble->GetWidget()->Invalidate();
     }
-    BuildTabBar();
-    return true;
+}
+
+// 0 when the pointer entered the button, 1 when it left; no event when the button was activated.
+const uint32_t* HoverEventOf(void* event)
+{
+    return static_cast<const uint32_t*>(event);
 }
 
 } // namespace
+
+PAGE_NODE* FormPageContainer()
+{
+    return Nodes.formPages;
+}
+
+PAGE_NODE* FrameHelpNode()
+{
+    return Nodes.help;
+}
 
 void SaveAndLeaveSetup()
 {
     LeaveSetup(true);
 }
 
-PAGE_NODE* FindFormPage(uint16_t pageIndex)
+void BuildAdvancedFrame()
 {
-    for (const FormPage& page : FormPages) {
-        if (page.pageIndex == pageIndex)
-            return page.node;
-    }
-    return BuildFormPage(pageIndex);
+    if (HideFramePicture != 0)
+        RemoveFrameRow(RowBrandMark);
+    AdvancedFrameRoot = BuildFromTable({FrameTable, FrameRowCount}, FrameStyles);
+    Nodes = {};
+    if (!AdvancedFrameRoot)
+        return;
+    Nodes.tabBar = FindPageNode(AdvancedFrameRoot, LookupTabBar);
+    Nodes.formPages = FindPageNode(AdvancedFrameRoot, LookupFormPageContainer);
+    Nodes.help = FindPageNode(AdvancedFrameRoot, LookupHelp);
+    Nodes.tabMarker = FindPageNode(AdvancedFrameRoot, LookupTabMarker);
+    Nodes.monitorList = FindPageNode(AdvancedFrameRoot, LookupMonitorList);
 }
 
-PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
+void BuildTabBar()
 {
-    for (const FormPage& page : FormPages) {
-        if (page.pageIndex == pageIndex)
-            return page.node;
+    if (!Nodes.tabBar)
+        return;
+    // A tab for every shown page whose parent is the root form's page or none; hidden pages get none.
+    const auto isTab = [](const SETUP_PAGE_RECORD* page, size_t index) {
+        if (!page || !page->handle)
+            return false;
+        if (page->formId == RootFormId) {
+            RootPageIndex = static_cast<uint16_t>(index);
+            return false;
+        }
+        return (page->parentPageId == RootPageIndex || page->parentPageId == 0) && !(page->flags & PageTopLevel);
+    };
+    // The root form's page may come after the first tabs: each page is judged by the root page as found so far.
+    Vector<uint16_t> tabs;
+    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
+        if (isTab(SetupData.pages[i], i) && !tabs.Append(static_cast<uint16_t>(i)))
+            break;
+    }
+    for (const uint16_t i : tabs) {
+        const SETUP_PAGE_RECORD* page = SetupData.pages[i];
+        auto* payload = static_cast<TabPayload*>(AllocZeroedPool(sizeof(TabPayload)));
+        if (!payload)
+            break;
+        payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
+        payload->formId = page->formId;
+        payload->formSet = PageFormSetGuid(*page);
+        payload->targetPage = i;
+        payload->pageIndex = i;
+        payload->parentPageIndex = page->parentPageId;
+        PAGE_NODE* tab = NewNode(ItemOrigin::LayoutRow, ItemClass::FormLink, payload);
+        if (!tab) {
+            FreePoolBuffer(payload);
+            break;
+        }
+        tab->valueKind = ITEM_VALUE_TEXT;
+        tab->widgetType = WidgetTextButton;
+        tab->lookupId = LookupTab;
+        tab->ownId = RowTab;
+        tab->actionFlag = 1;
+        const WideString title = GetHiiString(page->handle, page->title);
+        if (title) {
+            const size_t bytes = (title.Length() + 1) * sizeof(char16_t);
+            tab->item->text = static_cast<char16_t*>(AllocCopiedPool(title.CStr(), bytes));
+            tab->item->textLength = tab->item->text ? static_cast<uint32_t>(bytes) : 0;
+        }
+        AppendChildNode(Nodes.tabBar, tab);
+    }
+    ApplyStyleTable(Nodes.tabBar, TabStyles);
+}
+
+void BuildFaqPopup()
+{
+    FaqPopupRoot = BuildFromTable(FaqTable, FaqStyles);
+}
+
+void InitAdvancedFrame()
+{
+    PreviousFormPage = nullptr;
+    CurrentFormPage = nullptr;
+    LastTabItem = nullptr;
+    RootPageIndex = 0;
+    ForgetFormPages();
+    BuildAdvancedFrame();
+    if (!AdvancedFrameRoot)
+        return;
+    BuildTabBar();
+    BuildFaqPopup();
+    BuildHardwareMonitorPanel(Nodes.monitorList);
+    // The pages that are shown first or often are built now; the others when they are first asked for.
+    static constexpr EFI_FORM_ID BuiltAhead[] = {10009, 10010, 10003, 10013, 10015, 10017, 10018};
+    const auto build = [](EFI_FORM_ID formId) {
+        const uint16_t index = PageIndexOf(FindControlByKey(formId));
+        if (index != NoPage)
+            BuildFormPageNodes(index, index + 1u);
+    };
+    build(RootFormId);
+    build(StartFormId);
+    for (const EFI_FORM_ID formId : BuiltAhead)
+        build(formId);
+    TreeMapDepth = 0;
+    TreeMapBack = 0;
+}
+
+PAGE_NODE* FindFormPage(uint16_t pageIndex)
+{
+    return BuiltFormPage(pageIndex);
+}
+
+PAGE_NODE* FindFormPageByFormId(EFI_FORM_ID formId)
+{
+    for (PAGE_NODE* page = Nodes.formPages ? FirstChild(Nodes.formPages) : nullptr; page; page = page->next) {
+        if (page->lookupId == LookupFormPage && page->HasItem() && page->item->formId == formId)
+            return page;
     }
     return nullptr;
 }
 
+PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
+{
+    return BuiltFormPage(pageIndex);
+}
+
 void ForgetFormPage(uint16_t pageIndex)
 {
-    for (size_t i = 0; i < FormPages.size(); ++i) {
-        PAGE_NODE* node = FormPages[i].node;
-        if (FormPages[i].pageIndex != pageIndex)
-            continue;
-        DetachPageWidgets(node);
-        if (CurrentFormPage == node)
-            CurrentFormPage = nullptr;
-        if (node->parent)
-            RemoveChildNode(node->parent, node);
-        FreeItemTree(node);
-        FormPages.RemoveIf([node](const FormPage& page) { return page.node == node; });
+    PAGE_NODE* node = BuiltFormPage(pageIndex);
+    if (!node)
         return;
+    DetachPageWidgets(node);
+    for (PAGE_NODE** page : {&CurrentFormPage, &PreviousFormPage}) {
+        if (*page == node)
+            *page = nullptr;
     }
+    if (node->parent)
+        RemoveChildNode(node->parent, node);
+    ForgetBuiltFormPage(node);
+    FreeItemTree(node);
 }
 
 const STYLE_TABLE_ROW* FormPageStyles()
 {
-    return FrameStyles;
+    return FormPageStyleTable;
+}
+
+void DropFormPage(uint16_t pageIndex, EFI_HII_HANDLE, EFI_FORM_ID)
+{
+    MarkFormPageRemoved(pageIndex);
+}
+
+void HideFormPages()
+{
+    for (PAGE_NODE* page = Nodes.formPages ? FirstChild(Nodes.formPages) : nullptr; page; page = page->next) {
+        if (page->lookupId != LookupFormPage)
+            continue;
+        if (CWidget* frame = NodeFrame(page))
+            frame->SetVisible(false);
+    }
+}
+
+void SetTabTargetPage(uint16_t pageIndex)
+{
+    uint16_t top = pageIndex;
+    if (!TreeMapMode) {
+        for (size_t guard = 0; guard < SetupData.pages.size(); ++guard) {
+            const SETUP_PAGE_RECORD* page = PageAt(top);
+            if (!page || page->parentPageId == RootPageIndex || page->parentPageId == 0)
+                break;
+            top = page->parentPageId;
+        }
+    }
+    ForEachTab([&](PAGE_NODE*, TabPayload& tab) {
+        const bool match = TreeMapMode ? tab.formId == FavoritesFormId : tab.pageIndex == top;
+        if (match)
+            tab.targetPage = pageIndex;
+        return !match;
+    });
+}
+
+void ShowFormTab(EFI_FORM_ID formId)
+{
+    TabFocusByProgram = 1;
+    ForEachTab([&](PAGE_NODE* tab, TabPayload& payload) {
+        if (payload.formId != formId)
+            return true;
+        if (CWidget* frame = NodeFrame(tab)) {
+            CApplication::GetInstance()->SetFocus(frame);
+            CDeferredCallList::GetInstance()->RunPending();
+        }
+        return false;
+    });
+    TabFocusByProgram = 0;
+}
+
+void FinishPageTransitions()
+{
+    for (PAGE_NODE* page : {PreviousFormPage, CurrentFormPage}) {
+        if (page && page->widget && page->widget->IsClass(CPageContainer::Tag))
+            static_cast<CPageContainer*>(page->widget)->FinishTransition();
+    }
+}
+
+void SlideInCurrentPage()
+{
+    if (PreviousFormPage && PreviousFormPage->widget && PreviousFormPage->widget->IsClass(CPageContainer::Tag)) {
+        auto* previous = static_cast<CPageContainer*>(PreviousFormPage->widget);
+        previous->FinishTransition();
+        previous->SetFade(true);
+        previous->PlaySlideIn();
+    }
+    if (CurrentFormPage && CurrentFormPage->widget && CurrentFormPage->widget->IsClass(CPageContainer::Tag))
+        static_cast<CPageContainer*>(CurrentFormPage->widget)->PlaySlideIn();
+    CApplication* application = CApplication::GetInstance();
+    if (application->animationPending) {
+        application->animationPending = false;
+        application->RunEventHooks(3);
+    }
+}
+
+void OnTabSelect(PAGE_ITEM* item)
+{
+    auto* tab = HasItem(item) ? static_cast<TabPayload*>(item->payload) : nullptr;
+    if (!tab)
+        return;
+    TreeMapMode = 0;
+    // A tab whose page cannot be built leaves the page shown as it is.
+    PAGE_NODE* node = FormPageFor(tab->targetPage);
+    if (!node)
+        return;
+    HideFormPages();
+    FinishPageTransitions();
+    CurrentItem = item;
+    CurrentPageIndex = FormPageIndex(node);
+    PreparePage(node);
+    SyncPageWidgets(node);
+    PageSwitched = false;
+    const bool changed = ShownFormId != node->item->formId;
+    ShowFormPage(node);
+    PrintDebugMessage("Setup: showing page %d, form %d\n", CurrentPageIndex, ShownFormId);
+    FocusFormPage(node);
+    if (IsPageAnimationEnabled() && !TabFocusByProgram && changed)
+        SlideInCurrentPage();
+    LastTabItem = item;
+    MarkSelectedTab();
 }
 
 void SelectFormPage(uint16_t pageIndex)
 {
-    PAGE_NODE* page = FindFormPage(pageIndex);
-    if (!page) {
+    FinishPageTransitions();
+    PAGE_NODE* node = FormPageFor(pageIndex);
+    if (!node) {
         PrintDebugMessage("Setup: page %d cannot be shown\n", pageIndex);
         return;
     }
-    PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, page->item->formId);
-    RebuildDynamicItems(page, static_cast<SETUP_PAGE_RECORD*>(page->item->payload));
-    if (PAGE_NODE* list = FindFirstItemList(page)) {
-        for (PAGE_NODE* group = FirstChild(list); group; group = group->next) {
-            if (group->HasItem() && group->item->classCode == ItemClass::ControlGroup && !group->item->focusCallback)
-                group->item->focusCallback = OnItemFocus;
-        }
+    if (TreeMapMode) {
+        if (TreeMapBack == 0)
+            ++TreeMapDepth;
+        else if (TreeMapBack == 1 && TreeMapDepth > 0)
+            --TreeMapDepth;
     }
-    CurrentItem = page->item;
-    ShowFormPage(page);
+    TreeMapBack = 0;
+    HideFormPages();
+    SetTabTargetPage(pageIndex);
+    CurrentItem = node->item;
+    CurrentPageIndex = pageIndex;
+    PreparePage(node);
+    SyncPageWidgets(AdvancedFrameRoot);
+    PageSwitched = false;
+    ShowFormPage(node);
+    PrintDebugMessage("Setup: showing page %d, form %d\n", pageIndex, ShownFormId);
+    FocusFormPage(node);
+}
+
+void OnFaqButton(PAGE_ITEM* item, void* event)
+{
+    if (!FaqPopupRoot)
+        return;
+    if (!NodeFrame(FaqPopupRoot)) {
+        CreatePageWidgets(FaqPopupRoot);
+        BindPageWidgets(FaqPopupRoot, BindMode::Bind);
+    }
+    MarkPageForRefresh(FaqPopupRoot);
+    SyncPageWidgets(FaqPopupRoot);
+    CWidget* popup = NodeFrame(FaqPopupRoot);
+    if (const uint32_t* hover = HoverEventOf(event)) {
+        if (popup && *hover == 0)
+            popup->BringToFront();
+        else if (popup)
+            popup->SendToBack();
+        return;
+    }
+    ShowPageTree(FaqPopupRoot, nullptr);
+    ShowPageTree(AdvancedFrameRoot, item);
+    if ((popup = NodeFrame(FaqPopupRoot)))
+        popup->BringToFront();
+}
+
+void OnHotkeyListButton(PAGE_ITEM*, void* event)
+{
+    const uint32_t* hover = HoverEventOf(event);
+    if (!hover) {
+        HideHint();
+        ShowGeneralHelpBox(nullptr, nullptr, nullptr);
+        return;
+    }
+    if (*hover == 1) {
+        HideHint();
+        return;
+    }
+    if (CWidget* bubble = PlaceHint(Str::HotKeysHint, false))
+        bubble->BringToFront();
+}
+
+void OnLanguageButton(PAGE_ITEM* item, void* event)
+{
+    if (const uint32_t* hover = HoverEventOf(event)) {
+        if (*hover == 1) {
+            HideHint();
+            return;
+        }
+        if (CWidget* bubble = PlaceHint(Str::LanguageHint, true))
+            bubble->BringToFront();
+        return;
+    }
+    HideHint();
+    CurrentItem = item;
+    ShowLanguagePopup();
+    // The list opens under the button.
+    PAGE_NODE* button = FindNodeByItem(item, AdvancedFrameRoot);
+    CWidget* frame = NodeFrame(button);
+    CWidget* popup = NodeFrame(LanguagePopupRoot);
+    if (frame && popup) {
+        popup->SetX(frame->GetScreenX());
+        popup->SetY(frame->GetScreenY() + frame->GetHeight() + 3);
+    }
+}
+
+void OnChangeLogButton(PAGE_ITEM*, void*)
+{
+    if (StoredLogPopupRoot)
+        DetachPageWidgets(StoredLogPopupRoot);
+    ShowStoredLogPopup();
 }
 
 void EnterAdvancedMode()
 {
+    if (const auto control =
+            ReadVariable<std::array<uint8_t, BoardItemControlSize>>(u"SIBoardItemControl", BoardItemControlGuid))
+        HideFramePicture = (*control)[HideFramePictureByte];
     ShowPageTree(&BackdropPage, nullptr);
     if (!AdvancedModeReady) {
         PrepareSetupEntry();
@@ -614,39 +930,66 @@ void EnterAdvancedMode()
             return;
         InvokeAllCallbacks(RequestFormOpen);
         // The working values come again from storage, with the standard defaults where a variable is missing.
-        LoadDefaultVariables();
-        if (EFI_ERROR(LoadVariableCache(StandardDefaults.get()))) {
+        if (EFI_ERROR(LoadDefaultVariables()) || EFI_ERROR(LoadVariableCache(StandardDefaults.get()))) {
             FreeOriginalVariables();
             return;
         }
         InvokeAllCallbacks(RequestRetrieve);
+        if (LanguageAtEntry[0] == 0 && LanguageAtEntry[1] == 0)
+            std::memcpy(LanguageAtEntry, CurrentLanguageValue, sizeof(LanguageAtEntry));
         FreeOriginalVariables();
+        RunHook(HOOK_ADJUST_SETUP_ITEMS);
         RunHook(HOOK_SETUP_ENTERED);
         TakeSessionEntryState();
-        FormPages.Reset();
-        if (!BuildFrame())
+        uint32_t marker = 0;
+        if (FindSaveMarkerVariable(&marker)) {
+            const uint16_t cleared = 0;
+            SetControlValue(marker, 0, sizeof(cleared), &cleared);
+        }
+        // The change log compares with the values of this build of the model.
+        TakeEntryValues();
+        InitBoardData();
+        InitAdvancedFrame();
+        if (!AdvancedFrameRoot)
             return;
     }
     AdvancedModeReady = true;
     Pages.selectFormPage = SelectFormPage;
     Pages.leaveFormPage = OnLeaveFormPage;
     Pages.hotKey = OnHotKey;
-    CurrentPageRoot = AdvancedFrameRoot;
+    Pages.pageTimer = OnPageTimer;
+    FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
+    FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
+    FrontEnd.DropFormPage = DropFormPage;
     CurrentItem = AdvancedFrameRoot->item;
-    ShowPageTree(AdvancedFrameRoot, nullptr);
-    PrintDebugMessage("Setup: advanced mode shown\n");
-    const SETUP_PAGE_RECORD* start = FindControlByKey(StartFormId);
-    for (size_t i = 0; start && i < SetupData.pages.size(); ++i) {
-        if (SetupData.pages[i] == start) {
-            SelectFormPage(static_cast<uint16_t>(i));
-            return;
-        }
-    }
+    CurrentPageRoot = AdvancedFrameRoot;
+
     // Without the start form the first tab that has a page opens.
-    for (size_t i = 0; i < SetupData.pages.size(); ++i) {
-        if (SetupData.pages[i] && IsTabPage(*SetupData.pages[i]) && FindFormPage(static_cast<uint16_t>(i))) {
-            SelectFormPage(static_cast<uint16_t>(i));
-            return;
-        }
+    CurrentFormPage = FindFormPageByFormId(StartFormId);
+    EFI_FORM_ID startForm = StartFormId;
+    if (!CurrentFormPage) {
+        ForEachTab([&](PAGE_NODE*, TabPayload& tab) {
+            CurrentFormPage = FormPageFor(tab.pageIndex);
+            startForm = tab.formId;
+            return CurrentFormPage == nullptr;
+        });
     }
+    if (CurrentFormPage)
+        CurrentPageIndex = FormPageIndex(CurrentFormPage);
+
+    ShowPageTree(AdvancedFrameRoot, nullptr);
+    PlaceFrameRows();
+    HideFormPages();
+    PrintDebugMessage("Setup: advanced mode shown\n");
+    ShowFormTab(startForm);
+    if (CurrentFormPage) {
+        PreparePage(CurrentFormPage);
+        SyncPageWidgets(CurrentFormPage);
+        PageSwitched = false;
+        ShowWidget(CurrentFormPage);
+        ShownFormId = CurrentFormPage->item->formId;
+        FocusFirstWidget(CurrentFormPage);
+    }
+    ModeSwitchItem = CurrentItem;
+    MarkSelectedTab();
 }

@@ -111,6 +111,15 @@ void CPageContainer::PlaySlideIn()
     TransitionIdle = 0;
 }
 
+void CPageContainer::FinishTransition()
+{
+    if (!transition || !transition->running)
+        return;
+    transition->Stop();
+    OnAnimationProgress(TransitionId, 1.0);
+    OnAnimationEnd(TransitionId);
+}
+
 void CPageContainer::OnAnimationProgress(uint32_t id, double progress)
 {
     if (id != TransitionId) {

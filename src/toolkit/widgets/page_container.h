@@ -37,6 +37,8 @@ public:
     // Slides the page in from its own width to the right, or fades it out when the fade flag is set.
     void PlaySlideIn();
     void SetFade(bool on) { fade = on; }
+    // Ends a running transition at once, as if it had played to its end.
+    void FinishTransition();
     NavigationMode GetNavigationMode() const { return navigationMode; }
 
 protected:

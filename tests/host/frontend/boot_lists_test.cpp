@@ -41,12 +41,15 @@ void OpenBootTab(std::initializer_list<uint16_t> options)
     sim::Tap(SCAN_DELETE);
     REQUIRE(sim::RunUntil(AdvancedModeShown));
     sim::RunFor(300);
-    // Boot is the sixth tab.
-    for (int i = 0; i < 5; ++i)
+    // Boot is the sixth tab; setup opens on the second, and each arrow selects the next once the page before it
+    // has slid in.
+    for (int i = 0; i < 8 && ShownFormId != 10015; ++i) {
+        const EFI_FORM_ID shown = ShownFormId;
         sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
-    REQUIRE(sim::RunUntil([] { return ShownFormId == 10015; }, 2'000));
-    sim::RunFor(300);
+        REQUIRE(sim::RunUntil([shown] { return ShownFormId != shown; }, 2'000));
+        sim::RunFor(600);
+    }
+    REQUIRE(ShownFormId == 10015);
 }
 
 std::u16string TextOf(PAGE_ITEM* item)

@@ -45,14 +45,17 @@ void EnterSetup()
     sim::RunFor(300);
 }
 
-// The tab that many steps right of the start tab, with its page shown.
-void OpenTab(int steps, EFI_FORM_ID form)
+// The arrow selects the tab to the right of the shown one and its page slides in; it is pressed until the tab
+// with this form is shown, each press given the time its slide takes.
+void OpenTab(EFI_FORM_ID form)
 {
     EnterSetup();
-    for (int i = 0; i < steps; ++i)
+    constexpr int TabCount = 8;
+    for (int i = 0; i < TabCount && ShownFormId != form; ++i) {
         sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
-    REQUIRE(sim::RunUntil([form] { return ShownFormId == form; }, 2'000));
+        sim::RunFor(600);
+    }
+    REQUIRE(ShownFormId == form);
     sim::RunFor(300);
 }
 
@@ -166,7 +169,7 @@ uint8_t CachedSetupByte(size_t offset)
 TEST_CASE("Up and Down step from row to row of a form page, past headings and greyed rows, and a prompt's click "
           "hands the focus to its row")
 {
-    OpenTab(2, 10009);
+    OpenTab(10009);
     CHECK(FocusedPrompt() == u"Tuning Mode");
     const struct {
         uint16_t key;
@@ -190,7 +193,7 @@ TEST_CASE("Up and Down step from row to row of a form page, past headings and gr
 
 TEST_CASE("a one-of changed by keys keeps its row in place, and the focus goes on from it")
 {
-    OpenTab(2, 10009);
+    OpenTab(10009);
     Press(SCAN_DOWN);
     REQUIRE(FocusedPrompt() == u"CPU Ratio Mode");
     const int32_t y = Row(u"CPU Ratio Mode")->GetScreenY();
@@ -214,7 +217,7 @@ TEST_CASE("a one-of changed by keys keeps its row in place, and the focus goes o
 
 TEST_CASE("the Exit page's actions show their names, and Enter or a click runs one")
 {
-    OpenTab(7, 10018);
+    OpenTab(10018);
     CHECK(FocusedPrompt() == u"Save Changes and Reset");
     Press(SCAN_DOWN);
     CHECK(FocusedPrompt() == u"Discard Changes and Exit");
@@ -237,11 +240,13 @@ TEST_CASE("the Exit page's actions show their names, and Enter or a click runs o
 TEST_CASE("a check box's switch shows its value, and Enter turns it")
 {
     constexpr size_t VirtualisationByte = 22;
-    OpenTab(3, 10010);
+    OpenTab(10010);
     sim::Tap(u'\r'); // CPU Configuration
     REQUIRE(sim::RunUntil([] { return ShownFormId == 10020; }, 2'000));
     sim::RunFor(300);
     CHECK(MatchesReference("frontend/cpu_switches"));
+    // The parent link holds the first focus of a sub-form.
+    Press(SCAN_DOWN);
     Press(SCAN_DOWN);
     Press(SCAN_DOWN);
     REQUIRE(FocusedPrompt() == u"Virtualisation");

@@ -92,12 +92,10 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks
 TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 before the reset")
 {
     EnterSetup();
-    // Tuning is the third tab.
+    // Tuning is the tab after the start tab; the arrow selects it and its page slides in.
     sim::Tap(SCAN_RIGHT);
-    sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownFormId == 10009; }, 2'000));
-    sim::RunFor(300);
+    sim::RunFor(600);
     CHECK(MatchesReference("frontend/advanced_tuning"));
 
     // Tuning Mode has the focus: Normal becomes Performance, and F10 saves it.
@@ -154,15 +152,23 @@ uint8_t& CachedTuningMode()
     return static_cast<uint8_t*>(buffer)[TuningModeByte];
 }
 
+// The arrow selects the next tab as it takes the focus; each waits for the page before it to have slid in.
+void SelectTab(EFI_FORM_ID form)
+{
+    for (int i = 0; i < 8 && ShownFormId != form; ++i) {
+        const EFI_FORM_ID shown = ShownFormId;
+        sim::Tap(SCAN_RIGHT);
+        REQUIRE(sim::RunUntil([shown] { return ShownFormId != shown; }, 2'000));
+        sim::RunFor(600);
+    }
+    REQUIRE(ShownFormId == form);
+}
+
 // The Tuning tab, its first row focused.
 void OpenTuning()
 {
     EnterSetup();
-    sim::Tap(SCAN_RIGHT);
-    sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
-    REQUIRE(sim::RunUntil([] { return ShownFormId == 10009; }, 2'000));
-    sim::RunFor(300);
+    SelectTab(10009);
 }
 
 // Tuning Mode moves one option down.
@@ -256,11 +262,7 @@ TEST_CASE("F1 shows the hot keys, and the box only returns")
 TEST_CASE("a number, a one-of, a check box and a string changed are exactly what F10 lists and saves")
 {
     EnterSetup();
-    for (int i = 0; i < 5; ++i)
-        sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
-    REQUIRE(sim::RunUntil([] { return ShownFormId == 10015; }, 2'000));
-    sim::RunFor(300);
+    SelectTab(10015);
     // Full Screen Logo has the focus: Enabled becomes Native Resolution.
     sim::Tap(u'\r');
     sim::RunFor(300);
@@ -308,11 +310,7 @@ TEST_CASE("a named value of the board is shown, changed and saved through the bo
 {
     constexpr EFI_GUID ValuesGuid = "5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01"_guid;
     EnterSetup();
-    for (int i = 0; i < 6; ++i)
-        sim::Tap(SCAN_RIGHT);
-    sim::Tap(u'\r');
-    REQUIRE(sim::RunUntil([] { return ShownFormId == 10017; }, 2'000));
-    sim::RunFor(300);
+    SelectTab(10017);
     // Start-up Beeps has the focus and shows the board's 1.
     sim::Tap(u'\b');
     sim::Tap(u'2');

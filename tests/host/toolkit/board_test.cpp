@@ -36,6 +36,28 @@ TEST_CASE("the board's pointer service maps the tablet's range onto the pointer 
     pointer->GetButtonCode(pointer, &buttons);
     CHECK(buttons == POINTER_BUTTON_THIRD); // a wheel step is reported once
     board::TakeTabletReport(ByteSpan{});    // too short: nothing changes
+
+    // A click that begins and ends between two reads, and a move after it, are read as a press and a release
+    // where the click was, then the move.
+    const uint8_t release[] = {0x00, 0x00, 0x40, 0x00, 0x40, 0x00};
+    const uint8_t press[] = {0x01, 0x00, 0x40, 0x00, 0x40, 0x00};
+    const uint8_t away[] = {0x00, 0x00, 0x10, 0x00, 0x10, 0x00};
+    board::TakeTabletReport(release);
+    pointer->GetButtonCode(pointer, &buttons);
+    board::TakeTabletReport(press);
+    board::TakeTabletReport(release);
+    board::TakeTabletReport(away);
+    const struct {
+        uint32_t x, y, buttons;
+    } reads[] = {{512, 384, POINTER_BUTTON_PRIMARY}, {512, 384, 0}, {128, 96, 0}};
+    for (const auto& read : reads) {
+        uint32_t x = 0, y = 0, z = 0;
+        pointer->GetPosition(pointer, &x, &y, &z);
+        pointer->GetButtonCode(pointer, &buttons);
+        CHECK(x == read.x);
+        CHECK(y == read.y);
+        CHECK(buttons == read.buttons);
+    }
 }
 
 TEST_CASE("the board lists 1024 x 768 first and keeps the other modes in their order")

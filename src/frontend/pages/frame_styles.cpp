@@ -1,0 +1,364 @@
+#include "frontend/control_binding.h"
+#include "frontend/pages/frame_layout.h"
+#include "frontend/theme.h"
+#include "toolkit/widgets/setup_item_widget.h"
+
+namespace {
+
+using Attr = LayoutAttr;
+using namespace Theme;
+
+// The frame's parts, in design pixels.
+constexpr int32_t MainWidth = DesignWidth - SidePanelWidth - 1;
+constexpr int32_t BodyHeight = DesignHeight - HeaderHeight - FooterHeight - 1;
+constexpr int32_t FooterY = DesignHeight - FooterHeight;
+constexpr int32_t HelpY = BodyHeight - HelpHeight - PageInset;
+constexpr int32_t PagesHeight = HelpY - TabBarHeight - Grid;
+constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
+constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
+constexpr int32_t FanButtonWidth = 152;
+constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + FanButtonWidth + 2 * Grid;
+constexpr int32_t BottomButtonWidth = 136;
+constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
+constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
+constexpr int32_t MonitorHalf = MonitorWidth / 2;
+
+// A text of the frame: position, size, font size and colour.
+#define FRAME_TEXT(lookup, x, y, width, height, size, colour)                                                          \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, x), StyleRow(lookup, Attr::LAYOUT_ATTR_Y, y),                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),          \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, size),                                                           \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour)
+
+#define FRAME_BOX(lookup, x, y, width, height)                                                                         \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, x), StyleRow(lookup, Attr::LAYOUT_ATTR_Y, y),                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height)
+
+// A box whose place its panel's layout chooses.
+#define PACKED_BOX(lookup, width, height)                                                                              \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height)
+
+#define PICTURE(lookup, id)                                                                                            \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, SetupImagePackageGuid),                                    \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{id})
+
+// A button of the top or bottom bar: an icon before a dim text that lights up under the pointer and the focus.
+#define FRAME_BUTTON(lookup, width, icon)                                                                              \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, FrameButtonHeight),   \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize), StyleRow(lookup, Attr::LAYOUT_ATTR_ALIGNMENT, 1u),   \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),                                                     \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),                                                        \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),                                                        \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Text),                                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),                                                   \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),                                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),                                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),                                        \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_LAYOUT, 1u), StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_SIZE, IconSize),  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_PACKAGE, SetupImagePackageGuid),                                       \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID, uint32_t{icon}),                                                   \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 1, uint32_t{icon}),                                               \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 2, uint32_t{icon}),                                               \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 3, uint32_t{icon}),                                               \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_HOVER_EVENTS, 1u)
+
+// A row's prompt: at the left of the row, in the text size, grey when the control is.
+#define PROMPT(lookup, colour)                                                                                         \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, PageInset),                                                                  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),                                             \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),                                                         \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),                                                       \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour),                                                  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled), StyleEnd(lookup)
+
+#define ROW_GROUP(lookup, height)                                                                                      \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, RowWidth), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),           \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),                                              \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), StyleEnd(lookup)
+
+// A value at the right of its row; boxed values sit in the middle of the row's height.
+#define VALUE(lookup, y, width, height, size)                                                                          \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, ValueX), StyleRow(lookup, Attr::LAYOUT_ATTR_Y, y),                           \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),          \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, size)
+
+// A monitor entry: a dim label above its value.
+#define MONITOR_ENTRY(row, label, value, width)                                                                        \
+    PACKED_BOX(row, width, 46), StyleEnd(row), FRAME_TEXT(label, 0, 0, width, 18, SmallSize, Dim), StyleEnd(label),    \
+        FRAME_TEXT(value, 0, 18, width, 24, TextSize, Text), StyleEnd(value)
+
+} // namespace
+
+constexpr STYLE_TABLE_ROW FrameStyles[] = {
+    // The frame answers the keys that its pages leave, Esc and the hot keys among them.
+    FRAME_BOX(LookupFrameRoot, 0, 0, DesignWidth, DesignHeight),
+    StyleRow(LookupFrameRoot, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleEnd(LookupFrameRoot),
+    FRAME_BOX(LookupFrameBackground, 0, 0, DesignWidth, HeaderHeight),
+    StyleRow(LookupFrameBackground, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleEnd(LookupFrameBackground),
+    FRAME_BOX(LookupTopBarLine, 0, HeaderHeight, DesignWidth, 1),
+    StyleRow(LookupTopBarLine, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupTopBarLine),
+    FRAME_BOX(LookupSidePanelLine, MainWidth, HeaderHeight, 1, BodyHeight + 1),
+    StyleRow(LookupSidePanelLine, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupSidePanelLine),
+    FRAME_BOX(LookupBottomBarLine, 0, FooterY - 1, DesignWidth, 1),
+    StyleRow(LookupBottomBarLine, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupBottomBarLine),
+    FRAME_BOX(LookupBrandMark, 24, 12, 36, 36),
+    PICTURE(LookupBrandMark, BrandMarkPicture),
+    StyleEnd(LookupBrandMark),
+    FRAME_TEXT(LookupStatusLine, 24, FooterY, 480, FooterHeight, SmallSize, Dim),
+    StyleEnd(LookupStatusLine),
+
+    // The top bar: the mark, the title and the mode, the clock below them, the buttons on the right.
+    FRAME_BOX(LookupTopBar, 0, 0, DesignWidth, HeaderHeight),
+    StyleEnd(LookupTopBar),
+    FRAME_TEXT(LookupFrameTitle, 68, 8, 130, 40, TitleSize + 2, Text),
+    StyleEnd(LookupFrameTitle),
+    FRAME_TEXT(LookupFrameMode, 198, 10, 220, 40, TextSize, Dim),
+    StyleEnd(LookupFrameMode),
+    FRAME_BOX(LookupClockHolder, 24, 46, 240, 40),
+    StyleEnd(LookupClockHolder),
+    FRAME_BOX(LookupClock, 0, 0, 240, 40),
+    StyleRow(LookupClock, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    StyleRow(LookupClock, Attr::LAYOUT_ATTR_TEXT_HOVERED, Accent),
+    StyleRow(LookupClock, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Accent),
+    StyleEnd(LookupClock),
+    FRAME_BOX(LookupButtonRow, DesignWidth - 24 - ButtonRowWidth, 52, ButtonRowWidth, FrameButtonHeight),
+    StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_PARAMETER_1 + 7, uint32_t{Grid}),
+    StyleEnd(LookupButtonRow),
+    FRAME_BUTTON(LookupLanguageButton, FrameButtonWidth, LanguageIcon),
+    StyleEnd(LookupLanguageButton),
+    FRAME_BUTTON(LookupFanButton, FanButtonWidth, FanIcon),
+    StyleEnd(LookupFanButton),
+    FRAME_BUTTON(LookupHotKeysButton, FrameButtonWidth, HotKeysIcon),
+    StyleEnd(LookupHotKeysButton),
+
+    // The page area: the tab bar, the form pages and the help below them.
+    FRAME_BOX(LookupPageArea, 0, HeaderHeight + 1, MainWidth, BodyHeight),
+    StyleRow(LookupPageArea, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleEnd(LookupPageArea),
+    FRAME_BOX(LookupTabBar, 0, 0, MainWidth, TabBarHeight),
+    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupTabBar, Attr::LAYOUT_ATTR_PARAMETER_1 + 6, uint32_t{Grid}),
+    StyleEnd(LookupTabBar),
+    // Under the selected tab.
+    FRAME_BOX(LookupTabMarker, 0, TabBarHeight - TabMarkerHeight, TabWidth, TabMarkerHeight),
+    StyleRow(LookupTabMarker, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Accent),
+    StyleEnd(LookupTabMarker),
+    FRAME_BOX(LookupFormPageContainer, 0, TabBarHeight + Grid, MainWidth, PagesHeight),
+    StyleRow(LookupFormPageContainer, Attr::LAYOUT_ATTR_CLIP_CHILDREN, 1u),
+    StyleEnd(LookupFormPageContainer),
+    FRAME_BOX(LookupHelpPanel, PageInset, HelpY, RowWidth, HelpHeight),
+    StyleRow(LookupHelpPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleEnd(LookupHelpPanel),
+    FRAME_TEXT(LookupHelp, 2 * PageInset, HelpY + 12, RowWidth - 2 * PageInset, HelpHeight - 24, LabelSize, Dim),
+    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupHelp, Attr::LAYOUT_ATTR_VERTICAL_ALIGNMENT, 0u),
+    StyleEnd(LookupHelp),
+
+    // The bottom bar: the status line at the left, its buttons at the right.
+    FRAME_BOX(LookupBottomBar, DesignWidth - 24 - BottomBarWidth, FooterY, BottomBarWidth, FooterHeight),
+    StyleRow(LookupBottomBar, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleEnd(LookupBottomBar),
+    FRAME_BUTTON(LookupChangeLogButton, BottomButtonWidth, ChangeLogIcon),
+    StyleEnd(LookupChangeLogButton),
+    PACKED_BOX(LookupBottomSeparator, 1, FrameButtonHeight),
+    StyleRow(LookupBottomSeparator, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupBottomSeparator),
+    FRAME_BUTTON(LookupSimpleModeButton, BottomButtonWidth, ModeIcon),
+    StyleEnd(LookupSimpleModeButton),
+    FRAME_BUTTON(LookupFaqButton, BottomButtonWidth, FaqIcon),
+    StyleEnd(LookupFaqButton),
+
+    // The hardware monitor: a heading, then groups of entries two to a row.
+    FRAME_BOX(LookupMonitorPanel, MainWidth + 1, HeaderHeight + 1, SidePanelWidth, BodyHeight),
+    StyleRow(LookupMonitorPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupMonitorPanel, Attr::LAYOUT_ATTR_PAGE_TIMER, 2u),
+    StyleEnd(LookupMonitorPanel),
+    FRAME_BOX(LookupMonitorList, 3 * Grid, 2 * Grid, MonitorWidth, BodyHeight - 4 * Grid),
+    StyleEnd(LookupMonitorList),
+    PACKED_BOX(LookupMonitorHeadingGroup, MonitorWidth, 32),
+    StyleEnd(LookupMonitorHeadingGroup),
+    FRAME_BOX(LookupMonitorHeadingIcon, 0, 10, IconSize, IconSize),
+    PICTURE(LookupMonitorHeadingIcon, MonitorIcon),
+    StyleEnd(LookupMonitorHeadingIcon),
+    FRAME_TEXT(LookupMonitorHeading, IconSize + Grid, 0, MonitorWidth - IconSize - Grid, 36, TextSize, Accent),
+    StyleEnd(LookupMonitorHeading),
+    FRAME_TEXT(LookupMonitorGroupHeading, 0, 0, MonitorWidth, 32, TextSize, Text),
+    StyleEnd(LookupMonitorGroupHeading),
+    MONITOR_ENTRY(LookupMonitorHalfRow, LookupMonitorHalfLabel, LookupMonitorHalfValue, MonitorHalf),
+    MONITOR_ENTRY(LookupMonitorFullRow, LookupMonitorFullLabel, LookupMonitorFullValue, MonitorWidth),
+    PACKED_BOX(LookupMonitorSeparator, MonitorWidth, 2),
+    StyleRow(LookupMonitorSeparator, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupMonitorSeparator),
+    StyleEnd(0),
+};
+
+constexpr STYLE_TABLE_ROW TabStyles[] = {
+    // A tab selects its page as soon as it takes the focus, so the arrows walk the pages.
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_WIDTH, TabWidth),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_HEIGHT, TabBarHeight),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_WIDTH, TabWidth),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_ALIGNMENT, 1u),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Text),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_ACTIVATE_ON_FOCUS, 1u),
+    StyleEnd(LookupTab),
+    StyleEnd(0),
+};
+
+constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
+    FRAME_BOX(LookupFormPage, 0, 0, MainWidth, PagesHeight),
+    StyleRow(LookupFormPage, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleEnd(LookupFormPage),
+    FRAME_BOX(LookupFormPageDecoration, 0, 0, 0, 0),
+    StyleEnd(LookupFormPageDecoration),
+    FRAME_BOX(LookupItemList, PageInset, 0, RowWidth, PagesHeight),
+    StyleEnd(LookupItemList),
+
+    // The link back to the parent form: an arrow and the path of the form shown.
+    StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
+    StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleEnd(LookupParentLinkGroup),
+    FRAME_BOX(LookupParentLinkArrow, Grid, 12, IconSize, IconSize),
+    PICTURE(LookupParentLinkArrow, BackArrowPicture),
+    StyleEnd(LookupParentLinkArrow),
+    FRAME_TEXT(LookupParentLinkButton, 3 * Grid, 0, RowWidth - 4 * Grid, RowHeight, LabelSize, Dim),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    StyleEnd(LookupParentLinkButton),
+
+    // The rows: a group per control, the prompt at the left and the value at the right.
+    ROW_GROUP(LookupControlGroup, RowHeight),
+    ROW_GROUP(LookupHeadingGroup, RowHeight),
+    ROW_GROUP(LookupDateTimeGroup, RowHeight),
+    ROW_GROUP(LookupSubmenuGroup, RowHeight),
+    FRAME_BOX(LookupSubmenuArrow, PageInset, 6, IconSize, IconSize),
+    PICTURE(LookupSubmenuArrow, SubmenuArrowPicture),
+    StyleEnd(LookupSubmenuArrow),
+    PROMPT(LookupPlainText, Text),
+    PROMPT(LookupOneOfPrompt, Text),
+    PROMPT(LookupCheckBoxPrompt, Text),
+    PROMPT(LookupSubtitleControlPrompt, Accent),
+    PROMPT(LookupTimingPrompt, Text),
+    PROMPT(LookupTimingPrompt + 1u, Text),
+    PROMPT(LookupTimingPrompt + 2u, Text),
+    PROMPT(LookupTimingPrompt + 3u, Text),
+    PROMPT(LookupTimingPrompt + 4u, Text),
+    PROMPT(LookupTimingOneOfPrompt, Text),
+    PROMPT(LookupTimingOneOfPrompt + 1u, Text),
+    PROMPT(LookupTimingOneOfPrompt + 2u, Text),
+    PROMPT(LookupTimingOneOfPrompt + 3u, Text),
+    PROMPT(LookupTimingOneOfPrompt + 4u, Text),
+    // Texts are read-only, which greys them; they read as plain information.
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_X, PageInset),
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
+    StyleEnd(LookupTextPrompt),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_X, PageInset),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
+    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
+    StyleEnd(LookupInfoText),
+    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_X, PageInset),
+    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
+    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
+    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Accent),
+    StyleEnd(LookupSubtitle),
+    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_X, PageInset),
+    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
+    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_FONT_SIZE, TitleSize - 4),
+    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    StyleEnd(LookupInfoSubtitle),
+    // A text of ":--:" parts the rows with a line.
+    FRAME_BOX(LookupSeparatorLine, Grid, RowHeight / 2 - 1, RowWidth - 2 * Grid, 2),
+    StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
+    StyleEnd(LookupSeparatorLine),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_X, PageInset + IconSize + Grid),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset - IconSize - Grid),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    StyleEnd(LookupLink),
+    VALUE(LookupTextValue, 0, ValueWidth, RowHeight, TextSize),
+    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
+    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
+    StyleEnd(LookupTextValue),
+    VALUE(LookupInfoValue, 0, ValueWidth, RowHeight, LabelSize),
+    StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
+    StyleEnd(LookupInfoValue),
+    VALUE(LookupOneOfValue, 5, ValueWidth, 30, TextSize),
+    StyleEnd(LookupOneOfValue),
+    VALUE(LookupCheckBoxValue, 5, 112, 30, LabelSize),
+    StyleEnd(LookupCheckBoxValue),
+    VALUE(LookupEditValue, 5, ValueWidth, 30, TextSize),
+    StyleEnd(LookupEditValue),
+    VALUE(LookupPasswordValue, 5, ValueWidth, 30, TextSize),
+    StyleEnd(LookupPasswordValue),
+    VALUE(LookupDateValue, 0, ValueWidth, RowHeight, TextSize),
+    StyleEnd(LookupDateValue),
+    VALUE(LookupTimeValue, 0, ValueWidth, RowHeight, TextSize),
+    StyleEnd(LookupTimeValue),
+    StyleEnd(0),
+};
+
+// The FAQ hint: a small panel above its button, framed by a line.
+constexpr int32_t FaqWidth = 360, FaqHeight = 56;
+
+constexpr STYLE_TABLE_ROW FaqStyles[] = {
+    FRAME_BOX(LookupFaqPopup, DesignWidth - 24 - FaqWidth, FooterY - Grid - FaqHeight, FaqWidth, FaqHeight),
+    StyleEnd(LookupFaqPopup),
+    FRAME_BOX(LookupFaqShade, 0, 0, FaqWidth, FaqHeight),
+    StyleRow(LookupFaqShade, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
+    StyleEnd(LookupFaqShade),
+    FRAME_BOX(LookupFaqPanel, 1, 1, FaqWidth - 2, FaqHeight - 2),
+    StyleRow(LookupFaqPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Raised),
+    StyleEnd(LookupFaqPanel),
+    FRAME_BOX(LookupFaqIcon, 2 * Grid, 18, IconSize, IconSize),
+    PICTURE(LookupFaqIcon, FaqIcon),
+    StyleEnd(LookupFaqIcon),
+    FRAME_TEXT(LookupFaqText, 2 * Grid + IconSize + Grid, 14, FaqWidth - 6 * Grid - IconSize, 24, LabelSize, Text),
+    StyleEnd(LookupFaqText),
+    StyleEnd(0),
+};
+
+#undef FRAME_TEXT
+#undef FRAME_BOX
+#undef PACKED_BOX
+#undef PICTURE
+#undef FRAME_BUTTON
+#undef PROMPT
+#undef ROW_GROUP
+#undef VALUE
+#undef MONITOR_ENTRY
