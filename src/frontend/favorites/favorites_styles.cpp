@@ -69,7 +69,8 @@ constexpr int32_t SquareButton = 32;
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),                                                \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Line),                                                  \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Line),                                          \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_LAYOUT, 1u), StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_SIZE, IconSize),  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_LAYOUT, 1u),                                                           \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_SIZE, SquareButton - 4),                                               \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_PACKAGE, SetupImagePackageGuid),                                       \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID, uint32_t{normal}),                                                 \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 1, uint32_t{focused}),                                            \
@@ -120,6 +121,7 @@ constexpr STYLE_TABLE_ROW FavoritesStyles[] = {
     PICTURE_BUTTON(LookupTreeToggle, 2 * (SquareButton + Grid), ExpandPicture, ExpandFocusedPicture,
                    ExpandHoveredPicture),
     TEXT(LookupTreeToggleLabel, 3 * (SquareButton + Grid), 0, 200, ButtonsHeight, LabelSize, Dim),
+    StyleRow(LookupTreeToggleLabel, Attr::LAYOUT_ATTR_VERTICAL_ALIGNMENT, 1u),
     StyleEnd(LookupTreeToggleLabel),
 
     FILLED(LookupFavoritesArea, FavoritesX, ColumnY, FavoritesWidth, ColumnHeight, Panel),
