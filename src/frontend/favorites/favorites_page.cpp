@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/setup_model.h"
+#include "engine/startup.h"
 #include "engine/text/strings.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
@@ -127,6 +128,15 @@ CWidget* FocusedWidget()
 {
     CFocusManager* manager = CSetupItemWidget::FocusManager();
     return manager ? manager->FocusedWidget() : nullptr;
+}
+
+bool Contains(const CWidget* outer, const CWidget* widget)
+{
+    for (; widget; widget = widget->GetParent()) {
+        if (widget == outer)
+            return true;
+    }
+    return false;
 }
 
 PAGE_NODE* Node(uint32_t lookup)
@@ -359,7 +369,7 @@ void SetToggleLook(bool expanded)
         toggle->widget->ApplyAttributes(toggle->styleList);
     const WideString text = GetHiiString(OwnPackageList(), expanded ? Str::TreeMapCollapseAll : Str::TreeMapExpandText);
     if (text)
-        SetHiiStringFormatted(OwnPackageList(), Str::TreeMapExpandAll, u"%s", text.CStr());
+        SetHiiStringFormatted(ProgramHiiHandle, Str::TreeMapExpandAll, u"%s", text.CStr());
     PAGE_NODE* buttons = Node(LookupTreeButtons);
     MarkPageForRefresh(buttons);
     SyncPageWidgets(buttons);
@@ -746,6 +756,10 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
         if (!widget)
             return;
         CApplication::GetInstance()->SetFocus(widget);
+        // A value made of fields (a date, a time) takes the focus in its first field.
+        if (!Contains(widget, FocusedWidget()))
+            if (CWidget* field = widget->FindNextFocusable(widget->GetFirstChild()))
+                CApplication::GetInstance()->SetFocus(field);
         CDeferredCallList::GetInstance()->RunPending();
         for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
             if (up->GetOwner()) {

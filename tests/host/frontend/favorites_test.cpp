@@ -2,6 +2,8 @@
 // the list in "PinBd", and the favourites tab shows the pinned controls as working rows.
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
+#include "engine/text/strings.h"
+#include "frontend/control_binding.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/favorites/favorite_list.h"
 #include "frontend/favorites/favorites_layout.h"
@@ -10,6 +12,8 @@
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/pages/frame_layout.h"
+#include "frontend/widget_events.h"
+#include "generated/string_ids.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
@@ -18,6 +22,8 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
+#include "toolkit/application.h"
+#include "toolkit/focus_manager.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
@@ -27,6 +33,17 @@
 using namespace fixture;
 
 namespace {
+
+// The two rows of the start form that the map lists, the board's date and time, and two of the Tuning form's.
+constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{7, 0, 10004};
+constexpr FAVORITE_RECORD CpuRatioMode{20, 0, 10009}, ReferenceClock{31, 0, 10009};
+
+void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
+{
+    std::vector<uint8_t> bytes(records.size() * sizeof(FAVORITE_RECORD));
+    std::memcpy(bytes.data(), records.begin(), bytes.size());
+    SeedVariable(FavoritesVariableName, FavoritesVariableGuid, bytes);
+}
 
 void EnterSetup()
 {
@@ -109,4 +126,118 @@ TEST_CASE("F3 opens the tree map of the start form, Enter pins a control once, a
     CHECK(stored[0].formId == 10004);
     CHECK(stored[1].formId == 10004);
     CHECK(stored[0] != stored[1]);
+    CHECK(stored[0] == SystemDate);
+    CHECK(stored[1] == SystemTime);
+}
+
+namespace {
+
+void Focus(PAGE_NODE* node)
+{
+    REQUIRE(NodeFrame(node));
+    CApplication::GetInstance()->SetFocus(NodeFrame(node));
+    sim::RunFor(100);
+}
+
+PAGE_NODE* FavoriteEntry(size_t index)
+{
+    PAGE_NODE* entry = FirstChild(FindPageNode(FavoritesPageRoot, LookupFavoritesList));
+    for (; entry && index > 0; --index)
+        entry = entry->next;
+    return entry;
+}
+
+bool HasFocus(const PAGE_NODE* node)
+{
+    const CWidget* frame = NodeFrame(node);
+    CFocusManager* manager = CSetupItemWidget::FocusManager();
+    for (const CWidget* up = manager ? manager->FocusedWidget() : nullptr; up; up = up->GetParent()) {
+        if (up == frame)
+            return true;
+    }
+    return false;
+}
+
+std::u16string ToggleText()
+{
+    const WideString text = GetHiiString(OwnPackageList(), Str::TreeMapExpandAll);
+    return text ? std::u16string{text.View()} : std::u16string{};
+}
+
+} // namespace
+
+TEST_CASE("Delete unpins the focused favourite, Delete All empties the list for good, and the toggle alternates")
+{
+    SeedFavorites({SystemDate, SystemTime, {99, 0, 10004}});
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    // The record whose control is gone shows no entry.
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date", u"System Time"});
+
+    // The first one goes, and the focus moves on to the next; the last one, and it moves back.
+    Focus(FavoriteEntry(0));
+    Press(SCAN_DELETE);
+    CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Time"});
+    CHECK(HasFocus(FavoriteEntry(0)));
+    Focus(FindTreeRowByForm(10004)->child);
+    Press(u'\r');
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Time", u"System Date"});
+    Focus(FavoriteEntry(1));
+    Press(SCAN_DELETE);
+    CHECK(HasFocus(FavoriteEntry(0)));
+
+    Focus(FindPageNode(FavoritesPageRoot, LookupDeleteAll));
+    Press(u'\r');
+    CHECK(FavoriteTexts().empty());
+    // The record of the gone control stays.
+    CHECK(FavoriteRecords.size() == 1);
+    const sim::Variable* cleared = sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid);
+    REQUIRE(cleared);
+    CHECK(cleared->data == std::vector<uint8_t>{1});
+
+    CHECK(ToggleText() == u"expand all");
+    Focus(FindPageNode(FavoritesPageRoot, LookupTreeToggle));
+    Press(u'\r');
+    CHECK(ToggleText() == u"collapse all");
+    Press(u'\r');
+    CHECK(ToggleText() == u"expand all");
+
+    // The board's forms hold none of the default favourites: recovering finds none, and forgets the deletion.
+    Focus(FindPageNode(FavoritesPageRoot, LookupRecoverDefault));
+    Press(u'\r');
+    CHECK(FavoriteTexts().empty());
+    CHECK(sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid)->data == std::vector<uint8_t>{0});
+}
+
+TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on one goes to its control")
+{
+    SeedFavorites({ReferenceClock, SystemDate, CpuRatioMode});
+    EnterSetup();
+    // The favourites tab is the first, left of the start form's.
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId == FavoritesFormId);
+    PAGE_NODE* list = FindFirstItemList(CurrentFormPage);
+    REQUIRE(list);
+    std::vector<uint16_t> numbers;
+    for (PAGE_NODE* group = FirstChild(list); group; group = group->next)
+        numbers.push_back(group->item->Control() ? group->item->Control()->controlNumber : 0);
+    CHECK(numbers ==
+          std::vector<uint16_t>{ReferenceClock.controlNumber, SystemDate.controlNumber, CpuRatioMode.controlNumber});
+    SavePicture("favorites_tab.png");
+
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Focus(FavoriteEntry(0));
+    Press(SCAN_F4);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10009);
+    PAGE_NODE* target = nullptr;
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(CurrentFormPage)); group; group = group->next) {
+        const SETUP_CONTROL_RECORD* control = group->item->Control();
+        if (control && control->controlNumber == ReferenceClock.controlNumber)
+            target = group;
+    }
+    REQUIRE(target);
+    CHECK(HasFocus(target));
 }
