@@ -14,8 +14,10 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/pages/formatted_string.h"
 #include "frontend/style_list.h"
+#include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/compositor.h"
 #include "toolkit/deferred_call.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
@@ -525,6 +527,7 @@ void AddFavorite(PAGE_ITEM* item)
         return;
     if (!AppendFavoriteRecord(FavoriteRecordOf(*from->control, from->formId)))
         return;
+    PrintDebugMessage("Setup: favourite %d of form %d added\n", from->control->controlNumber, from->formId);
     PAGE_NODE* entry = AddFavoriteEntry(*from);
     PAGE_NODE* list = Node(LookupFavoritesList);
     if (entry && IsOnScreen(list)) {
@@ -553,6 +556,7 @@ void RemoveSelectedFavorite(PAGE_ITEM* item)
     const EntryPayload* payload = entry ? EntryOf(entry->item) : nullptr;
     if (!payload || !payload->control || !RemoveFavoriteRecord(FavoriteRecordOf(*payload->control, payload->formId)))
         return;
+    PrintDebugMessage("Setup: favourite %d of form %d removed\n", payload->control->controlNumber, payload->formId);
     // The focus goes to the entry before, or after when the first one went.
     PAGE_NODE* next = entry->previous ? entry->previous : entry->next;
     if (CWidget* frame = NodeFrame(next))
@@ -625,6 +629,7 @@ void FocusTreeForm(EFI_FORM_ID formId)
     frame->BringToFront();
     frame->Invalidate();
     FocusFirstIn(row);
+    PrintDebugMessage("Setup: tree map of form %d shown\n", formId);
     // The toggle starts again from "expand all" for each form.
     if (TreeMapExpanded) {
         TreeMapExpanded = 0;
@@ -730,6 +735,9 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
     const SETUP_CONTROL_RECORD* control = entry->control;
     const uint16_t pageIndex = entry->pageIndex;
     RedisplayCurrentPage();
+    // The map covered all of the frame, which the pointer's release leaves to be painted again.
+    if (CWidget* frame = NodeFrame(CurrentPageRoot))
+        CCompositor::GetInstance()->AddDirtyRect(frame);
     uint16_t top = pageIndex;
     for (size_t guard = 0; guard < SetupData.pages.size(); ++guard) {
         const SETUP_PAGE_RECORD* page = PageAt(top);
@@ -761,6 +769,7 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
             if (CWidget* field = widget->FindNextFocusable(widget->GetFirstChild()))
                 CApplication::GetInstance()->SetFocus(field);
         CDeferredCallList::GetInstance()->RunPending();
+        PrintDebugMessage("Setup: favourite %d of form %d focused\n", control->controlNumber, ShownFormId);
         for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
             if (up->GetOwner()) {
                 up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
