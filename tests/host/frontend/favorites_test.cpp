@@ -107,7 +107,7 @@ TEST_CASE("F3 opens the tree map of the start form, Enter pins a control once, a
     Press(SCAN_DOWN);
     Press(u'\r');
     CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Date", u"System Time"});
-    SavePicture("favorites_page.png");
+    CHECK(MatchesReference("frontend/favorites_page"));
     const sim::Variable* cleared = sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid);
     REQUIRE(cleared);
     CHECK(cleared->data == std::vector<uint8_t>{0});
@@ -224,7 +224,7 @@ TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on o
         numbers.push_back(group->item->Control() ? group->item->Control()->controlNumber : 0);
     CHECK(numbers ==
           std::vector<uint16_t>{ReferenceClock.controlNumber, SystemDate.controlNumber, CpuRatioMode.controlNumber});
-    SavePicture("favorites_tab.png");
+    CHECK(MatchesReference("frontend/favorites_tab"));
 
     Press(SCAN_F3);
     REQUIRE(ShownPage == FavoritesPageRoot);
