@@ -125,3 +125,27 @@ class Favorites(MachineTest):
         self.until_logged(lambda: self.click(FIRST_MARKER), f'Setup: favourite {TUNING_MODE} of form 10009 removed')
         self.save_and_restart()
         self.assertEqual(self.stored(), [])
+
+
+class ProfileRow(MachineTest):
+    """The Tool page's last row opens the O.C. profile page over the USB stick, and Esc closes it."""
+
+    def test_the_profile_row_opens_the_profile_page(self):
+        Favorites.enter_setup(self)
+        for _ in range(5):
+            before = self.machine.screen()
+            self.machine.press('right')
+            self.machine.wait_for_change(before, box=(0, 88, 776, 132))
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10017')
+        Favorites.at_rest(self, PAGE)
+        self.machine.press('end')
+        frame = self.machine.screen()
+        Favorites.until_logged(self, lambda: self.machine.press('ret'), r'Setup: O.C. profile page shown')
+        self.machine.wait_for_change(frame, box=(0, 0, 1024, 64))
+        page = Favorites.at_rest(self, SCREEN)
+        keep(page, 'profile_page.png')
+        # Esc asks whether to leave; Yes has the focus.
+        self.machine.wait_for(lambda: self.machine.press('esc') or
+                              ImageChops.difference(self.machine.screen().crop(LOG_LIST), page.crop(LOG_LIST)).getbbox(),
+                              'the question')
+        Favorites.until_logged(self, lambda: self.machine.press('ret'), r'Board: O.C. profile page closed: Success')
