@@ -472,6 +472,8 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
         application->ClearFocusables();
     }
     SyncPageWidgets(page);
+    // The focus below can select a tab, whose page ends its own switch; this page's switch is remembered first.
+    const bool switched = PageSwitched;
 
     CWidget* frame = NodeFrame(page);
     if (frame)
@@ -483,7 +485,7 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
     }
     if (CFocusManager* manager = CSetupItemWidget::FocusManager())
         manager->EnsureFocus();
-    if (onLayer && PageSwitched && frame)
+    if (onLayer && switched && frame)
         compositor->AddDirtyRect(frame);
     compositor->defaultKeyWidget = frame;
     ShownPage = page;

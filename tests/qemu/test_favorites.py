@@ -62,6 +62,18 @@ class Favorites(MachineTest):
         self.until_logged(lambda: self.machine.press('f3'), 'Setup: favourites page shown')
         return self.machine.wait_for_log(r'Setup: tree map of form 10004 shown')
 
+    def press_until_change(self, key, before, box, tries=5):
+        """A key pressed again, after a pause, until the box shows what it does."""
+        for attempt in range(tries):
+            self.machine.press(key)
+            try:
+                return self.machine.wait_for(
+                    lambda: ImageChops.difference(self.machine.screen().crop(box), before.crop(box)).getbbox(),
+                    f'what {key} does', patience=10)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+
     def at_rest(self, box):
         """The screen once three in a row show the box alike: a page slides in."""
         shown = []
@@ -74,20 +86,24 @@ class Favorites(MachineTest):
         return shown[-1]
 
     def click(self, point):
-        self.machine.click(*point)
+        """As a person clicks: the pointer goes there, and once it is seen there the button goes down and up."""
+        x, y = point
+        before = self.machine.screen()
+        self.machine.move(x, y)
+        self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16))
+        self.machine.button(True)
+        self.machine.button(False)
         self.machine.move(*PARKED)
 
     def save_and_restart(self):
         """Esc back to the frame, F10 and Enter; the NVRAM is read with the machine off."""
         before = self.machine.screen()
         self.machine.press('esc')
-        screen = self.machine.wait_for_change(before, box=FAVORITES)
-        self.machine.wait_for(lambda: self.machine.press('f10') or
-                              ImageChops.difference(self.machine.screen().crop(LOG_LIST), screen.crop(LOG_LIST)).getbbox(),
-                              'the change log')
-        self.machine.wait_for(lambda: 'resetting the platform' in self.machine.log() or self.machine.press('ret'),
-                              'the reset')
-        self.machine.wait_for_log(r'Setup: resetting the platform')
+        self.machine.wait_for_change(before, box=FAVORITES)
+        screen = self.at_rest(SCREEN)
+        keep(screen, 'favorites_left.png')
+        self.press_until_change('f10', screen, LOG_LIST)
+        self.until_logged(lambda: self.machine.press('ret'), r'Setup: resetting the platform')
         self.machine.stop()
 
     def stored(self):
@@ -121,7 +137,6 @@ class Favorites(MachineTest):
 
         # A click on its marker unpins it; the save removes the list.
         self.open_map()
-        self.machine.move(*FIRST_FAVORITE)
         self.until_logged(lambda: self.click(FIRST_MARKER), f'Setup: favourite {TUNING_MODE} of form 10009 removed')
         self.save_and_restart()
         self.assertEqual(self.stored(), [])
@@ -145,7 +160,5 @@ class ProfileRow(MachineTest):
         page = Favorites.at_rest(self, SCREEN)
         keep(page, 'profile_page.png')
         # Esc asks whether to leave; Yes has the focus.
-        self.machine.wait_for(lambda: self.machine.press('esc') or
-                              ImageChops.difference(self.machine.screen().crop(LOG_LIST), page.crop(LOG_LIST)).getbbox(),
-                              'the question')
+        Favorites.press_until_change(self, 'esc', page, LOG_LIST)
         Favorites.until_logged(self, lambda: self.machine.press('ret'), r'Board: O.C. profile page closed: Success')

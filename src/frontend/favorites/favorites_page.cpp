@@ -17,7 +17,6 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
-#include "toolkit/compositor.h"
 #include "toolkit/deferred_call.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
@@ -735,9 +734,6 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
     const SETUP_CONTROL_RECORD* control = entry->control;
     const uint16_t pageIndex = entry->pageIndex;
     RedisplayCurrentPage();
-    // The map covered all of the frame, which the pointer's release leaves to be painted again.
-    if (CWidget* frame = NodeFrame(CurrentPageRoot))
-        CCompositor::GetInstance()->AddDirtyRect(frame);
     uint16_t top = pageIndex;
     for (size_t guard = 0; guard < SetupData.pages.size(); ++guard) {
         const SETUP_PAGE_RECORD* page = PageAt(top);
