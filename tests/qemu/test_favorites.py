@@ -22,6 +22,9 @@ FAVORITES = (744, 80, 1000, 600)
 LOG_LIST = (216, 260, 808, 300)
 PARKED = (620, 740)
 ACCENT = (0x35, 0xC2, 0xB0)
+LINE = (0x2C, 0x3B, 0x4D)
+# The frame's line left of the hardware monitor, where the map has its favourites.
+SIDE_LINE = (775, 300)
 # The marker under the selected tab, below the favourites tab and the Tuning tab; the page beside the monitor.
 PINBOARD_MARKER = (56, 131)
 TUNING_MARKER = (248, 131)
@@ -62,6 +65,16 @@ class Favorites(MachineTest):
         self.until_logged(lambda: self.machine.press('f3'), 'Setup: favourites page shown')
         return self.machine.wait_for_log(r'Setup: tree map of form 10004 shown')
 
+    def press_until(self, act, condition, what, tries=5):
+        """Acts again, after a pause, until the screen shows what it does."""
+        for attempt in range(tries):
+            act()
+            try:
+                return self.machine.wait_for_screen(condition, what, patience=10)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+
     def press_until_change(self, key, before, box, tries=5):
         """A key pressed again, after a pause, until the box shows what it does."""
         for attempt in range(tries):
@@ -97,9 +110,7 @@ class Favorites(MachineTest):
 
     def save_and_restart(self):
         """Esc back to the frame, F10 and Enter; the NVRAM is read with the machine off."""
-        before = self.machine.screen()
-        self.machine.press('esc')
-        self.machine.wait_for_change(before, box=FAVORITES)
+        self.press_until(lambda: self.machine.press('esc'), lambda now: now.getpixel(SIDE_LINE) == LINE, 'the frame')
         screen = self.at_rest(SCREEN)
         keep(screen, 'favorites_left.png')
         self.press_until_change('f10', screen, LOG_LIST)
