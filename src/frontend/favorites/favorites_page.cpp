@@ -125,6 +125,21 @@ struct EntryPayload {
 
 BuiltPage builtPage;
 
+// The model the page was built from. A form set parsed again while setup runs can move every control record, and
+// the page's entries point at them.
+struct ModelStamp {
+    const uint8_t* controls = nullptr;
+    size_t pages = 0;
+
+    bool operator==(const ModelStamp&) const = default;
+};
+ModelStamp builtFrom;
+
+ModelStamp StampOfModel()
+{
+    return {SetupData.controlTable, SetupData.pages.size()};
+}
+
 CWidget* FocusedWidget()
 {
     CFocusManager* manager = CSetupItemWidget::FocusManager();
@@ -496,6 +511,7 @@ void LoadFavorites()
     LoadStoredFavorites();
     ForgetFavoritesPage();
     BuildFavoritesPage();
+    builtFrom = StampOfModel();
     for (const EFI_FORM_ID formId : {EFI_FORM_ID{RootFormId}, EFI_FORM_ID{StartFormIdDefault}}) {
         const uint16_t index = PageIndexOfRecord(FindControlByKey(formId));
         if (index != NoPage)
@@ -505,6 +521,14 @@ void LoadFavorites()
     FavoritesChanged = 1;
     ExitPages.favoritesPage = [] { return FavoritesPageRoot; };
     ExitPages.saveFavorites = [] { SaveFavoriteRecords(); };
+}
+
+void RebuildFavoritesIfModelMoved()
+{
+    if (!FavoritesPageRoot || builtFrom == StampOfModel())
+        return;
+    PrintDebugMessage("Setup: favourites built again over the changed model\n");
+    LoadFavorites();
 }
 
 void ForgetFavoritesPage()
@@ -642,6 +666,7 @@ void ShowFavoriteHint(PAGE_ITEM*, void* event)
     if (!event) {
         if (bubble && bubble->GetWidget())
             bubble->GetWidget()->SendToBack();
+        RebuildFavoritesIfModelMoved();
         if (!FavoritesPageRoot)
             return;
         MarkPageForRefresh(FavoritesPageRoot);

@@ -42,5 +42,7 @@ void TreePageDown(PAGE_ITEM* item, void* data);
 void OnFavoritesTabSelect(PAGE_ITEM* item);
 void BuildFavoritesTabItems(PAGE_NODE* list);
 
-// The model the entries point into is gone or moved: the page is built again from the new one.
 void ForgetFavoritesPage();
+// A form set parsed again can move the control records that the entries point at: the page is built again from the
+// model as it is now, and the favourites tab after it.
+void RebuildFavoritesIfModelMoved();

@@ -24,6 +24,7 @@ void BuildFavoritesTabItems(PAGE_NODE* list)
 
 void OnFavoritesTabSelect(PAGE_ITEM* item)
 {
+    RebuildFavoritesIfModelMoved();
     PAGE_NODE* page = FindFormPageByFormId(FavoritesFormId);
     PAGE_NODE* list = page ? FindPageNode(page, LookupItemList) : nullptr;
     TreeMapMode = 1;

@@ -19,6 +19,7 @@
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
+#include "tests/host/support/form_driver.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
@@ -37,6 +38,7 @@ namespace {
 // The two rows of the start form that the map lists, the board's date and time, and two of the Tuning form's.
 constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{7, 0, 10004};
 constexpr FAVORITE_RECORD CpuRatioMode{20, 0, 10009}, ReferenceClock{31, 0, 10009};
+constexpr EFI_GUID DeviceFormSet = "6B1E2F3A-4C5D-4E6F-8A9B-0C1D2E3F4A5B"_guid;
 
 void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
 {
@@ -240,4 +242,34 @@ TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on o
     }
     REQUIRE(target);
     CHECK(HasFocus(target));
+}
+
+TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown")
+{
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+
+    // A device's form set comes while setup runs; its controls join the model's table, which can move.
+    sim::FormDriver device;
+    ifr::Builder forms;
+    forms.FormSet(DeviceFormSet, 1).VarStore(1, 16, "DeviceStore").Form(0x5000, 1);
+    for (uint16_t i = 0; i < 40; ++i)
+        forms.Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(0x40 + i), .varStore = 1, .offset = 0}, 0, 9, 1)
+            .End();
+    forms.End().End();
+    device.buffer.assign(16, 0);
+    device.Publish(
+        ifr::PackageList(DeviceFormSet, {forms.Package(), ifr::StringPackage("en-US", {u"Device", u"Level"})}));
+    sim::RunFor(600);
+
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    CHECK(sim::LogContains("Setup: favourites built again over the changed model"));
+    // The entries point at the records as they are now.
+    Press(u'\r');
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
+    CHECK(FavoriteRecords[0] == SystemDate);
 }
