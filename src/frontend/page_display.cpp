@@ -1,6 +1,11 @@
 #include "frontend/page_display.h"
 
+#include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/password_dialog.h"
+#include "frontend/dialogs/popup_list.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
@@ -491,6 +496,7 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
     ShownPage = page;
     ShownPageItem = page->item;
     PageSwitched = false;
+    FollowShownPage(page == MessageBoxPage || page == PasswordPage || page == PopupListPage || page == StartPageRoot);
 }
 
 void MarkPageForRefresh(PAGE_NODE* node)
