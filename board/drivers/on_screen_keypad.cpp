@@ -170,6 +170,7 @@ EFI_STATUS Show(OUTPUT_WINDOW_CLIENT_PROTOCOL*)
     Pad.protocol.Shown = 1;
     Pad.pressedKey = -1;
     Present();
+    PrintDebugMessage("Board: keypad shown in mode %d\n", Pad.mode);
     return EFI_SUCCESS;
 }
 

@@ -173,3 +173,27 @@ class ProfileRow(MachineTest):
         # Esc asks whether to leave; Yes has the focus.
         Favorites.press_until_change(self, 'esc', page, LOG_LIST)
         Favorites.until_logged(self, lambda: self.machine.press('ret'), r'Board: O.C. profile page closed: Success')
+
+
+class Keypad(MachineTest):
+    """A click on a number shows the board's keypad with its digits; its keys type into the number."""
+    REFERENCE_CLOCK = (600, 364)
+    KEYPAD = (820, 444)
+
+    def key(self, index):
+        left, top = self.KEYPAD
+        return left + (index % 4) * 40 + 22, top + (index // 4) * 40 + 22
+
+    def test_the_keypad_types_into_a_number(self):
+        Favorites.enter_setup(self)
+        before = self.machine.screen()
+        self.machine.press('right')
+        self.machine.wait_for_change(before, box=(0, 88, 776, 132))
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10009')
+        Favorites.at_rest(self, PAGE)
+        Favorites.until_logged(self, lambda: Favorites.click(self, self.REFERENCE_CLOCK),
+                               r'Board: keypad shown in mode 1')
+        keep(Favorites.at_rest(self, SCREEN), 'keypad.png')
+        # The keys 7 and 0, as the board lays them out.
+        for index, typed in ((0, '7'), (11, '0')):
+            Favorites.until_logged(self, lambda: Favorites.click(self, self.key(index)), f'Board: keypad typed {typed}')
