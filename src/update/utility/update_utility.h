@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frontend/page_tree.h"
+#include "frontend/update_entry.h"
 #include "protocols/fw_update.h"
 
 constexpr size_t FlashPathCharacters = 350; // 349 and the terminator
@@ -48,9 +49,6 @@ enum : uint32_t {
     FlashMethodRootId = 700453,
 };
 
-// Entry at a flash-update or recovery boot, when the update was asked for by the last boot, and from the exit page.
-void EnterFlashUtility();
-void LaunchFlashUtility();
 // At a flash-update boot: flashes the capsule that came with it and resets; returns when there is none or it fails.
 void FlashCapsuleOnBoot();
 
@@ -84,6 +82,17 @@ void ShowPageStatusText(EFI_STRING_ID target, EFI_STRING_ID source, uint32_t loo
 EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image);
 // After a successful flash: the message, and the reset five seconds later or at the user's OK. Does not return.
 [[noreturn]] void ResetAfterFlash();
+
+// Set by the Internet mode when it is part of the firmware: the preparation of the network (false when it was
+// refused), and the opening of its page. Without them the utility offers storage devices alone.
+extern bool (*PrepareInternetUpdate)();
+extern void (*OpenInternetPage)();
+bool InternetModeAvailable();
+
+// A node of a page refreshed: its subtree marked for a rebuild, and synced when it is on screen.
+void RefreshFlashNode(PAGE_NODE* page, uint32_t lookupId);
+// The boot mode of the hand-off block; 0 without one.
+uint32_t FlashBootMode();
 
 // The method page and the way out.
 void BuildUpdateMethodPage();
