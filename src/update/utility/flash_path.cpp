@@ -12,7 +12,6 @@
 #include "frontend/dialogs/message_box.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
-#include "frontend/pages/formatted_string.h"
 #include "frontend/profiles/profile_paths.h"
 #include "protocols/setup_services.h"
 #include "toolkit/application.h"
@@ -167,9 +166,8 @@ void ReadCheckAndFlash(const char16_t* path)
     RepaintOnce();
     const FW_UPDATE_INFO* info = LocateProtocol<FW_UPDATE_PROTOCOL>()->Info;
     WideString label = GetHiiString(OwnPackageList(), PathLabelText);
-    SetHiiStringFormatted(OwnPackageList(), PathLine, u"%s%s%a-VELK-%a%a.CAP", label ? label.Data() : u"",
-                          FlashUtility.CurrentPath, Field(info->ModelName), Field(info->VersionPart1),
-                          Field(info->VersionPart2));
+    SetFlashText(PathLine, u"%s%s%a-VELK-%a%a.CAP", label ? label.Data() : u"", FlashUtility.CurrentPath,
+                 Field(info->ModelName), Field(info->VersionPart1), Field(info->VersionPart2));
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashPathLineId);
     FlashChosenImage(image);
 }
@@ -295,10 +293,10 @@ void ShowImageBiosInfo()
     WideString model = GetHiiString(package, ModelLabelText);
     WideString version = GetHiiString(package, VersionLabelText);
     WideString date = GetHiiString(package, DateLabelText);
-    SetHiiStringFormatted(package, ImageModelLine, u"%s%a", model ? model.Data() : u"", Field(info->ModelName));
-    SetHiiStringFormatted(package, ImageVersionLine, u"%s%a%a", version ? version.Data() : u"",
-                          Field(info->VersionPart1), Field(info->VersionPart2));
-    SetHiiStringFormatted(package, ImageDateLine, u"%s%a", date ? date.Data() : u"", Field(info->ReleaseDate));
+    SetFlashText(ImageModelLine, u"%s%a", model ? model.Data() : u"", Field(info->ModelName));
+    SetFlashText(ImageVersionLine, u"%s%a%a", version ? version.Data() : u"", Field(info->VersionPart1),
+                 Field(info->VersionPart2));
+    SetFlashText(ImageDateLine, u"%s%a", date ? date.Data() : u"", Field(info->ReleaseDate));
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashImageInfoId);
 }
 
@@ -320,7 +318,7 @@ void ShowFlashProgressBar(uint32_t mode)
 void ShowProcessingState()
 {
     WideString text = GetHiiString(OwnPackageList(), ProcessingText);
-    SetHiiStringFormatted(OwnPackageList(), StatusLine, u"%s", text ? text.Data() : u"");
+    SetFlashText(StatusLine, u"%s", text ? text.Data() : u"");
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashStatusLineId);
     if (PAGE_NODE* help = FlashUtility.StoragePage
                               ? FindPageNode(FlashUtility.StoragePage, FlashLookupBase + FlashHelpPanelId)
@@ -397,7 +395,7 @@ void ResetAfterFlash()
 void ShowPageStatusText(EFI_STRING_ID target, EFI_STRING_ID source, uint32_t lookupId)
 {
     WideString text = GetHiiString(OwnPackageList(), source);
-    SetHiiStringFormatted(OwnPackageList(), target, u"%s", text ? text.Data() : u"");
+    SetFlashText(target, u"%s", text ? text.Data() : u"");
     RefreshFlashNode(FlashUtility.InternetPage, lookupId);
 }
 
