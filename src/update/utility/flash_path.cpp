@@ -64,6 +64,7 @@ void ShowStoragePage()
 
 void ShowBox(EFI_STRING_ID title, const char16_t* text)
 {
+    PrintDebugMessage("Setup: update utility: %s\n", text);
     ShowMessageBoxByIdAndText(title, text, MessageBoxOk, nullptr);
 }
 
@@ -145,6 +146,7 @@ void FlashChosenImage(const void* image)
     char16_t message[FlashMessageCharacters] = {};
     if (!EFI_ERROR(FlashImage(image, message)))
         ResetAfterFlash();
+    PrintDebugMessage("Setup: update utility: the flash failed: %s\n", message);
     ShowMessageBoxByTexts(u"BIOS update failed!", message, MessageBoxOk, nullptr);
     RepaintOnce();
 }
@@ -152,6 +154,7 @@ void FlashChosenImage(const void* image)
 // Steps of a chosen file after its name: read, checked, confirmed and flashed.
 void ReadCheckAndFlash(const char16_t* path)
 {
+    PrintDebugMessage("Setup: update utility: %s chosen\n", path);
     if (!PassEncryptionNotice() || !AskYes(BoxTitleText, ReadQuestionText))
         return;
     uint8_t* bytes = nullptr;
@@ -271,6 +274,8 @@ EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image)
     }
     ShowImageBiosInfo();
     const FW_UPDATE_INFO* info = service->Info;
+    PrintDebugMessage("Setup: update utility: the image is %a %a%a\n", Field(info->ModelName),
+                      Field(info->VersionPart1), Field(info->VersionPart2));
     char16_t question[ConfirmCharacters] = {};
     FormatWideString(std::span{question}, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
                      Field(info->ModelName), Field(info->VersionPart1), Field(info->VersionPart2),

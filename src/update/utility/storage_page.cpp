@@ -432,6 +432,8 @@ void ListDriveFolder()
     for (size_t i = 0; i < count; ++i)
         texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
                        .Release();
+    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
+                      static_cast<uint32_t>(count));
     FreeDirectoryListing(listing);
     FreeListEntries(*list);
     list->texts = texts;
