@@ -3,8 +3,6 @@ are refused with the flash part left as it was; a newer release is flashed with 
 board runs it."""
 import re
 
-from PIL import ImageChops
-
 import machine
 from harness import MachineTest
 
@@ -17,8 +15,10 @@ ROW_HEIGHT = 22
 BAR = (24, 660, 1000, 680)
 ACCENT = (0x35, 0xC2, 0xB0)
 EXIT = (940, 728)
-# The foot of the message box, over a part of the page that does not change.
-BOX_FOOT = (270, 470, 750, 482)
+# Two points of the message box's title bar, which lie on plain panels of the page.
+BOX_TITLE = ((280, 300), (500, 290))
+BOX_COLOUR = (0x1F, 0x2B, 0x39)
+QUESTIONS = ('the disk encryption notice', 'the file to be read')
 
 
 def keep(picture, name):
@@ -47,61 +47,78 @@ class UpdateUtility(MachineTest):
         self.machine.start(flash=True)
         self.machine.wait_for_log(r'Setup: update utility shown')
 
+    def until(self, act, effect, what, tries=10, each=15):
+        """Acts, and gives the effect some seconds to show before acting again: a key or click that comes while a
+        page slides in goes unheard, and one that comes twice would act twice."""
+        for _ in range(tries):
+            act()
+            try:
+                return self.machine.wait_for(effect, what, patience=each)
+            except AssertionError:
+                continue
+        raise AssertionError(f'waited in vain for {what}')
+
+    def logged(self, pattern):
+        """The first match of the pattern behind the last one waited for, as a condition."""
+        start = self.machine.log_position
+        return lambda: re.compile(pattern).search(self.machine.log(), start)
+
+    def take(self, match):
+        self.machine.log_position = match.end()
+        return match
+
     def open_stick(self):
-        """The stick is the second drive: a click on its row until its folder is listed."""
+        """The stick is the second drive: a click on its row lists its folder."""
         stick = (DRIVE_ROW[0], DRIVE_ROW[1] + ROW_HEIGHT)
-        self.machine.wait_for(lambda: self.machine.click(*stick) or re.search(
-            r'update utility lists fs1:\\: 6 entries', self.machine.log()), 'the stick listed')
+        self.take(self.until(lambda: self.machine.click(*stick), self.logged(r'update utility lists fs1:\\: 6 entries'),
+                             'the stick listed'))
 
     def choose(self, row, name):
         """A click on the file's row until the utility names it, then Yes to reading it."""
         spot = (FOLDER_ROW[0], FOLDER_ROW[1] + row * ROW_HEIGHT + 4)
-        self.machine.wait_for(lambda: self.machine.click(*spot) or
-                              f'{name} chosen' in self.machine.log()[self.machine.log_position:], f'{name} chosen')
-        self.machine.wait_for_log(re.escape(f'{name} chosen'))
-        self.answer(r'update utility: (.*)\n')
+        self.take(self.until(lambda: self.machine.click(*spot), self.logged(re.escape(f'{name} chosen')),
+                             f'{name} chosen'))
+        # Yes to the questions before the file is read: the disk encryption notice, where the disk is encrypted, and
+        # whether to read the file. Each is logged as its box comes.
+        step = self.take(self.machine.wait_for(self.logged(r'update utility: (.*)\n'), 'the next step'))
+        while step.group(1) in QUESTIONS:
+            self.machine.wait_for_screen(self.box_shown, 'the question')
+            step = self.answer(r'update utility: (.*)\n')
+        return step
 
-    def box_shown(self, screen):
-        return ImageChops.difference(screen.crop(BOX_FOOT), self.page.crop(BOX_FOOT)).getbbox() is not None
+    @staticmethod
+    def box_shown(screen):
+        return all(screen.getpixel(point) == BOX_COLOUR for point in BOX_TITLE)
 
-    def dismiss(self):
-        """Enter on the box's OK until the box is gone."""
-        self.machine.wait_for_screen(self.box_shown, 'the box')
-        self.machine.wait_for(lambda: self.machine.press('ret') or not self.box_shown(self.machine.screen()),
-                              'the box to go')
+    def dismiss(self, picture):
+        """Enter on the box's OK until the box is gone; the box is kept as the picture."""
+        keep(self.machine.wait_for_screen(self.box_shown, 'the box'), picture)
+        self.until(lambda: self.machine.press('ret'), lambda: not self.box_shown(self.machine.screen()), 'the box to go')
 
     def answer(self, pattern):
         """Enter on the box's default button until the utility goes on as the pattern says."""
-        start = self.machine.log_position
-        found = self.machine.wait_for(lambda: self.machine.press('ret') or re.compile(pattern).search(
-            self.machine.log(), start), pattern)
-        self.machine.log_position = found.end()
-        return found
+        return self.take(self.until(lambda: self.machine.press('ret'), self.logged(pattern), pattern))
 
     def test_refused_capsules_then_a_newer_release(self):
         for name, data in self.stick_files():
             self.machine.write_file(name, data)
         self.enter_utility()
         self.open_stick()
-        self.page = self.machine.screen()
-        keep(self.page, 'update_storage_page.png')
+        keep(self.machine.screen(), 'update_storage_page.png')
 
         refusals = [('EMPTY.CAP', 'Reading failed!'), ('RANDOM.CAP', 'Selected file is not a UEFI BIOS!'),
                     ('CUT.CAP', 'Selected file is not a UEFI BIOS!'), ('UNSIGNED.CAP', 'Selected file is not a UEFI BIOS!'),
                     ('FOREIGN.CAP', 'Selected file is not a proper BIOS!')]
         for row, (name, message) in enumerate(refusals):
             with self.subTest(name):
-                self.choose(row, name)
-                self.assertIn(message, self.machine.log()[self.machine.log_position - 200:])
+                self.assertEqual(self.choose(row, name).group(1), message)
                 if name == 'UNSIGNED.CAP':
                     self.assertIn('is not signed by this board', self.machine.log())
-                keep(self.machine.screen(), f'update_refused_{name.lower().replace(".", "_")}.png')
-                self.dismiss()
+                self.dismiss(f'update_refused_{name.lower().replace(".", "_")}.png')
         self.assertIsNone(self.machine.state.flashed_volume())
 
-        self.choose(5, 'NEXT.CAP')
-        self.assertIn('the image is VK-X570 Pro 1001', self.machine.log())
-        keep(self.machine.screen(), 'update_confirm.png')
+        self.assertEqual(self.choose(5, 'NEXT.CAP').group(1), 'the image is VK-X570 Pro 1001')
+        keep(self.machine.wait_for_screen(self.box_shown, 'the question'), 'update_confirm.png')
         # Yes to the update: the bar grows while Esc and a click on Exit go unheard.
         self.answer(r'Setup: flashing \d+ units of work')
         widths = set()

@@ -120,6 +120,7 @@ bool PassEncryptionNotice()
         return true;
     if (static_cast<const uint8_t*>(cached)[EncryptionNoticeShownByte] != 0 || setup[DiskEncryptionByte] != 1)
         return true;
+    PrintDebugMessage("Setup: update utility: the disk encryption notice\n");
     return AskYes(NoticeTitleText, BitlockerNoticeText);
 }
 
@@ -155,7 +156,10 @@ void FlashChosenImage(const void* image)
 void ReadCheckAndFlash(const char16_t* path)
 {
     PrintDebugMessage("Setup: update utility: %s chosen\n", path);
-    if (!PassEncryptionNotice() || !AskYes(BoxTitleText, ReadQuestionText))
+    if (!PassEncryptionNotice())
+        return;
+    PrintDebugMessage("Setup: update utility: the file to be read\n");
+    if (!AskYes(BoxTitleText, ReadQuestionText))
         return;
     uint8_t* bytes = nullptr;
     uint64_t size = 0;
