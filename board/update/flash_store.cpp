@@ -3,6 +3,7 @@
 #include "common/pool.h"
 #include "common/services.h"
 #include "common/sha256.h"
+#include "uefi/pci_io.h"
 
 #include <cstring>
 
@@ -36,10 +37,30 @@ uint64_t DeviceBytes(EFI_BLOCK_IO_PROTOCOL* store)
     return (store->Media->LastBlock + 1) * store->Media->BlockSize;
 }
 
+constexpr uint32_t ClassCodeOffset = 0x0B;
+constexpr uint8_t MassStorageClass = 0x01;
+
+// At the board's start the firmware has not connected the disks yet; the flash part is one of them.
+void ConnectStorageControllers()
+{
+    for (EFI_HANDLE handle : LocateHandles(EFI_PCI_IO_PROTOCOL::Guid)) {
+        auto* pci = HandleProtocol<EFI_PCI_IO_PROTOCOL>(handle);
+        uint8_t classCode = 0;
+        if (pci && !EFI_ERROR(pci->Pci.Read(pci, EfiPciIoWidthUint8, ClassCodeOffset, 1, &classCode)) &&
+            classCode == MassStorageClass)
+            BootServices->ConnectController(handle, nullptr, nullptr, true);
+    }
+}
+
 } // namespace
 
 EFI_BLOCK_IO_PROTOCOL* FindFlashStore()
 {
+    static bool connected;
+    if (!connected) {
+        connected = true;
+        ConnectStorageControllers();
+    }
     for (EFI_HANDLE handle : LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid)) {
         auto* store = HandleProtocol<EFI_BLOCK_IO_PROTOCOL>(handle);
         if (!store || !store->Media || !store->Media->MediaPresent || store->Media->LogicalPartition)

@@ -18,6 +18,11 @@ EXIT = (940, 728)
 # Two points of the message box's title bar, which lie on plain panels of the page.
 BOX_TITLE = ((280, 300), (500, 290))
 BOX_COLOUR = (0x1F, 0x2B, 0x39)
+# Where a question has its No button, and a message its plain panel.
+NO_BUTTON = (430, 446)
+# A point of the advanced frame's header, once the frame is drawn.
+FRAME_HEADER = (600, 40)
+FRAME_PANEL = (0x16, 0x1F, 0x2A)
 QUESTIONS = ('the disk encryption notice', 'the file to be read')
 
 
@@ -90,9 +95,12 @@ class UpdateUtility(MachineTest):
     def box_shown(screen):
         return all(screen.getpixel(point) == BOX_COLOUR for point in BOX_TITLE)
 
+    def message_shown(self, screen):
+        return self.box_shown(screen) and screen.getpixel(NO_BUTTON) != BOX_COLOUR
+
     def dismiss(self, picture):
-        """Enter on the box's OK until the box is gone; the box is kept as the picture."""
-        keep(self.machine.wait_for_screen(self.box_shown, 'the box'), picture)
+        """Enter on the message's OK until the message is gone; the message is kept as the picture."""
+        keep(self.machine.wait_for_screen(self.message_shown, 'the message'), picture)
         self.until(lambda: self.machine.press('ret'), lambda: not self.box_shown(self.machine.screen()), 'the box to go')
 
     def answer(self, pattern):
@@ -147,4 +155,5 @@ class UpdateUtility(MachineTest):
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         self.machine.wait_for_log(r'Setup: advanced mode shown')
-        keep(self.machine.wait_for_screen(lambda screen: True), 'update_new_version.png')
+        keep(self.machine.wait_for_screen(lambda screen: screen.getpixel(FRAME_HEADER) == FRAME_PANEL, 'the frame'),
+             'update_new_version.png')
