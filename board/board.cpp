@@ -2,9 +2,11 @@
 
 #include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
+#include "board/drivers/form_sender.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
+#include "board/drivers/secure_drive.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/board_items.h"
 #include "board/platform/boot_options.h"
@@ -40,6 +42,7 @@ void StartDrivers()
     InstallSingleBootLaunch();
     WatchDisplayModes();
     InstallPppoeCarrier();
+    InstallSecureDrive();
 }
 
 EFI_STATUS RunBootManager()
@@ -56,6 +59,7 @@ EFI_STATUS RunBootManager()
         PrintDebugMessage("Board: no POST manager\n");
         return EFI_NOT_FOUND;
     }
+    RunFormSender();
     PrintDebugMessage("Board: running the POST flow\n");
     const EFI_STATUS status = postManager->RunPostFlow();
     PrintDebugMessage("Board: the POST flow returned %r\n", status);
