@@ -3,6 +3,7 @@
 #include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
 #include "board/drivers/form_sender.h"
+#include "board/drivers/health_driver.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
@@ -43,6 +44,7 @@ void StartDrivers()
     WatchDisplayModes();
     InstallPppoeCarrier();
     InstallSecureDrive();
+    InstallHealthDriver();
 }
 
 EFI_STATUS RunBootManager()
@@ -50,6 +52,7 @@ EFI_STATUS RunBootManager()
     for (EFI_HANDLE handle : LocateAllHandles())
         BootServices->ConnectController(handle, nullptr, nullptr, true);
     PrintDebugMessage("Board: devices connected\n");
+    CountHealthDrivers();
     InstallKeyCodeInput();
     PrepareBootOptions();
 
