@@ -22,6 +22,7 @@ struct DriveState {
     bool locked = false;
     bool frozen = false;
     uint32_t failures = 0;
+    uint32_t attributes = StoredVariable; // those of the variable as it was found, which a write must keep
 };
 
 DriveState Drive;
@@ -52,7 +53,7 @@ bool Matches(const uint8_t* password, const uint8_t (&digest)[32])
 
 EFI_STATUS Store()
 {
-    return WriteVariable(u"SecureDrive", SecureDriveVendor, StoredVariable, BytesOf(Drive.stored));
+    return WriteVariable(u"SecureDrive", SecureDriveVendor, Drive.attributes, BytesOf(Drive.stored));
 }
 
 EFI_STATUS GetSecurityStatus(HDD_PASSWORD_PROTOCOL*, uint16_t* status)
@@ -81,8 +82,9 @@ EFI_STATUS SetPassword(HDD_PASSWORD_PROTOCOL*, uint32_t kind, const uint8_t* pas
     const bool user = kind == HDD_PASSWORD_PROTOCOL::User;
     std::memcpy(user ? Drive.stored.userDigest : Drive.stored.masterDigest, digest.data(), digest.size());
     Drive.stored.flags |= user ? SECURE_DRIVE_STATE::UserSet : SECURE_DRIVE_STATE::MasterSet;
-    PrintDebugMessage("Board: secure drive %a password set\n", user ? "user" : "master");
-    return Store();
+    const EFI_STATUS status = Store();
+    PrintDebugMessage("Board: secure drive %a password set: %r\n", user ? "user" : "master", status);
+    return status;
 }
 
 EFI_STATUS Unlock(HDD_PASSWORD_PROTOCOL*, uint32_t kind, const uint8_t* password)
@@ -117,8 +119,9 @@ EFI_STATUS DisablePassword(HDD_PASSWORD_PROTOCOL*, uint32_t kind, const uint8_t*
         return EFI_SECURITY_VIOLATION;
     Drive.stored.flags &= static_cast<uint8_t>(~SECURE_DRIVE_STATE::UserSet);
     std::memset(Drive.stored.userDigest, 0, sizeof(Drive.stored.userDigest));
-    PrintDebugMessage("Board: secure drive user password removed\n");
-    return Store();
+    const EFI_STATUS status = Store();
+    PrintDebugMessage("Board: secure drive user password removed: %r\n", status);
+    return status;
 }
 
 EFI_STATUS FreezeLock(HDD_PASSWORD_PROTOCOL*)
@@ -169,8 +172,10 @@ HDD_PORT_PROTOCOL Port{GetPortNumber};
 EFI_STATUS InstallSecureDrive()
 {
     // The drive is plugged in by its variable, which a machine test makes; zero flags are a drive without passwords.
-    if (!ReadVariableExactly(u"SecureDrive", SecureDriveVendor, WritableBytesOf(Drive.stored)))
+    const Bytes stored = ReadVariableToPool(u"SecureDrive", SecureDriveVendor, &Drive.attributes);
+    if (stored.size() != sizeof(Drive.stored))
         return EFI_NOT_FOUND;
+    std::memcpy(&Drive.stored, stored.data(), sizeof(Drive.stored));
     // Power-on locks a drive that has a user password.
     Drive.locked = Drive.stored.flags & SECURE_DRIVE_STATE::UserSet;
     std::memset(Protocol.modelNumber, ' ', sizeof(Protocol.modelNumber));

@@ -10,6 +10,18 @@ from harness import MachineTest
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
 
 DRIVE_VENDOR = '2F6C0B1E-7A4D-4E58-9C3B-81D5E6A2F407'
+HEADER = (600, 40)
+PANEL = (0x16, 0x1F, 0x2A)
+TAB_BAR = (0, 88, 776, 132)
+BOOT_TAB = 5
+# The link to the Security form follows the Boot page's settings, whose number depends on CSM Support.
+SECURITY_ROWS = ((68, 385), (68, 425), (68, 465), (68, 505))
+# The drive's row under the setup's passwords, and the user password's row on the drive's page.
+DRIVE_ROW = (150, 354)
+DRIVE_USER_ROW = (116, 314)
+RAISED = (0x1F, 0x2B, 0x39)
+DIALOG_BAR = (700, 240)
+DIALOG_FIELDS = (500, 290, 780, 420)
 # Inside the text-mode password box in the middle of the screen.
 PROMPT_BOX = (440, 410)
 PROMPT_BLUE = (0, 0, 152)
@@ -70,3 +82,43 @@ class SecureDrive(MachineTest):
                               'the locked drive reported')
         self.machine.wait_for_log(r'Setup: starting the boot image')
         self.assertNotIn('unlocked', self.machine.log())
+
+    def click_until(self, points, pattern):
+        for attempt in range(2 * len(points)):
+            self.machine.click(*points[attempt % len(points)])
+            try:
+                return self.machine.wait_for_log(pattern, patience=10)
+            except AssertionError:
+                if attempt == 2 * len(points) - 1:
+                    raise
+
+    def test_a_user_password_set_in_setup_locks_the_drive_at_the_next_power_on(self):
+        self.machine.seed_variable('SecureDrive', DRIVE_VENDOR, bytes(65))
+        self.machine.start()
+        self.machine.wait_for_log(r'Board: secure drive on port 2, open')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        for _ in range(BOOT_TAB - 1):
+            self.machine.press('right')
+            screen = self.machine.wait_for_change(screen, box=TAB_BAR)
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10015')
+        self.click_until(SECURITY_ROWS, r'Setup: showing page \d+, form 10032')
+        self.click_until([DRIVE_ROW], r'Setup: showing page \d+, form 10027')
+        self.click_until([DRIVE_USER_ROW], r'Setup: password dialog for question \d+')
+        self.machine.wait_for_screen(lambda now: now.getpixel(DIALOG_BAR) == RAISED, 'the password dialog')
+        # A drive without a password asks for the new one twice; Enter in the last field confirms.
+        for text in ('disk1\n', 'disk1'):
+            screen = self.machine.screen()
+            for key in self.machine.keys_of(text):
+                self.machine.press(key)
+                screen = self.machine.wait_for_change(screen, box=DIALOG_FIELDS)
+        self.machine.press('ret')
+        self.machine.wait_for_log(r'Board: secure drive user password set: Success')
+        stored = self.machine.wait_for(
+            lambda: (now := self.machine.variable('SecureDrive', DRIVE_VENDOR)) and now[0] and now, 'the drive state')
+        self.assertEqual(stored, drive_state('disk1')[:33] + bytes(32))
+        self.machine.restart()
+        self.prompt()
+        self.enter('DISK1')
+        self.machine.wait_for_log(r'Board: secure drive unlocked with the user password')

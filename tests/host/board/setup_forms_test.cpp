@@ -276,7 +276,7 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 6);
+    REQUIRE(data.specialControls.size() == 7);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
     CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
     // The boot order question and the override links, the links booting what they name.
@@ -287,4 +287,5 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.specialControls[4]->kind == SpecialKind::HealthDriver);
     CHECK(data.specialControls[5]->kind == SpecialKind::HealthController);
     CHECK((data.specialControls[5]->flags & SpecialActsByKind));
+    CHECK(data.specialControls[6]->kind == SpecialKind::DriveSecurity);
 }
