@@ -5,6 +5,7 @@
 #include "board/drivers/form_sender.h"
 #include "board/drivers/health_driver.h"
 #include "board/drivers/image_resources.h"
+#include "board/drivers/on_screen_keypad.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
 #include "board/drivers/secure_drive.h"
@@ -43,6 +44,7 @@ void StartDrivers()
     InstallSingleBootLaunch();
     WatchDisplayModes();
     InstallPppoeCarrier();
+    InstallOnScreenKeypad();
     InstallSecureDrive();
     InstallHealthDriver();
 }
