@@ -4,12 +4,18 @@ import struct
 import subprocess
 from pathlib import Path
 
+from PIL import ImageChops
+
 import nvram
 from harness import MachineTest
 from test_passwords import ENGINE_VARIABLES, PROMPT_BLUE, PROMPT_BOX, digest
 
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
 BOOT_TO_SETUP = 1
+# A cell at the end of the entry field, light grey while the field waits for a password.
+FIELD = (560, 386)
+FIELD_ROW = (440, 376, 620, 396)
+FIELD_GREY = (152, 152, 152)
 
 
 class PasswordGate(MachineTest):
@@ -25,7 +31,20 @@ class PasswordGate(MachineTest):
     def prompt_shown(self, now):
         return now.getpixel(PROMPT_BOX) == PROMPT_BLUE
 
+    def field_ready(self):
+        """Enter closes the message of a wrong try; it is pressed again only when it went unheard."""
+        while self.machine.screen().getpixel(FIELD) != FIELD_GREY:
+            before = self.machine.screen()
+            self.machine.press('ret')
+            try:
+                self.machine.wait_for_screen(
+                    lambda now: ImageChops.difference(now.crop(FIELD_ROW), before.crop(FIELD_ROW)).getbbox(),
+                    'the message closed', patience=10)
+            except AssertionError:
+                pass
+
     def enter(self, text):
+        self.field_ready()
         screen = self.machine.screen()
         for key in self.machine.keys_of(text):
             self.machine.press(key)
@@ -49,8 +68,7 @@ class PasswordGate(MachineTest):
         # Two wrong entries, each told with a message that Enter closes, then the right one: the Escapes cost nothing.
         for _ in range(2):
             self.enter('wrong')
-            self.machine.wait_for(lambda: self.machine.press('ret') or self.prompt_shown(self.machine.screen()),
-                                  'the next try')
+            self.machine.wait_for_screen(lambda now: now.getpixel(FIELD) != FIELD_GREY, 'the message of a wrong try')
         self.assert_nothing_passed()
         self.enter('user2')
         self.machine.wait_for_log(r'Setup: starting the boot image')
