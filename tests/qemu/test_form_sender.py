@@ -17,11 +17,21 @@ class FormSender(MachineTest):
         self.machine.wait_for_log(r'Setup: advanced mode shown')
         frame = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
         frame.save(self.folder / 'sent.png')
-        # Esc asks whether to leave without saving; Enter answers Ok.
-        self.machine.wait_for(lambda: self.machine.press('esc') or self.machine.screen().getpixel(HEADER) != PANEL,
-                              'the question before leaving')
-        self.machine.wait_for(lambda: 'leaving the graphical setup' in self.machine.log() or self.machine.press('ret'),
-                              'the setup to end')
+        # Esc asks whether to leave without saving, in a box over the dimmed frame; Enter answers Ok.
+        for attempt in range(5):
+            self.machine.press('esc')
+            try:
+                self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) != PANEL, 'the question', patience=10)
+            except AssertionError:
+                continue
+            while self.machine.screen().getpixel(HEADER) != PANEL and 'leaving the graphical' not in self.machine.log():
+                self.machine.press('ret')
+                try:
+                    self.machine.wait_for_log(r'Setup: leaving the graphical setup', patience=5)
+                except AssertionError:
+                    pass
+            if 'leaving the graphical setup' in self.machine.log():
+                break
         result = self.machine.wait_for_log(r'Board: SendForm returned (\w+) at TPL (\d+) with action request (\d+)')
         self.assertEqual(result.groups(), ('Success', '8', '0'))
         self.machine.wait_for_log(r'Board: running the POST flow')
