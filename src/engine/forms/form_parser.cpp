@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr EFI_GUID StandardFormMethod = "3BD2F4EC-E524-46E4-A9D8-510117425562"_guid;
+constexpr EFI_GUID EFI_HII_STANDARD_FORM_GUID = "3BD2F4EC-E524-46E4-A9D8-510117425562"_guid;
 constexpr EFI_GUID BitFieldVarStoreGuid = "82DDD68B-9163-4187-9B27-20A8FD60A71D"_guid;
 constexpr size_t ClassGuidField = 23;
 constexpr size_t FormMapMinimum = 22;
@@ -404,7 +404,7 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
         bool standard = false;
         page.title = OpField<EFI_STRING_ID>(form, 4);
         for (size_t at = 4; at + FormMapMethodSize <= OpLength(form); at += FormMapMethodSize) {
-            if (OpField<EFI_GUID>(form, at + 2) == StandardFormMethod && !standard) {
+            if (OpField<EFI_GUID>(form, at + 2) == EFI_HII_STANDARD_FORM_GUID && !standard) {
                 standard = true;
                 page.title = OpField<EFI_STRING_ID>(form, at);
             }
