@@ -62,6 +62,15 @@ bool IsZero(const EFI_IPv4_ADDRESS& address)
     return address == EFI_IPv4_ADDRESS{};
 }
 
+// A lease's route table is the client's pool memory; the fixed addresses' one route is ours.
+void ForgetLease()
+{
+    INTERNET_UPDATE_STATE& state = State();
+    if (state.lease.RouteTable != &state.route)
+        FreePoolBuffer(state.lease.RouteTable);
+    state.lease = {};
+}
+
 void Forget(DeviceQuery& query)
 {
     FreePoolBuffer(query.handles);
@@ -161,8 +170,7 @@ EFI_STATUS ConnectCable()
     EFI_STATUS status = QueryDevices(cable, &VELK_CABLE_PROTOCOL::DeviceHandle, state.cableDevices);
     if (EFI_ERROR(status))
         return Fail(NetworkFailure::LinkSetUp, status);
-    FreePoolAndNull(state.lease.RouteTable);
-    state.lease = {};
+    ForgetLease();
     state.nicIndex = 0;
     status = cable->Start(cable, HandleAt(state.cableDevices), &state.lease);
     if (EFI_ERROR(status) && state.cableDevices.count >= 2) {
@@ -340,7 +348,7 @@ EFI_STATUS ConnectToUpdateServer()
         break;
     default:
         NetClientAddresses.DnsServerAddress = state.enteredDns;
-        FreePoolAndNull(state.lease.RouteTable);
+        ForgetLease();
         state.route = {{}, {}, state.enteredGateway};
         state.lease = {state.httpStation, state.subnetMask, 1, &state.route};
         NetClientAddresses.StationAddress = state.httpStation;
