@@ -55,3 +55,7 @@ list(GET KNOWN_CERTIFICATE_DIGESTS 0 known_certificate_1)
 list(GET KNOWN_CERTIFICATE_DIGESTS 1 known_certificate_2)
 target_compile_definitions(own_code INTERFACE "KNOWN_CERTIFICATE_DIGEST_1=\"${known_certificate_1}\""
     "KNOWN_CERTIFICATE_DIGEST_2=\"${known_certificate_2}\"")
+
+# The password with which the update utility locks console input while it flashes, where the firmware can lock it.
+set(FLASH_INPUT_LOCK_PASSWORD "QuorTemKilp" CACHE STRING "Console-input lock password of the firmware update")
+target_compile_definitions(own_code INTERFACE "FLASH_INPUT_LOCK_PASSWORD=u\"${FLASH_INPUT_LOCK_PASSWORD}\"")
