@@ -497,6 +497,11 @@ void OpenInternetUpdatePage(PAGE_ITEM*, void* data)
         CheckOnlineBiosVersion();
 }
 
+void OpenInternetUpdate()
+{
+    OpenInternetUpdatePage(nullptr, nullptr);
+}
+
 int OnConnectionCable(PAGE_ITEM*, void*)
 {
     INTERNET_UPDATE_STATE& state = State();

@@ -12,10 +12,50 @@
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 #include "update/utility/internet_update.h"
+#include "update/utility/update_utility.h"
 
 #include <cstring>
 
-UPDATE_IMAGE_ROUTES UpdateImageRoutes{};
+namespace {
+
+const char* InfoFact(size_t offset)
+{
+    auto* service = LocateProtocol<FW_UPDATE_PROTOCOL>();
+    if (!service || !service->Info)
+        return nullptr;
+    switch (offset) {
+    case ImageVersionPart1:
+        return service->Info->VersionPart1;
+    case ImageVersionPart2:
+        return service->Info->VersionPart2;
+    case ImageReleaseDate:
+        return service->Info->ReleaseDate;
+    case ImageModelName:
+        return service->Info->ModelName;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+UPDATE_IMAGE_ROUTES UpdateImageRoutes{
+    .loadUpdateDriver = [](void* image, size_t size) { return LoadImageUpdateDriver(image, size); },
+    .checkImage =
+        [](void* image) {
+            auto* service = LocateProtocol<FW_UPDATE_PROTOCOL>();
+            return service ? CheckImageWithUpdateDriver(image, EFI_SUCCESS, service) : EFI_NOT_FOUND;
+        },
+    .showImageInfo = ShowImageBiosInfo,
+    .imageFact = InfoFact,
+    .flashImage = [](void* image, char16_t* message) { return FlashImage(image, message); },
+    .resetAfterFlash = [] { ResetAfterFlash(); },
+    .showStoragePage =
+        [] {
+            if (FlashUtility.StoragePage)
+                ShowDialogPage(FlashUtility.StoragePage, nullptr);
+        },
+};
 
 namespace {
 

@@ -132,6 +132,8 @@ enum InternetLookup : uint32_t {
 
 // Value callback of the storage page's Internet button and of the method page's.
 void OpenInternetUpdatePage(PAGE_ITEM* item = nullptr, void* data = nullptr);
+// The same, for the utility's own buttons, which call it only on a press.
+void OpenInternetUpdate();
 // True when the Internet mode may open now; otherwise it asks to switch the network stack on, which resets.
 bool EnableNetworkForUpdate();
 void BuildInternetUpdatePage();
