@@ -9,6 +9,7 @@
 #include "frontend/board_data/board_data.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/widget_events.h"
+#include "uefi/ip4_config.h"
 #include "update/net/dns_resolver.h"
 #include "update/net/http_client.h"
 #include "update/net/net_client.h"
@@ -47,7 +48,6 @@ enum : EFI_STRING_ID {
 };
 
 constexpr EFI_GUID FtmActiveVendor = "4034591C-48EA-4CDC-864F-E7CB61CFD0F2"_guid;
-constexpr EFI_GUID Ip4ConfigGuid = "3B95AA31-3793-434B-8667-C8070892E05E"_guid;
 constexpr EFI_IPv4_ADDRESS HostMask{{255, 255, 255, 255}};
 constexpr uint64_t MostDnsRetries = 2;
 constexpr uint32_t ByDriver = 0x10;
@@ -575,7 +575,8 @@ EFI_STATUS OnConnectButton(PAGE_ITEM*, void*)
     InstallNetworkProtocols();
     size_t count = 0;
     EFI_HANDLE* handles = nullptr;
-    EFI_STATUS status = BootServices->LocateHandleBuffer(ByProtocol, &Ip4ConfigGuid, nullptr, &count, &handles);
+    EFI_STATUS status =
+        BootServices->LocateHandleBuffer(ByProtocol, &EFI_IP4_CONFIG_PROTOCOL::Guid, nullptr, &count, &handles);
     FreePoolBuffer(handles);
     if (EFI_ERROR(status)) {
         PrintDebugMessage("Locate Handle Buffer support Ip4 Config = %r\n", status);

@@ -172,10 +172,10 @@ using enum LayoutAttr;
         StyleRow(L, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                      \
         StyleRow(L, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(L)
 #define TEXT(L, X, Y, W, H, COLOUR, SIZE) BOX(L, X, Y, W, H), LABEL(L, COLOUR, SIZE), StyleEnd(L)
-#define PANEL(L) BOX(L, 192, 216, 640, 344), StyleEnd(L)
+#define PANEL(L) BOX(L, 192, 168, 640, 392), StyleEnd(L)
 #define HEADER(PANEL_LOOKUP, TITLE, PROMPT, LINE)                                                                      \
-    TEXT(TITLE, 32, 16, 576, 32, Theme::Text, Theme::TitleSize),                                                       \
-        TEXT(PROMPT, 32, 56, 576, 28, Theme::Dim, Theme::TextSize), BOX(LINE, 32, 92, 576, 1),                         \
+    TEXT(TITLE, 24, 8, 592, 32, Theme::Text, Theme::TitleSize),                                                        \
+        TEXT(PROMPT, 32, 68, 576, 28, Theme::Dim, Theme::TextSize), BOX(LINE, 32, 108, 576, 1),                        \
         FILLED(LINE, Theme::Line), StyleEnd(LINE)
 #define FIELD(L, X, Y, W)                                                                                              \
     BOX(L, X, Y, W, 32), FILLED(L, Theme::Background), LABEL(L, Theme::Text, Theme::TextSize),                         \
@@ -186,8 +186,8 @@ using enum LayoutAttr;
         TEXT(L + 4, 396, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD(L + 5, 416, Y, 64),                            \
         TEXT(L + 6, 484, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD(L + 7, 504, Y, 64)
 
-// A dialog of 640 x 400 in the middle of the design over the dimmed storage page: a title band with an accent line,
-// and the panels below it, all in one place.
+// A dialog of 640 x 392 in the middle of the design over the dimmed page: a title band that each panel writes its
+// title into, and the panels, all in one place.
 constexpr STYLE_TABLE_ROW Styles[] = {
     BOX(InternetRootLookup, 0, 0, 1024, 768),
     FILLED(InternetRootLookup, Theme::Shade),
@@ -202,7 +202,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(702516),
     PANEL(ConnectionPanel),
     HEADER(ConnectionPanel, 702518, 702519, 702520),
-    BOX(ButtonGroup, 32, 124, 576, 48),
+    BOX(ButtonGroup, 32, 156, 576, 48),
     StyleEnd(ButtonGroup),
     BOX(CableButton, 0, 0, 176, 48),
     LABEL(CableButton, Theme::Text, Theme::TextSize),
@@ -231,39 +231,39 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
     StyleRow(FixedIpButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
     StyleEnd(FixedIpButton),
-    BUTTON(702525, 376, 288, 112),
-    BUTTON(702526, 496, 288, 112),
+    BUTTON(702525, 376, 336, 112),
+    BUTTON(702526, 496, 336, 112),
     PANEL(PppoePanel),
     HEADER(PppoePanel, 702528, 702529, 702530),
-    TEXT(702531, 32, 124, 160, 32, Theme::Dim, Theme::TextSize),
-    FIELD(AccountField, 200, 124, 408),
-    TEXT(702533, 32, 176, 160, 32, Theme::Dim, Theme::TextSize),
-    FIELD(PasswordField, 200, 176, 408),
-    BUTTON(702535, 376, 288, 112),
-    BUTTON(702536, 496, 288, 112),
+    TEXT(702531, 32, 140, 160, 32, Theme::Dim, Theme::TextSize),
+    FIELD(AccountField, 200, 140, 408),
+    TEXT(702533, 32, 196, 160, 32, Theme::Dim, Theme::TextSize),
+    FIELD(PasswordField, 200, 196, 408),
+    BUTTON(702535, 376, 336, 112),
+    BUTTON(702536, 496, 336, 112),
     PANEL(FixedIpPanel),
     HEADER(FixedIpPanel, 702538, 702539, 702540),
-    ADDRESS(702541, 108),
-    ADDRESS(702549, 152),
-    ADDRESS(702557, 196),
-    ADDRESS(702565, 240),
-    BUTTON(702575, 376, 288, 112),
-    BUTTON(702576, 496, 288, 112),
+    ADDRESS(702541, 132),
+    ADDRESS(702549, 180),
+    ADDRESS(702557, 228),
+    ADDRESS(702565, 276),
+    BUTTON(702575, 376, 336, 112),
+    BUTTON(702576, 496, 336, 112),
     PANEL(DownloadPanel),
-    BOX(702578, 32, 20, 6, 28),
+    BOX(702578, 24, 10, 6, 28),
     FILLED(702578, Theme::Accent),
     StyleEnd(702578),
-    TEXT(702579, 48, 16, 560, 32, Theme::Text, Theme::TitleSize),
-    TEXT(702580, 32, 64, 576, 28, Theme::Dim, Theme::TextSize),
-    TEXT(FileNameText, 32, 96, 576, 28, Theme::Accent, Theme::TextSize),
-    TEXT(702582, 32, 136, 576, 56, Theme::Text, Theme::TextSize),
-    TEXT(DownloadingText, 32, 212, 576, 28, Theme::Accent, Theme::TextSize),
-    BUTTON(DownloadOkButton, 376, 288, 112),
-    BUTTON(702585, 496, 288, 112),
+    TEXT(702579, 40, 8, 568, 32, Theme::Text, Theme::TitleSize),
+    TEXT(702580, 32, 80, 576, 28, Theme::Dim, Theme::TextSize),
+    TEXT(FileNameText, 32, 112, 576, 28, Theme::Accent, Theme::TextSize),
+    TEXT(702582, 32, 160, 576, 56, Theme::Text, Theme::TextSize),
+    TEXT(DownloadingText, 32, 248, 576, 28, Theme::Accent, Theme::TextSize),
+    BUTTON(DownloadOkButton, 376, 336, 112),
+    BUTTON(702585, 496, 336, 112),
     PANEL(MessagePanel),
-    TEXT(MessageTitleText, 32, 40, 576, 40, Theme::Text, Theme::TitleSize),
-    TEXT(MessageText, 32, 100, 576, 96, Theme::Dim, Theme::TextSize),
-    BUTTON(MessageOkButton, 264, 288, 112),
+    TEXT(MessageTitleText, 24, 8, 592, 32, Theme::Text, Theme::TitleSize),
+    TEXT(MessageText, 32, 80, 576, 160, Theme::Dim, Theme::TextSize),
+    BUTTON(MessageOkButton, 264, 336, 112),
     StyleEnd(0),
 };
 #undef ADDRESS
