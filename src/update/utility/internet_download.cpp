@@ -217,6 +217,11 @@ int OnDownloadAndUpdate(PAGE_ITEM*, void*)
     char path[DownloadPathCharacters] = {};
     for (size_t i = 0; i + 1 < DownloadPathCharacters && state.downloadPath[i]; ++i)
         path[i] = state.downloadPath[i] == u'\\' ? '/' : static_cast<char>(state.downloadPath[i]);
+    // The progress box repaints while the transfer runs; what the user presses then must not act on the pages.
+    CApplication* application = CApplication::GetInstance();
+    const bool held = application && application->inputHeld;
+    if (application)
+        application->inputHeld = true;
     ShowDownloadProgressBox(true);
     void* image = nullptr;
     size_t size = 0;
@@ -225,6 +230,8 @@ int OnDownloadAndUpdate(PAGE_ITEM*, void*)
             ? state.download->Download_File(state.download, state.updateHost, path, true, true, &image, &size)
             : EFI_NOT_STARTED;
     ShowDownloadProgressBox(false);
+    if (application)
+        application->inputHeld = held;
     PrintDebugMessage("Internet update: download of %a: %r, %lu bytes\n", path, status, static_cast<uint64_t>(size));
     if (EFI_ERROR(status) || !image || size == 0) {
         ReportNetworkFailure(NetworkFailure::DownloadFailed);

@@ -7,6 +7,7 @@
 #include "engine/text/strings.h"
 #include "frontend/dialogs/message_box.h"
 #include "tests/firmware/machine.h"
+#include "toolkit/application.h"
 #include "update/net/dns_resolver.h"
 #include "update/net/pppoe_service.h"
 
@@ -127,6 +128,8 @@ void Script()
     NetworkClient.download.Download_File = [](VELK_DOWNLOAD_PROTOCOL*, const char*, const char* path, bool, bool,
                                               void** image, size_t* size) {
         F().downloadPath = path;
+        CApplication* application = CApplication::GetInstance();
+        F().inputHeldDuringDownload = application && application->inputHeld;
         if (EFI_ERROR(F().downloadAnswer))
             return F().downloadAnswer;
         static uint8_t bytes[64] = {1, 2, 3};

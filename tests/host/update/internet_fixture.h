@@ -42,6 +42,7 @@ struct InternetFixture {
     std::vector<EFI_IPv4_ADDRESS> dnsServers;
     std::string indexPath;
     std::string downloadPath;
+    bool inputHeldDuringDownload = false;
     std::string login;
 
     // What the storage path was handed.

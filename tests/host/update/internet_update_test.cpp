@@ -248,6 +248,7 @@ TEST_CASE("a download that fails its check reports it and hands nothing on; a go
             Answer(MessageBoxOkId);
         PressLookup(DownloadOkButton);
         CHECK(network.downloadPath == "/r/a/new.zip");
+        CHECK(network.inputHeldDuringDownload);
         CHECK(InternetUpdate.progress.open == 0);
         if (good) {
             CHECK(network.routes == std::vector<std::string>{"load", "check", "info", "flash", "reset"});
