@@ -249,11 +249,11 @@ EFI_STATUS ResolveUpdateHost()
         if (EFI_ERROR(status))
             return Fail(NetworkFailure::Network, status);
         status = dns->GetIPbyName(dns, state.dnsSession, state.updateHost);
-        if (status == EFI_SUCCESS)
-            return EFI_SUCCESS;
         // A reply without a usable address is a lookup that failed: the old address may be anyone's.
         if (status == DnsNoUsableAnswer)
             status = EFI_NOT_FOUND;
+        if (!EFI_ERROR(status))
+            return EFI_SUCCESS;
         if (status == EFI_TIMEOUT && state.dnsRetries < MostDnsRetries) {
             ++state.dnsRetries;
             NetClientAddresses.DnsServerAddress = UpdateService.fallbackDns;
