@@ -12,7 +12,6 @@
 #include "frontend/dialogs/message_box.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
-#include "frontend/pages/formatted_string.h"
 #include "frontend/profiles/profile_paths.h"
 #include "protocols/setup_services.h"
 #include "toolkit/application.h"
@@ -65,6 +64,7 @@ void ShowStoragePage()
 
 void ShowBox(EFI_STRING_ID title, const char16_t* text)
 {
+    PrintDebugMessage("Setup: update utility: %s\n", text);
     ShowMessageBoxByIdAndText(title, text, MessageBoxOk, nullptr);
 }
 
@@ -120,6 +120,7 @@ bool PassEncryptionNotice()
         return true;
     if (static_cast<const uint8_t*>(cached)[EncryptionNoticeShownByte] != 0 || setup[DiskEncryptionByte] != 1)
         return true;
+    PrintDebugMessage("Setup: update utility: the disk encryption notice\n");
     return AskYes(NoticeTitleText, BitlockerNoticeText);
 }
 
@@ -146,6 +147,7 @@ void FlashChosenImage(const void* image)
     char16_t message[FlashMessageCharacters] = {};
     if (!EFI_ERROR(FlashImage(image, message)))
         ResetAfterFlash();
+    PrintDebugMessage("Setup: update utility: the flash failed: %s\n", message);
     ShowMessageBoxByTexts(u"BIOS update failed!", message, MessageBoxOk, nullptr);
     RepaintOnce();
 }
@@ -153,7 +155,11 @@ void FlashChosenImage(const void* image)
 // Steps of a chosen file after its name: read, checked, confirmed and flashed.
 void ReadCheckAndFlash(const char16_t* path)
 {
-    if (!PassEncryptionNotice() || !AskYes(BoxTitleText, ReadQuestionText))
+    PrintDebugMessage("Setup: update utility: %s chosen\n", path);
+    if (!PassEncryptionNotice())
+        return;
+    PrintDebugMessage("Setup: update utility: the file to be read\n");
+    if (!AskYes(BoxTitleText, ReadQuestionText))
         return;
     uint8_t* bytes = nullptr;
     uint64_t size = 0;
@@ -167,9 +173,8 @@ void ReadCheckAndFlash(const char16_t* path)
     RepaintOnce();
     const FW_UPDATE_INFO* info = LocateProtocol<FW_UPDATE_PROTOCOL>()->Info;
     WideString label = GetHiiString(OwnPackageList(), PathLabelText);
-    SetHiiStringFormatted(OwnPackageList(), PathLine, u"%s%s%a-VELK-%a%a.CAP", label ? label.Data() : u"",
-                          FlashUtility.CurrentPath, Field(info->ModelName), Field(info->VersionPart1),
-                          Field(info->VersionPart2));
+    SetFlashText(PathLine, u"%s%s%a-VELK-%a%a.CAP", label ? label.Data() : u"", FlashUtility.CurrentPath,
+                 Field(info->ModelName), Field(info->VersionPart1), Field(info->VersionPart2));
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashPathLineId);
     FlashChosenImage(image);
 }
@@ -273,6 +278,8 @@ EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image)
     }
     ShowImageBiosInfo();
     const FW_UPDATE_INFO* info = service->Info;
+    PrintDebugMessage("Setup: update utility: the image is %a %a%a\n", Field(info->ModelName),
+                      Field(info->VersionPart1), Field(info->VersionPart2));
     char16_t question[ConfirmCharacters] = {};
     FormatWideString(std::span{question}, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
                      Field(info->ModelName), Field(info->VersionPart1), Field(info->VersionPart2),
@@ -295,10 +302,10 @@ void ShowImageBiosInfo()
     WideString model = GetHiiString(package, ModelLabelText);
     WideString version = GetHiiString(package, VersionLabelText);
     WideString date = GetHiiString(package, DateLabelText);
-    SetHiiStringFormatted(package, ImageModelLine, u"%s%a", model ? model.Data() : u"", Field(info->ModelName));
-    SetHiiStringFormatted(package, ImageVersionLine, u"%s%a%a", version ? version.Data() : u"",
-                          Field(info->VersionPart1), Field(info->VersionPart2));
-    SetHiiStringFormatted(package, ImageDateLine, u"%s%a", date ? date.Data() : u"", Field(info->ReleaseDate));
+    SetFlashText(ImageModelLine, u"%s%a", model ? model.Data() : u"", Field(info->ModelName));
+    SetFlashText(ImageVersionLine, u"%s%a%a", version ? version.Data() : u"", Field(info->VersionPart1),
+                 Field(info->VersionPart2));
+    SetFlashText(ImageDateLine, u"%s%a", date ? date.Data() : u"", Field(info->ReleaseDate));
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashImageInfoId);
 }
 
@@ -320,7 +327,7 @@ void ShowFlashProgressBar(uint32_t mode)
 void ShowProcessingState()
 {
     WideString text = GetHiiString(OwnPackageList(), ProcessingText);
-    SetHiiStringFormatted(OwnPackageList(), StatusLine, u"%s", text ? text.Data() : u"");
+    SetFlashText(StatusLine, u"%s", text ? text.Data() : u"");
     RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashStatusLineId);
     if (PAGE_NODE* help = FlashUtility.StoragePage
                               ? FindPageNode(FlashUtility.StoragePage, FlashLookupBase + FlashHelpPanelId)
@@ -397,7 +404,7 @@ void ResetAfterFlash()
 void ShowPageStatusText(EFI_STRING_ID target, EFI_STRING_ID source, uint32_t lookupId)
 {
     WideString text = GetHiiString(OwnPackageList(), source);
-    SetHiiStringFormatted(OwnPackageList(), target, u"%s", text ? text.Data() : u"");
+    SetFlashText(target, u"%s", text ? text.Data() : u"");
     RefreshFlashNode(FlashUtility.InternetPage, lookupId);
 }
 

@@ -225,6 +225,7 @@ int OnUpdateMethodEnter()
 
 void LeaveFlashUtility()
 {
+    PrintDebugMessage("Setup: update utility asks to be left\n");
     uint8_t answer = 1;
     ShowMessageBoxByIds(BoxTitleText, LeaveQuestionText, MessageBoxYesNo, &answer);
     if (answer != 0) {

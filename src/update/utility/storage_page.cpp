@@ -9,7 +9,6 @@
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
-#include "frontend/pages/formatted_string.h"
 #include "frontend/profiles/profile_paths.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
@@ -307,7 +306,7 @@ bool GiveListPayload(PAGE_NODE* root, uint32_t ownId, ItemDataAction callback)
 void SetPathLine()
 {
     WideString label = GetHiiString(OwnPackageList(), PathLabelText);
-    SetHiiStringFormatted(OwnPackageList(), PathLine, u"%s%s", label ? label.Data() : u"", FlashUtility.CurrentPath);
+    SetFlashText(PathLine, u"%s%s", label ? label.Data() : u"", FlashUtility.CurrentPath);
 }
 
 void ReadBoardItemControl()
@@ -410,10 +409,10 @@ void ShowCurrentBiosInfo()
     WideString version = GetHiiString(package, VersionLabelText);
     WideString date = GetHiiString(package, DateLabelText);
     const char* modelName = service->Info->ModelName;
-    SetHiiStringFormatted(package, CurrentModelLine, u"%s %a", model ? model.Data() : u"", modelName ? modelName : "");
-    SetHiiStringFormatted(package, CurrentVersionLine, u"%s %a%a", version ? version.Data() : u"",
-                          RunningFirmwareVersion1, RunningFirmwareVersion2);
-    SetHiiStringFormatted(package, CurrentDateLine, u"%s%s", date ? date.Data() : u"", RunningFirmwareDate);
+    SetFlashText(CurrentModelLine, u"%s %a", model ? model.Data() : u"", modelName ? modelName : "");
+    SetFlashText(CurrentVersionLine, u"%s %a%a", version ? version.Data() : u"", RunningFirmwareVersion1,
+                 RunningFirmwareVersion2);
+    SetFlashText(CurrentDateLine, u"%s%s", date ? date.Data() : u"", RunningFirmwareDate);
 }
 
 void ListDriveFolder()
@@ -433,6 +432,8 @@ void ListDriveFolder()
     for (size_t i = 0; i < count; ++i)
         texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
                        .Release();
+    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
+                      static_cast<uint32_t>(count));
     FreeDirectoryListing(listing);
     FreeListEntries(*list);
     list->texts = texts;
@@ -498,7 +499,7 @@ void EnterFlashUtility()
         return;
     if (FlashUtility.OfferInternet == 1 && InternetModeAvailable()) {
         WideString offline = GetHiiString(OwnPackageList(), InternetOfflineText);
-        SetHiiStringFormatted(OwnPackageList(), InternetButtonText, u"%s", offline ? offline.Data() : u"");
+        SetFlashText(InternetButtonText, u"%s", offline ? offline.Data() : u"");
         RefreshFlashNode(FlashUtility.StoragePage, FlashLookupBase + FlashInternetButtonId);
     }
     ShowCurrentBiosInfo();

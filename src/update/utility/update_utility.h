@@ -4,12 +4,15 @@
 // and the Internet. The Internet mode builds on the check and flash path declared here.
 #pragma once
 
+#include "common/format.h"
+#include "frontend/dialogs/dialog_host.h"
 #include "frontend/page_tree.h"
 #include "frontend/update_entry.h"
 #include "protocols/fw_update.h"
 
 constexpr size_t FlashPathCharacters = 350; // 349 and the terminator
 constexpr size_t FlashMessageCharacters = 256;
+constexpr size_t FlashTextCharacters = 1024;
 
 struct FLASH_UTILITY_STATE {
     uint8_t VolumesAvailable;
@@ -88,6 +91,15 @@ EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image)
 extern bool (*PrepareInternetUpdate)();
 extern void (*OpenInternetPage)();
 bool InternetModeAvailable();
+
+// A run-time text of the utility, formatted, under its fixed id in every language.
+template <typename... Arguments>
+void SetFlashText(EFI_STRING_ID id, WideView format, const Arguments&... arguments)
+{
+    char16_t text[FlashTextCharacters + 1] = {};
+    FormatWideString(std::span{text}, format, arguments...);
+    SetDialogString(id, text);
+}
 
 // A node of a page refreshed: its subtree marked for a rebuild, and synced when it is on screen.
 void RefreshFlashNode(PAGE_NODE* page, uint32_t lookupId);
