@@ -6,7 +6,6 @@
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/text/strings.h"
-#include "frontend/board_data/board_data.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/widget_events.h"
 #include "uefi/ip4_config.h"
@@ -16,6 +15,7 @@
 #include "update/net/network_client.h"
 #include "update/net/pppoe_service.h"
 #include "update/utility/internet_update.h"
+#include "update/utility/update_strings.h"
 
 #include <cstring>
 
@@ -427,7 +427,7 @@ void ReportNetworkFailure(NetworkFailure kind)
 uint64_t BuiltInVersion()
 {
     uint64_t version = 0;
-    for (const char* part : {FirmwareVersionMajor, FirmwareVersionMinor})
+    for (const char* part : {RunningFirmwareVersion1, RunningFirmwareVersion2})
         for (const char* c = part; *c; ++c)
             if (IsDigit(*c))
                 version = version * 10 + static_cast<uint64_t>(*c - '0');

@@ -49,7 +49,7 @@ TEST_CASE("by DHCP the newest of the releases above this firmware is offered, an
 {
     InternetFixture network;
     network.lease.RouteTableSize = 0;
-    network.index = {{1100, u"/releases/b", u"R1100.zip"}, {1020, u"/releases/a", u"R1020.zip"}};
+    network.index = {{1100, u"/releases/b", u"R1100.zip"}, {1001, u"/releases/a", u"R1001.zip"}};
     ConnectByCable();
 
     CHECK(network.Count("Start") == 1);
@@ -87,8 +87,8 @@ TEST_CASE("an index that offers nothing newer or nothing to fetch says so, and o
     };
     const std::u16string longName(97, u'n');
     const Case cases[] = {
-        {{{104, u"/r", u"same.zip"}}, EFI_SUCCESS, u":)", false},
-        {{{90, u"/r", u"older.zip"}}, EFI_SUCCESS, u":)", false},
+        {{{1000, u"/r", u"same.zip"}}, EFI_SUCCESS, u":)", false},
+        {{{999, u"/r", u"older.zip"}}, EFI_SUCCESS, u":)", false},
         {{}, EFI_SUCCESS, u"File not found!", true},
         {{{2000, u"/r", nullptr}}, EFI_SUCCESS, u"File not found!", true},
         {{{2000, u"/r", longName.c_str()}}, EFI_SUCCESS, u"File not found!", true},
