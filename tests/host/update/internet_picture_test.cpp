@@ -1,4 +1,4 @@
-// The Internet page as it looks over the advanced mode: the connection panel, then the fixed addresses.
+// The Internet page as it looks over the advanced mode: the connection panel, the fixed addresses, a message.
 #include "common/variables.h"
 #include "engine/post/post_state.h"
 #include "engine/startup.h"
@@ -14,7 +14,7 @@
 
 using namespace fixture;
 
-TEST_CASE("the Internet page shows the connection types, and the fixed-address panel its sixteen fields")
+TEST_CASE("the Internet page shows the connection types, the fixed-address panel its sixteen fields, and a message")
 {
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     SeedVariable(u"NetworkStackVar", "D1405D16-7AFC-4695-BB12-41459D3695A2"_guid, {1, 0, 0, 0, 0, 0, 0, 0});
@@ -34,4 +34,8 @@ TEST_CASE("the Internet page shows the connection types, and the fixed-address p
     sim::RunFor(600);
     SavePicture("build/host/internet_fixed_ip.png");
     CHECK(InternetUpdate.currentPanel == FixedIpPanel);
+    ReportNetworkFailure(NetworkFailure::UpToDate);
+    sim::RunFor(600);
+    SavePicture("build/host/internet_message.png");
+    CHECK(InternetUpdate.currentPanel == MessagePanel);
 }
