@@ -14,6 +14,7 @@
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 #include "uefi/firmware_volume.h"
+#include "uefi/hob.h"
 #include "update/utility/update_utility.h"
 #include "update/volume/section_search.h"
 
@@ -27,6 +28,7 @@ namespace {
 using Blob = std::vector<uint8_t>;
 
 constexpr EFI_GUID CapsuleGuid = "4A3CA68B-7723-48FB-803D-578CC1FEC44D"_guid;
+constexpr EFI_GUID BoardItemControlVendor = "0024FD50-3BC1-436C-BDDD-2C92515C1285"_guid;
 
 // A service as an update driver installs it: its facts, and what its check and flash answer.
 struct Service {
@@ -432,4 +434,36 @@ TEST_CASE("the method buttons mark on the first press and act on the second")
     CHECK(FlashUtility.MethodChoice == NoMethodChosen);
     OnViaStorageDevices();
     CHECK(FlashUtility.MethodChoice == MethodStorageDevices);
+}
+
+TEST_CASE("in recovery mode the method page is never offered, and leaving resets even with a page behind")
+{
+    Utility utility;
+    struct {
+        EFI_HOB_HANDOFF_INFO_TABLE handoff;
+        EFI_HOB_GENERIC_HEADER end;
+    } static hobs{};
+    hobs.handoff.Header = {EFI_HOB_TYPE_HANDOFF, sizeof(EFI_HOB_HANDOFF_INFO_TABLE), 0};
+    hobs.handoff.BootMode = BOOT_IN_RECOVERY_MODE;
+    hobs.end = {EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof(EFI_HOB_GENERIC_HEADER), 0};
+    REQUIRE(BootServices->InstallConfigurationTable(&EFI_HOB_LIST_GUID, &hobs) == EFI_SUCCESS);
+    PrepareInternetUpdate = [] { return true; };
+    OpenInternetPage = [] {};
+    uint8_t control[35] = {};
+    control[24] = 1;
+    REQUIRE(RuntimeServices->SetVariable(u"SIBoardItemControl", &BoardItemControlVendor, 7, sizeof(control), control) ==
+            EFI_SUCCESS);
+
+    PAGE_NODE before{};
+    CurrentPageRoot = &before;
+    EnterFlashUtility();
+    REQUIRE(FlashUtility.StoragePage);
+    CHECK(FlashUtility.OfferInternet == 1);
+    CHECK(FindNodeByOwnId(FlashUtility.StoragePage, FlashInternetButtonId));
+    CHECK(FlashUtility.MethodPage == nullptr);
+
+    utility.answers = {true};
+    sim::Start([] { LeaveFlashUtility(); });
+    REQUIRE(sim::RunToEnd());
+    CHECK(sim::RequestedReset());
 }
