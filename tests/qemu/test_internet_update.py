@@ -6,6 +6,7 @@ import time
 import zipfile
 
 import harness
+import machine
 import network
 
 BOARD_ITEMS = '0024FD50-3BC1-436C-BDDD-2C92515C1285'
@@ -52,7 +53,7 @@ class InternetUpdateTest(harness.MachineTest):
         (self.served / 'releases').mkdir(parents=True)
         (self.served / INDEX.lstrip('/')).parent.mkdir(parents=True)
 
-    def start(self):
+    def start(self, **options):
         self.network.start_dnsmasq({PREVIEW_HOST: network.SERVER})
         self.network.start_http(self.served)
         items = bytearray(35)
@@ -61,7 +62,7 @@ class InternetUpdateTest(harness.MachineTest):
         self.machine.seed_variable('SIBoardItemControl', BOARD_ITEMS, bytes(items))
         self.machine.seed_variable('EnterNimbUpdate', ENTER_UPDATE, b'\x01', attributes=3)
         self.machine.seed_variable('NetworkStackVar', NETWORK_STACK, b'\x01' + bytes(7), attributes=3)
-        self.machine.start(*network.machine_options(), prefix=self.network.prefix)
+        self.machine.start(*network.machine_options(), prefix=self.network.prefix, **options)
         self.addCleanup(self.machine.stop)
 
     def press_until(self, key, done, what):
@@ -80,8 +81,8 @@ class InternetUpdateTest(harness.MachineTest):
     def wait_for_message_panel(self):
         self.machine.wait_for_screen(lambda screen: screen.getpixel(MESSAGE_OK) == ACCENT, 'the message panel')
 
-    def connect_by_cable(self):
-        self.start()
+    def connect_by_cable(self, **options):
+        self.start(**options)
         self.machine.wait_for_log(r'Setup: update utility shown')
         self.press_until('right', lambda: self.machine.screen().getpixel(VIA_INTERNET) == ACCENT, 'via Internet')
         self.press_until('ret', self.logged(r'Internet update: page shown'), 'the Internet page')
@@ -114,3 +115,25 @@ class InternetUpdateTest(harness.MachineTest):
         self.wait_for_message_panel()
         self.assertIn('"GET /releases/R1001.zip HTTP/1.1" 200', self.network.log('http.log'))
         self.assertNotIn('R1001.ROM', self.machine.list_files())
+
+    def test_a_newer_release_arrives_unpacked_on_the_stick_and_is_flashed(self):
+        capsules = machine.FIRMWARE / 'capsules'
+        # The packer's index names the release by the board's folder.
+        (self.served / INDEX.lstrip('/')).write_bytes((capsules / 'index.txt').read_bytes())
+        (self.served / 'VK-X570-Pro').mkdir()
+        (self.served / 'VK-X570-Pro/NEXT.zip').write_bytes((capsules / 'NEXT.zip').read_bytes())
+        self.connect_by_cable(flash=True)
+        self.machine.wait_for_log(r'Internet update: newest release 1001, this firmware 1000')
+        self.press_until('ret', self.logged(r'Internet update: download of'), 'the download')
+        self.assertEqual(self.machine.wait_for_log(r'Internet update: download of (\S+): ([^,]+),').groups(),
+                         ('/VK-X570-Pro/NEXT.zip', 'Success'))
+        # Yes to the question that shows the downloaded image's facts; then the flash and the reset.
+        self.press_until('ret', self.logged(r'Setup: flashing \d+ units of work'), 'the flash')
+        self.machine.wait_for_log(r'Board: starting from the flashed volume')
+        self.machine.wait_for_log(r'Board: firmware VK-X570 Pro version 1\.15\.1030\.2027')
+        self.assertEqual(self.machine.state.flashed_volume(), (capsules / 'NEXT.CAP').read_bytes()[32:])
+        self.machine.stop()
+        stick = self.machine.list_files()
+        self.assertIn('NEXT.CAP', [name.upper() for name in stick])
+        self.assertEqual(self.machine.read_file(next(name for name in stick if name.upper() == 'NEXT.CAP')),
+                         (capsules / 'NEXT.CAP').read_bytes())

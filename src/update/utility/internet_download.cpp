@@ -42,13 +42,20 @@ const char* InfoFact(size_t offset)
 UPDATE_IMAGE_ROUTES UpdateImageRoutes{
     .loadUpdateDriver = [](void* image, size_t size) { return LoadImageUpdateDriver(image, size); },
     .checkImage =
-        [](void* image) {
+        [](void* file, size_t size) {
+            uint64_t imageSize = 0;
+            const uint8_t* image = CapsuleImage(file, size, &imageSize);
             auto* service = LocateProtocol<FW_UPDATE_PROTOCOL>();
-            return service ? CheckImageWithUpdateDriver(image, EFI_SUCCESS, service) : EFI_NOT_FOUND;
+            return service && image ? CheckImageWithUpdateDriver(image, EFI_SUCCESS, service) : EFI_NOT_FOUND;
         },
     .showImageInfo = ShowImageBiosInfo,
     .imageFact = InfoFact,
-    .flashImage = [](void* image, char16_t* message) { return FlashImage(image, message); },
+    .flashImage =
+        [](void* file, size_t size, char16_t* message) {
+            uint64_t imageSize = 0;
+            const uint8_t* image = CapsuleImage(file, size, &imageSize);
+            return image ? FlashImage(image, message) : EFI_INVALID_PARAMETER;
+        },
     .resetAfterFlash = [] { ResetAfterFlash(); },
     .showStoragePage =
         [] {
@@ -127,7 +134,7 @@ void CheckAndFlash(void* image, size_t size)
         ShowFlashFailure(GetHiiString(OwnPackageList(), NotUefiImage).CStr());
         return;
     }
-    if (!routes.checkImage || EFI_ERROR(routes.checkImage(image))) {
+    if (!routes.checkImage || EFI_ERROR(routes.checkImage(image, size))) {
         ShowFlashFailure(u"Selected file is not a proper BIOS!");
         return;
     }
@@ -147,7 +154,7 @@ void CheckAndFlash(void* image, size_t size)
     auto* message = static_cast<char16_t*>(AllocZeroedPool(FlashMessageBytes));
     if (!message)
         return;
-    const EFI_STATUS status = routes.flashImage ? routes.flashImage(image, message) : EFI_NOT_STARTED;
+    const EFI_STATUS status = routes.flashImage ? routes.flashImage(image, size, message) : EFI_NOT_STARTED;
     if (!EFI_ERROR(status)) {
         FreePoolBuffer(message);
         if (routes.resetAfterFlash)

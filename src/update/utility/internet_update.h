@@ -14,13 +14,13 @@
 struct UPDATE_IMAGE_ROUTES {
     // Loads and starts the update driver that the image carries.
     EFI_STATUS (*loadUpdateDriver)(void* image, size_t size);
-    // Asks the running update service whether the image is a proper one.
-    EFI_STATUS (*checkImage)(void* image);
+    // Asks the running update service whether the image in the file is a proper one.
+    EFI_STATUS (*checkImage)(void* file, size_t size);
     // Fills the storage page's block of the image's facts, and gives them for the question before the flash.
     void (*showImageInfo)();
     const char* (*imageFact)(size_t offset);
-    // Writes the image; on failure `message` (512 bytes) holds what to show.
-    EFI_STATUS (*flashImage)(void* image, char16_t* message);
+    // Writes the image in the file; on failure `message` (512 bytes) holds what to show.
+    EFI_STATUS (*flashImage)(void* file, size_t size, char16_t* message);
     // The reset sequence that follows a successful flash.
     void (*resetAfterFlash)();
     // The storage page, which dialogs return to while the utility runs.

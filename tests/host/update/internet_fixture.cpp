@@ -196,10 +196,10 @@ InternetFixture::InternetFixture()
     Script();
     UpdateImageRoutes = {
         .loadUpdateDriver = [](void*, size_t) { return Route("load"), EFI_SUCCESS; },
-        .checkImage = [](void*) { return Route("check"), EFI_SUCCESS; },
+        .checkImage = [](void*, size_t) { return Route("check"), EFI_SUCCESS; },
         .showImageInfo = [] { Route("info"); },
         .imageFact = [](size_t) { return "X"; },
-        .flashImage = [](void*, char16_t*) { return Route("flash"), EFI_SUCCESS; },
+        .flashImage = [](void*, size_t, char16_t*) { return Route("flash"), EFI_SUCCESS; },
         .resetAfterFlash = [] { Route("reset"); },
         .showStoragePage = [] {},
     };
