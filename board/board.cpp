@@ -4,6 +4,7 @@
 #include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
 #include "board/drivers/ip4_config.h"
+#include "board/drivers/on_screen_keypad.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
 #include "board/drivers/setup_forms.h"
@@ -42,6 +43,7 @@ void StartDrivers()
     WatchDisplayModes();
     InstallPppoeCarrier();
     InstallIp4ConfigStandIn();
+    InstallOnScreenKeypad();
 }
 
 EFI_STATUS RunBootManager()
