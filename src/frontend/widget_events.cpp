@@ -255,15 +255,15 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
     case ItemClass::ListItem:
     case ItemClass::CancelList:
     case ItemClass::IndexList:
+    case ItemClass::EditBoxText:
+        if (payload->second)
+            payload->second(item, data);
+        return;
     case ItemClass::NetworkText1:
     case ItemClass::NetworkText2:
         StoreNetworkField(item->classCode, data);
         if (payload->value)
             payload->value(item, nullptr);
-        return;
-    case ItemClass::EditBoxText:
-        if (payload->second)
-            payload->second(item, data);
         return;
     case ItemClass::FocusReporter:
     case ItemClass::HoverReporter:
