@@ -36,3 +36,17 @@ firmware_image(UpdateDxeNext "VK-X570 Pro|10|01|03/15/2027|1.15.1030.2027")
 firmware_image(UpdateDxeForeign "VK-B550 Lite|20|03|02/02/2027|2.03.1030.2027")
 
 add_volume(${PROJECT_BINARY_DIR}/board.fv board/volume.txt ${GENERATED}/UpdateDxe.manifest)
+
+# The firmware update service that the update utility's Internet mode asks: a preview and a release host, the model
+# name in the index file's name, and the DNS server used when the link offers none.
+set(UPDATE_PREVIEW_HOST "preview.update.velk.invalid" CACHE STRING "host of the update service's preview index")
+set(UPDATE_RELEASE_HOST "update.velk.invalid" CACHE STRING "host of the update service's release index")
+set(UPDATE_INDEX_MODEL "VK-X570-Pro" CACHE STRING "the board's name in the update index file")
+set(UPDATE_FALLBACK_DNS "9.9.9.9" CACHE STRING "DNS server used when the link names none")
+if(NOT UPDATE_FALLBACK_DNS MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "UPDATE_FALLBACK_DNS must be an IPv4 address")
+endif()
+string(REPLACE "." "," fallback_dns_octets "${UPDATE_FALLBACK_DNS}")
+target_compile_definitions(update PRIVATE "UPDATE_PREVIEW_HOST=\"${UPDATE_PREVIEW_HOST}\""
+    "UPDATE_RELEASE_HOST=\"${UPDATE_RELEASE_HOST}\"" "UPDATE_INDEX_MODEL=\"${UPDATE_INDEX_MODEL}\""
+    "UPDATE_FALLBACK_DNS=${fallback_dns_octets}")

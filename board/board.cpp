@@ -5,6 +5,7 @@
 #include "board/drivers/form_sender.h"
 #include "board/drivers/health_driver.h"
 #include "board/drivers/image_resources.h"
+#include "board/drivers/ip4_config.h"
 #include "board/drivers/on_screen_keypad.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
@@ -44,6 +45,7 @@ void StartDrivers()
     InstallSingleBootLaunch();
     WatchDisplayModes();
     InstallPppoeCarrier();
+    InstallIp4ConfigStandIn();
     InstallOnScreenKeypad();
     InstallSecureDrive();
     InstallHealthDriver();

@@ -13,6 +13,7 @@
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/password_dialog.h"
+#include "frontend/network_page_fields.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
@@ -259,6 +260,12 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
         if (payload->second)
             payload->second(item, data);
         return;
+    case ItemClass::NetworkText1:
+    case ItemClass::NetworkText2:
+        StoreNetworkField(item->classCode, data);
+        if (payload->value)
+            payload->value(item, nullptr);
+        return;
     case ItemClass::FocusReporter:
     case ItemClass::HoverReporter:
         if (payload->value)
@@ -491,8 +498,10 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
                 item->Layout()->value(item, nullptr);
             return;
         }
-        if (item->classCode >= ItemClass::FirstOctet && item->classCode <= ItemClass::LastOctet)
+        if (IsNetworkOctet(item->classCode)) {
+            StoreNetworkField(item->classCode, data);
             return;
+        }
         ConfirmLayoutItem(item, data);
         return;
     case EventEscape:

@@ -10,6 +10,7 @@
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/hob.h"
+#include "update/utility/internet_update.h"
 #include "update/utility/update_strings.h"
 #include "update/utility/update_utility.h"
 
@@ -150,8 +151,8 @@ void OpenStoragePage()
 
 } // namespace
 
-bool (*PrepareInternetUpdate)() = nullptr;
-void (*OpenInternetPage)() = nullptr;
+bool (*PrepareInternetUpdate)() = EnableNetworkForUpdate;
+void (*OpenInternetPage)() = OpenInternetUpdate;
 
 bool InternetModeAvailable()
 {
