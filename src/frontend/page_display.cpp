@@ -472,6 +472,9 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
         application->ClearFocusables();
     }
     SyncPageWidgets(page);
+    // Focusing an item can show a form page inside this page, which ends that page's own switch; this one still
+    // has to cover whatever was on top of it.
+    const bool switched = PageSwitched;
 
     CWidget* frame = NodeFrame(page);
     if (frame)
@@ -483,7 +486,7 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
     }
     if (CFocusManager* manager = CSetupItemWidget::FocusManager())
         manager->EnsureFocus();
-    if (onLayer && PageSwitched && frame)
+    if (onLayer && switched && frame)
         compositor->AddDirtyRect(frame);
     compositor->defaultKeyWidget = frame;
     ShownPage = page;

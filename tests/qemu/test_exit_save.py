@@ -11,9 +11,13 @@ BOARD_VALUES_GUID = '5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01'
 TUNING_MODE = 452
 PANEL = (0x16, 0x1F, 0x2A)
 HEADER = (600, 40)
+# The title and tab bar beside the clock, which a dialog dims while it is shown.
+HEADER_BAND = (200, 0, 1024, 60)
 # The middle of the message box and of the change-log popup, which cover the page.
 BOX = (262, 264, 762, 484)
 LOG_LIST = (216, 260, 808, 300)
+# Its rows left of the monitor, whose values tick.
+LOG_ROWS = (216, 260, 760, 300)
 # The page beside the hardware monitor and under the clock, both of which change by themselves.
 PAGE = (0, 136, 776, 612)
 
@@ -58,6 +62,17 @@ class ExitAndSave(MachineTest):
             return len({each.crop((16, 136, 480, 600)).tobytes() for each in shown[-3:]}) == 1 and len(shown) >= 3
 
         self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
+
+    def at_rest(self, box):
+        """The screen once three in a row show the box alike: a dialog or a page has ended its slide."""
+        shown = []
+
+        def settled():
+            shown.append(self.machine.screen())
+            return len(shown) >= 3 and len({each.crop(box).tobytes() for each in shown[-3:]}) == 1
+
+        self.machine.wait_for(settled, 'the screen at rest')
         return shown[-1]
 
     def enter_tuning(self):
@@ -129,3 +144,39 @@ class ExitAndSave(MachineTest):
         self.machine.wait_for_log(r'Setup: POST manager installed')
         self.machine.stop()
         self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([3]))
+
+    def press_until(self, key, done, what, every=5):
+        """Presses the key again only when its effect has not shown for a while: a key that comes while the one
+        before it is still at work would reach whatever that one opened."""
+        def pressed_and_done():
+            self.machine.press(key)
+            try:
+                return self.machine.wait_for(done, what, patience=every)
+            except AssertionError:
+                return None
+
+        return self.machine.wait_for(pressed_and_done, what)
+
+    def test_a_save_that_the_firmware_refuses_keeps_setup_open_with_the_change(self):
+        # The board's value is already stored without runtime access; the firmware refuses to rewrite a variable
+        # with other attributes, so the board's write of the new value fails.
+        self.machine.seed_variable('StartupBeeps', BOARD_VALUES_GUID, bytes([1]), attributes=3)
+        screen = self.type_number(self.enter_tab(6, 10017), '3')
+        self.press_until('f10', lambda: changed(self.machine.screen(), screen, LOG_ROWS), 'the change log')
+        listed = self.at_rest(BOX)
+        self.press_until('ret', lambda: 'changes were not saved' in self.machine.log(), 'the failed save')
+        self.machine.wait_for_log(r'Setup: the changes were not saved \((?!Success)')
+        self.machine.wait_for_change(listed, box=BOX)
+        failed = self.at_rest(BOX)
+        keep(failed, 'exit_save_failed.png')
+
+        # OK closes the box onto the page, which shows the new value as it did; F10 lists the change again.
+        self.press_until('ret', lambda: not changed(self.machine.screen(), screen, PAGE), 'the page as it was')
+        back = self.at_rest(BOX)
+        self.assertFalse(changed(back, screen, HEADER_BAND))
+        self.press_until('f10', lambda: changed(self.machine.screen(), back, LOG_ROWS), 'the change log again')
+        keep(self.at_rest(BOX), 'exit_save_failed_log.png')
+        self.assertNotIn('resetting the platform', self.machine.log())
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([1]))
+        self.assertIsNone(self.machine.variable('BiosEventLog', EVENT_LOG_GUID))

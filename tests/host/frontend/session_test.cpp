@@ -107,6 +107,7 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 1);
 
     // F10 lists the change; a store that refuses the write keeps setup open with the change, and says so.
+    const sim::Picture before = sim::Screen();
     sim::FindVariable(u"Setup", SetupGuid)->locked = true;
     sim::Tap(SCAN_F10);
     REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
@@ -120,6 +121,12 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     CHECK(sim::FindVariable(u"BiosEventLog", BiosEventLogGuid) == nullptr);
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    // Both dialogs are gone from the whole screen, not only from the parts that redraw by themselves: the header
+    // and the gap beside the monitor, where the log's dimming and its Cancel button were.
+    sim::RunFor(300);
+    const sim::Picture after = sim::Screen();
+    for (const auto& [x, y] : {std::pair{600, 40}, std::pair{790, 565}})
+        CHECK(after.At(x, y) == before.At(x, y));
 
     sim::FindVariable(u"Setup", SetupGuid)->locked = false;
     sim::Tap(SCAN_F10);
