@@ -1,4 +1,6 @@
 """Leaving the setup: F10 lists the changes and saves them before the reset; Esc leaves them unsaved."""
+import re
+
 from PIL import ImageChops
 
 import machine
@@ -18,6 +20,8 @@ BOX = (262, 264, 762, 484)
 LOG_LIST = (216, 260, 808, 300)
 # Its rows left of the monitor, whose values tick.
 LOG_ROWS = (216, 260, 760, 300)
+# The value of the Boot tab's first boot-order row.
+BOOT_OPTION_1 = (626, 480)
 # The page beside the hardware monitor and under the clock, both of which change by themselves.
 PAGE = (0, 136, 776, 612)
 
@@ -38,18 +42,18 @@ def strings(data):
 
 
 class ExitAndSave(MachineTest):
-    def enter_setup(self):
-        self.machine.start()
+    def enter_setup(self, **options):
+        self.machine.start(**options)
         self.machine.wait_for_log(r'Setup: POST manager installed')
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         self.machine.wait_for_log(r'Setup: advanced mode shown')
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
-    def enter_tab(self, rights, form):
+    def enter_tab(self, rights, form, **options):
         """The tab that many steps right of the first, with its first row focused. Setup opens on the second tab,
         and each arrow selects the next tab as it reaches it."""
-        screen = self.enter_setup()
+        screen = self.enter_setup(**options)
         for _ in range(rights - 1):
             self.machine.press('right')
             screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
@@ -89,10 +93,9 @@ class ExitAndSave(MachineTest):
 
     def save_and_reset(self, screen):
         # A key that comes in the round of the one before it is dropped, so each is pressed until it shows.
-        self.machine.wait_for(lambda: self.machine.press('f10') or changed(self.machine.screen(), screen, LOG_LIST),
-                              'the change log')
-        self.machine.wait_for(lambda: 'resetting the platform' in self.machine.log() or self.machine.press('ret'),
-                              'the reset')
+        self.press_until('f10', lambda: changed(self.machine.screen(), screen, LOG_ROWS), 'the change log')
+        self.at_rest(BOX)
+        self.press_until('ret', lambda: 'resetting the platform' in self.machine.log(), 'the reset')
         self.machine.wait_for_log(r'Setup: resetting the platform')
 
     def next_option(self, screen):
@@ -180,3 +183,24 @@ class ExitAndSave(MachineTest):
         self.machine.stop()
         self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([1]))
         self.assertIsNone(self.machine.variable('BiosEventLog', EVENT_LOG_GUID))
+
+    def test_a_boot_order_changed_in_setup_is_obeyed_at_the_next_start(self):
+        # The demonstration disk's two partitions each hold a boot target; the first boots first.
+        screen = self.enter_tab(5, 10015, disk=self.machine.state.demo_disk())
+        log = self.machine.log()
+        first, second = (re.search(rf'Board: Boot([0-9A-F]{{4}}) boots UEFI OS on .*Part{n},', log).group(1)
+                         for n in (1, 2))
+        # Boot Option #1 opens its list by a click; the arrow and Enter put the second partition first.
+        self.machine.click(*BOOT_OPTION_1)
+        opened = self.machine.wait_for_change(screen, box=PAGE)
+        keep(self.at_rest(PAGE), 'boot_order_list.png')
+        self.press_until('down', lambda: changed(self.machine.screen(), opened, PAGE), 'the second option lit')
+        lit = self.at_rest(PAGE)
+        self.press_until('ret', lambda: changed(self.machine.screen(), lit, PAGE), 'the list closed')
+        keep(self.at_rest(PAGE), 'boot_order_changed.png')
+        self.save_and_reset(self.machine.screen())
+        booted = self.machine.wait_for_log(r'Boot target: started by Boot([0-9A-F]{4}) from partition (\d)\n')
+        self.assertEqual((booted.group(1), booted.group(2)), (second, '2'))
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('BootOrder'),
+                         int(second, 16).to_bytes(2, 'little') + int(first, 16).to_bytes(2, 'little'))
