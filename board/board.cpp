@@ -3,6 +3,7 @@
 #include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
 #include "board/drivers/image_resources.h"
+#include "board/drivers/on_screen_keypad.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
 #include "board/drivers/setup_forms.h"
@@ -40,6 +41,7 @@ void StartDrivers()
     InstallSingleBootLaunch();
     WatchDisplayModes();
     InstallPppoeCarrier();
+    InstallOnScreenKeypad();
 }
 
 EFI_STATUS RunBootManager()

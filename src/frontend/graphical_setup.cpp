@@ -232,6 +232,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     if (images && images->OpenPackage)
         images->OpenPackage(images, &CImageCache::FrontEndPackage);
 
+    ConnectOutputWindowClient();
     RunGraphicalSession();
 
     ClearScreen(graphics);

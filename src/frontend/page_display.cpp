@@ -1,6 +1,11 @@
 #include "frontend/page_display.h"
 
+#include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/password_dialog.h"
+#include "frontend/dialogs/popup_list.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
@@ -428,6 +433,8 @@ void DetachPageWidgets(PAGE_NODE* node)
     if (!node)
         return;
     if (CWidget* frame = NodeFrame(node)) {
+        // Its items are freed next: no focus may stay with a widget that would then report to them.
+        CApplication::GetInstance()->ForgetFocusablesWithin(frame);
         if (CWidget* parent = frame->GetParent())
             parent->RemoveChild(frame);
         else if (node->widgetType == WidgetPlain)
@@ -472,8 +479,7 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
         application->ClearFocusables();
     }
     SyncPageWidgets(page);
-    // Focusing an item can show a form page inside this page, which ends that page's own switch; this one still
-    // has to cover whatever was on top of it.
+    // The focus below can select a tab, whose page ends its own switch; this page's switch is remembered first.
     const bool switched = PageSwitched;
 
     CWidget* frame = NodeFrame(page);
@@ -492,6 +498,7 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
     ShownPage = page;
     ShownPageItem = page->item;
     PageSwitched = false;
+    FollowShownPage(page == MessageBoxPage || page == PasswordPage || page == PopupListPage || page == StartPageRoot);
 }
 
 void MarkPageForRefresh(PAGE_NODE* node)

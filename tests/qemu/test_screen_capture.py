@@ -10,9 +10,10 @@ from harness import MachineTest
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
-# The middle of the drive popup and of the message box, where they first show.
+# The middle of the drive popup and of the message box, where they first show; the hardware monitor beside them
+# fills in and ticks.
 POPUP = (272, 234, 752, 534)
-BOX = (200, 250, 824, 520)
+BOX = (200, 250, 770, 520)
 
 
 def keep(picture, name):
