@@ -75,8 +75,8 @@ class SetupSession(MachineTest):
         """The focused number of one digit takes another, confirmed with Enter, which leaves the screen as it is.
         Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
         for key in ('backspace', digit):
-            self.machine.press(key)
-            screen = self.machine.wait_for_change(screen, box=PAGE)
+            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}')
+            screen = self.at_rest(PAGE)
         self.machine.press('ret')
         return screen
 
@@ -89,12 +89,10 @@ class SetupSession(MachineTest):
 
     def next_option(self, screen):
         """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
-        self.machine.press('ret')
-        screen = self.machine.wait_for_change(screen, box=PAGE)
-        self.machine.press('down')
-        screen = self.machine.wait_for_change(screen, box=PAGE)
-        self.machine.press('ret')
-        return self.machine.wait_for_change(screen, box=PAGE)
+        for key in ('ret', 'down', 'ret'):
+            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}')
+            screen = self.at_rest(PAGE)
+        return screen
 
     def press_until(self, key, done, what, every=5):
         """Presses the key again only when its effect has not shown for a while: a key that comes while the one

@@ -34,9 +34,9 @@ class ExitAndSave(SetupSession):
 
     def test_esc_and_ok_leave_without_writing_the_change(self):
         screen = self.next_option(self.enter_tuning())
-        self.machine.press('esc')
-        screen = self.machine.wait_for_change(screen, box=BOX)
-        self.machine.press('ret')
+        self.press_until('esc', lambda: changed(self.machine.screen(), screen, BOX), 'the question')
+        self.at_rest(BOX)
+        self.press_until('ret', lambda: 'leaving the graphical setup' in self.machine.log(), 'leaving')
         self.machine.wait_for_log(r'Setup: leaving the graphical setup')
         self.machine.stop()
         self.assertEqual(self.machine.variable('Setup', nvram.SETUP)[TUNING_MODE], 1)
