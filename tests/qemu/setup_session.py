@@ -1,4 +1,6 @@
 """The setup's advanced mode as a person reaches it: Delete at POST, the tabs, and keys that wait for their effect."""
+import time
+
 from PIL import ImageChops
 
 import machine
@@ -57,11 +59,14 @@ class SetupSession(MachineTest):
         self.machine.wait_for(at_rest, 'the page at rest')
         return shown[-1]
 
-    def at_rest(self, box):
-        """The screen once three in a row show the box alike: a dialog or a page has ended its slide."""
+    def at_rest(self, box, spacing=0):
+        """The screen once three in a row show the box alike: a dialog or a page has ended its slide. A spacing
+        in seconds between the screens tells a slow slide from a page at rest on a busy machine."""
         shown = []
 
         def settled():
+            if shown and spacing:
+                time.sleep(spacing)
             shown.append(self.machine.screen())
             return len(shown) >= 3 and len({each.crop(box).tobytes() for each in shown[-3:]}) == 1
 

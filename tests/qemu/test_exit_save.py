@@ -8,6 +8,8 @@ EVENT_LOG_GUID = '4034591C-48EA-4CDC-864F-E7CB61CFD0F2'
 ENGINE_GUID = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
 BOARD_VALUES_GUID = '5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01'
 TUNING_MODE = 452
+# The page's rows, left of the monitor, which slides in with them.
+PAGE_LEFT = (16, 136, 760, 612)
 # The value of the Boot tab's first boot-order row.
 BOOT_OPTION_1 = (626, 480)
 
@@ -84,7 +86,9 @@ class ExitAndSave(SetupSession):
 
     def test_a_boot_order_changed_in_setup_is_obeyed_at_the_next_start(self):
         # The demonstration disk's two partitions each hold a boot target; the first boots first.
-        screen = self.enter_tab(5, 10015, disk=self.machine.state.demo_disk())
+        self.enter_tab(5, 10015, disk=self.machine.state.demo_disk())
+        # The rows must be where they rest before the click: one that comes during the slide lands elsewhere.
+        screen = self.at_rest(PAGE_LEFT, spacing=0.3)
         log = self.machine.log()
         first, second = (re.search(rf'Board: Boot([0-9A-F]{{4}}) boots UEFI OS on .*Part{n},', log).group(1)
                          for n in (1, 2))
