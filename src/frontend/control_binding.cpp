@@ -9,12 +9,39 @@
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_pages.h"
+#include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/network_page_fields.h"
+#include "frontend/widget_events.h"
 #include "toolkit/widgets/numeric_range.h"
 
 #include <cstring>
+
+namespace {
+
+// What a field of the date and time popup takes; the time itself holds the year to 1998..2097 and turns hour 24 and
+// minute or second 60 into 0.
+std::pair<uint16_t, uint16_t> DateTimeFieldLimits(ItemClass field)
+{
+    switch (field) {
+    case ItemClass::Year:
+        return {1970, 2999};
+    case ItemClass::Month:
+        return {1, 12};
+    case ItemClass::Day:
+        return {1, 31};
+    case ItemClass::Hour:
+        return {0, 24};
+    case ItemClass::Minute:
+    case ItemClass::Second:
+        return {0, 60};
+    default:
+        return {0, 0};
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -452,8 +479,10 @@ void* FormatNodeValue(PAGE_NODE* node)
         return order;
     if (node->layoutKind == LayoutKind::NumericField) {
         auto* range = NewRecord<NUMERIC_RANGE_16>();
-        if (range)
-            *range = {LayoutKind::NumericField, 0, 0, 1, NumericFormat::SignedDecimal};
+        if (range) {
+            const auto [minimum, maximum] = DateTimeFieldLimits(item->classCode);
+            *range = {LayoutKind::NumericField, minimum, maximum, 1, NumericFormat::UnsignedDecimal};
+        }
         return range;
     }
     return nullptr;
@@ -485,6 +514,11 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
         return NewString(OwnPackageList(), ids[8] != 0 ? ids[8] : ids[1], length);
     }
     const LAYOUT_ITEM_PAYLOAD* payload = item->Layout();
+    if (IsDateTimeField(item->classCode)) {
+        // A field of the date and time popup shows its part of the time being edited.
+        const uint16_t value = GetDateTimeField(item->classCode);
+        return NewBytes(&value, sizeof(value), length);
+    }
     switch (item->classCode) {
     case ItemClass::ListItem:
     case ItemClass::CancelList:

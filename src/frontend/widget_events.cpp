@@ -12,6 +12,7 @@
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/password_dialog.h"
 #include "frontend/network_page_fields.h"
 #include "frontend/page_display.h"
@@ -21,6 +22,7 @@
 #include "toolkit/widgets/calendar.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
+#include <algorithm>
 #include <cstring>
 
 PAGE_NODE* CurrentPageRoot;
@@ -493,7 +495,13 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
             return;
         }
         if (IsDateTimeField(item->classCode)) {
-            // The popup's payload holds its record of the date being edited behind the callbacks.
+            // A typed number becomes that part of the time being edited, held to its limits; the popup's callback
+            // then shows the time as it now stands.
+            if (data) {
+                uint64_t typed = 0;
+                std::memcpy(&typed, data, sizeof(typed));
+                SetDateTimeField(item->classCode, static_cast<uint16_t>(std::min<uint64_t>(typed, 0xFFFF)));
+            }
             if (item->Layout() && item->Layout()->value)
                 item->Layout()->value(item, nullptr);
             return;

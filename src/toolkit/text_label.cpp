@@ -9,6 +9,12 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+constexpr char16_t Ellipsis = u'\u2026';
+
+} // namespace
+
 CTextLabel::CTextLabel(CWidget* parent)
 {
     auto* own = new CWidget(parent);
@@ -72,7 +78,7 @@ void CTextLabel::SetText(const char16_t* newText, uint32_t)
         const float ownWidth = widget->GetAutoSize() ? parentWidth : float(widget->GetWidth());
         layout.box = {left, float(verticalMargin), left + ownWidth - 2.0f * float(horizontalMargin) - float(rightInset),
                       float(verticalMargin) + parentHeight - 2.0f * float(verticalMargin)};
-        const float height = MeasureTextLayoutHeight(layout);
+        const float height = BlockHeight(layout);
         const int32_t newHeight = int32_t(height + 2.0f * float(verticalMargin) + 4) + shadowExtra;
         if (widget->GetAutoSize()) {
             const int32_t newWidth = 2 * horizontalMargin +
@@ -99,12 +105,22 @@ void CTextLabel::SetText(const char16_t* newText, uint32_t)
     widget->Invalidate();
 }
 
+// A one-line label draws one line however long its text: its block is that line alone, so that a text too wide for
+// the box neither makes the label taller nor is placed as if it wrapped.
+float CTextLabel::BlockHeight(const TEXT_LAYOUT& target) const
+{
+    const float height = MeasureTextLayoutHeight(target);
+    if (multiLine || !target.paint)
+        return height;
+    return std::min(height, target.paint->textSize * target.spacingFactor + target.extraSpacing);
+}
+
 // Alignment 1 moves the box top down by half the free height and then places the block at the bottom of what is
 // left, so that the text ends at the box bottom.
 void CTextLabel::ApplyVerticalAlignment(TEXT_LAYOUT& target, gfx::Rect& box)
 {
     target.box = box;
-    const float height = MeasureTextLayoutHeight(target);
+    const float height = BlockHeight(target);
     if (verticalAlignment == 0) {
         target.placement = TEXT_PLACE_TOP;
     } else if (verticalAlignment == 1) {
@@ -151,7 +167,43 @@ void CTextLabel::Paint(gfx::Canvas& canvas)
     layout.cursorShown = cursorShown;
     layout.cursorPosition = cursorPosition;
     layout.box = textBox;
-    DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
+    const size_t fitting =
+        ellipsis && !multiLine ? FittingLength(layout.copy, layout.copyLength, textBox.Width()) : layout.copyLength;
+    if (fitting == layout.copyLength) {
+        DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
+        return;
+    }
+    auto* cut = static_cast<char16_t*>(AllocZeroedPool((fitting + 2) * sizeof(char16_t)));
+    if (!cut) {
+        DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
+        return;
+    }
+    std::copy_n(layout.copy, fitting, cut);
+    cut[fitting] = Ellipsis;
+    DrawTextLayout(layout, canvas, cut, fitting + 1, paint);
+    FreePoolBuffer(cut);
+}
+
+size_t CTextLabel::FittingLength(const char16_t* start, size_t count, float width) const
+{
+    if (!start || count == 0 || !paint.typeface || float(MeasureTextWidth(start, start + count, paint)) <= width)
+        return count;
+    const float room = width - float(MeasureTextWidth(&Ellipsis, &Ellipsis + 1, paint));
+    // The widths of the text's starts grow with their length: the longest start within the room is searched.
+    size_t fitting = 0;
+    for (size_t high = count; fitting < high;) {
+        const size_t middle = (fitting + high + 1) / 2;
+        if (float(MeasureTextWidth(start, start + middle, paint)) <= room)
+            fitting = middle;
+        else
+            high = middle - 1;
+    }
+    // A surrogate pair is kept whole, and spaces before the ellipsis are dropped.
+    if (fitting > 0 && start[fitting - 1] >= 0xD800 && start[fitting - 1] < 0xDC00)
+        --fitting;
+    while (fitting > 0 && start[fitting - 1] == u' ')
+        --fitting;
+    return fitting;
 }
 
 void CTextLabel::DrawShadowText(gfx::Canvas& canvas)

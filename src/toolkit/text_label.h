@@ -26,6 +26,8 @@ public:
     int32_t length = 0;
     bool multiLine = true;
     bool wordBreak = true;
+    // A one-line text wider than its box is cut where an ellipsis still fits after it.
+    bool ellipsis = false;
     float lineSpacingFactor = 1.0f;
     float extraLineSpacing = 4.0f;
     int32_t shadowMargin = 4;
@@ -48,6 +50,9 @@ private:
     void DrawShadowText(gfx::Canvas& canvas);
     void DrawEmptyCursor(gfx::Canvas& canvas);
     void ApplyVerticalAlignment(TEXT_LAYOUT& target, gfx::Rect& box);
+    float BlockHeight(const TEXT_LAYOUT& target) const;
+    // The length of the text's start that fits before an ellipsis in the width; the whole length when all fits.
+    size_t FittingLength(const char16_t* start, size_t count, float width) const;
 
     gfx::Paint paint;
 };

@@ -32,6 +32,7 @@ constexpr EFI_GUID DefaultCapsuleGuid = "0A77A6AA-6371-55A2-A9A3-8E4E314E45F6"_g
 constexpr EFI_GUID UpdateImageGuid = "4A3CA68B-7723-48FB-803D-578CC1FEC44D"_guid;
 
 constexpr size_t TuningModeByte = 452;
+constexpr size_t SimpleModeFirstByte = 451;
 constexpr size_t AnimationByte = 453;
 constexpr size_t ProcessorFanLimitByte = 4;
 constexpr size_t ChassisFanLimitByte = 22;
@@ -499,6 +500,12 @@ void InitBoardData()
     uint64_t discarded = 0;
     GetBoardValue(1, &discarded);
     GetBoardValue(2, &discarded);
+}
+
+bool IsSimpleModeFirst()
+{
+    const uint8_t* setup = CachedSetup(BoardSetupServices);
+    return setup && setup[SimpleModeFirstByte] == 1;
 }
 
 bool IsPageAnimationEnabled()

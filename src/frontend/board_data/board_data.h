@@ -61,6 +61,8 @@ void RememberOcSettings();
 void ApplyTuningModeToOc();
 void InitBoardData();
 bool IsPageAnimationEnabled();
+// The setup opens in the simple mode when the cached "Setup" asks for it; the board's default is the advanced mode.
+bool IsSimpleModeFirst();
 EFI_STATUS GetHiiStringGrowing(EFI_HII_HANDLE handle, EFI_STRING_ID id, size_t* size, char16_t** buffer);
 void FindUpdateCapsule(void** image, uint64_t* size);
 

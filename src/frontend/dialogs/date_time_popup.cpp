@@ -1,5 +1,6 @@
 #include "frontend/dialogs/date_time_popup.h"
 
+#include "common/debug.h"
 #include "common/services.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/message_box.h"
@@ -363,10 +364,14 @@ int SaveDateTime()
         RuntimeServices && RuntimeServices->SetTime ? RuntimeServices->SetTime(EditedTime) : EFI_UNSUPPORTED;
     if (EFI_ERROR(status)) {
         // The clock refused the time: say so and let the user mend it.
+        PrintDebugMessage("Setup: the clock refused %d/%d/%d %d:%d:%d (%r)\n", EditedTime->Month, EditedTime->Day,
+                          EditedTime->Year, EditedTime->Hour, EditedTime->Minute, EditedTime->Second, status);
         ShowMessageBoxByIds(ErrorTitle, InvalidInputRange, MessageBoxOk, nullptr);
         ShowDialogPage(DateTimePopupRoot);
         return 0;
     }
+    PrintDebugMessage("Setup: the clock is set to %d/%d/%d %d:%d:%d\n", EditedTime->Month, EditedTime->Day,
+                      EditedTime->Year, EditedTime->Hour, EditedTime->Minute, EditedTime->Second);
     ReturnToPage(ReturnFocus::CurrentItem);
     return 0;
 }

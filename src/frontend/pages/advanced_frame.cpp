@@ -1026,4 +1026,7 @@ void EnterAdvancedMode()
     }
     ModeSwitchItem = CurrentItem;
     MarkSelectedTab();
+    // The frame is built and shown first, so that F7 and the simple mode's own button can go back to it.
+    if (IsSimpleModeFirst())
+        OpenSimpleModePage();
 }

@@ -36,6 +36,7 @@ COptionSelector::COptionSelector(CWidget* parent) : CSetupItemWidget{parent}
         label->verticalAlignment = 1;
         label->multiLine = false;
         label->wordBreak = false;
+        label->ellipsis = true;
         if (CWidget* widget = label->GetWidget()) {
             widget->SetAutoHeight(true);
             widget->SetWidth(300);

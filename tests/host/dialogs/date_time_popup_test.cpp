@@ -1,10 +1,14 @@
 #include "common/services.h"
+#include "frontend/control_binding.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/message_box.h"
+#include "frontend/widget_events.h"
 #include "tests/firmware/clock.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/support/test.h"
 #include "uefi/runtime_services.h"
+
+#include <cstring>
 
 namespace {
 
@@ -95,4 +99,43 @@ TEST_CASE("Save sets the clock, Cancel does not, and a time the clock refuses ke
     CHECK(message == 74);
     CHECK(screen.shown.back() == DateTimePopupRoot);
     CHECK(Clock().Day == 28);
+}
+
+TEST_CASE("each field shows its part of the edited time, and a number typed into it becomes that part")
+{
+    DialogFixture screen;
+    ShowDateTimePopup();
+    const auto shown = [](ItemClass field) {
+        uint32_t length = 0;
+        char16_t* bytes = GetNodeTexts(Field(field), &length);
+        REQUIRE(bytes);
+        uint16_t value = 0;
+        REQUIRE(length == sizeof(value));
+        std::memcpy(&value, bytes, sizeof(value));
+        FreePoolBuffer(bytes);
+        return value;
+    };
+    const EFI_TIME now = Clock();
+    CHECK(shown(ItemClass::Year) == now.Year);
+    CHECK(shown(ItemClass::Month) == now.Month);
+    CHECK(shown(ItemClass::Second) == now.Second);
+
+    // The edit field hands over the typed number as 64 bits; the time holds it to its limits.
+    const auto type = [](ItemClass field, uint64_t number) {
+        uint32_t confirm = 9;
+        HandleWidgetEvent(reinterpret_cast<uint64_t>(Field(field)), &confirm, &number);
+    };
+    type(ItemClass::Year, 2024);
+    type(ItemClass::Month, 2);
+    type(ItemClass::Day, 29);
+    CHECK(shown(ItemClass::Day) == 29);
+    type(ItemClass::Year, 2025);
+    CHECK(shown(ItemClass::Day) == 28);
+    type(ItemClass::Year, 2150);
+    CHECK(shown(ItemClass::Year) == 2097);
+    type(ItemClass::Hour, 24);
+    CHECK(shown(ItemClass::Hour) == 0);
+    CHECK(LiveClockUpdate == 0);
+    SaveDateTime();
+    CHECK(Clock().Year == 2097);
 }

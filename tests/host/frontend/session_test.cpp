@@ -10,6 +10,7 @@
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "tests/firmware/display.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+constexpr size_t SimpleModeFirstByte = 451;
 constexpr size_t TuningModeByte = 452;
 
 bool AdvancedModeShown()
@@ -89,6 +91,25 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks
     CHECK(!sim::RequestedReset());
 }
 
+TEST_CASE("setup opens in the simple mode when the stored Setup asks for it, and F7 shows the advanced frame")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Variable* setup = sim::FindVariable(u"Setup", SetupGuid);
+    REQUIRE(setup);
+    REQUIRE(setup->data.size() > SimpleModeFirstByte);
+    CHECK(setup->data[SimpleModeFirstByte] == 0);
+    setup->data[SimpleModeFirstByte] = 1;
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }));
+    CHECK(AdvancedFrameRoot);
+    sim::RunFor(300);
+    sim::Tap(SCAN_F7);
+    CHECK(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}
+
 TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 before the reset")
 {
     EnterSetup();
@@ -107,6 +128,7 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     CHECK(sim::FindVariable(u"Setup", SetupGuid)->data[TuningModeByte] == 1);
 
     // F10 lists the change; a store that refuses the write keeps setup open with the change, and says so.
+    const sim::Picture before = sim::Screen();
     sim::FindVariable(u"Setup", SetupGuid)->locked = true;
     sim::Tap(SCAN_F10);
     REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
@@ -120,6 +142,12 @@ TEST_CASE("a tab opens its page by key, and a changed one-of is saved by F10 bef
     CHECK(sim::FindVariable(u"BiosEventLog", BiosEventLogGuid) == nullptr);
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 1'000));
+    // Both dialogs are gone from the whole screen, not only from the parts that redraw by themselves: the header
+    // and the gap beside the monitor, where the log's dimming and its Cancel button were.
+    sim::RunFor(300);
+    const sim::Picture after = sim::Screen();
+    for (const auto& [x, y] : {std::pair{600, 40}, std::pair{790, 565}})
+        CHECK(after.At(x, y) == before.At(x, y));
 
     sim::FindVariable(u"Setup", SetupGuid)->locked = false;
     sim::Tap(SCAN_F10);

@@ -185,6 +185,41 @@ TEST_CASE("a hint bubble keeps its width and wraps its text inside 3 pixels of w
     CHECK(ScreenAt(201, 41) == 0xFFFFFFFF);
 }
 
+TEST_CASE("a one-line label too narrow for its text ends it in an ellipsis, inside its box")
+{
+    MakeScene();
+    auto* panel = new CWidget(PageLayer());
+    panel->SetX(20);
+    panel->SetY(20);
+    panel->SetWidth(240);
+    panel->SetHeight(100);
+    panel->SetBackgroundColor(0xFFFFFFFF);
+    const auto add = [panel](int32_t y, const char16_t* words) {
+        auto* label = new CTextLabel(panel);
+        label->Release();
+        label->multiLine = false;
+        label->wordBreak = false;
+        label->ellipsis = true;
+        CWidget* text = label->GetWidget();
+        text->SetX(10);
+        text->SetY(y);
+        text->SetWidth(220);
+        text->SetHeight(26);
+        text->SetForegroundColor(0xFF202020);
+        label->SetText(words);
+    };
+    // A device path of a boot option, a text with spaces before the cut, and one that fits as it is.
+    add(6, u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD)");
+    add(38, u"Windows Boot Manager             on the second disk");
+    add(70, u"UEFI Shell");
+    RunRounds(3);
+    const sim::Picture drawn = Crop(20, 20, 240, 100);
+    CHECK(MatchesReference("toolkit_label_ellipsis", drawn));
+    // Nothing is drawn below the last label, where a text placed as if it wrapped would land.
+    for (uint32_t x = 0; x < drawn.width; ++x)
+        CHECK(drawn.At(x, 98) == 0xFFFFFFFF);
+}
+
 TEST_CASE("a label that sizes itself grows by the shadow's room")
 {
     MakeScene();

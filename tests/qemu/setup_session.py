@@ -1,0 +1,123 @@
+"""The setup's advanced mode as a person reaches it: Delete at POST, the tabs, and keys that wait for their effect."""
+import time
+
+from PIL import ImageChops
+
+import machine
+from harness import MachineTest
+
+PANEL = (0x16, 0x1F, 0x2A)
+HEADER = (600, 40)
+# The title and tab bar beside the clock, which a dialog dims while it is shown.
+HEADER_BAND = (200, 0, 1024, 60)
+# The middle of the message box and of the change-log popup, which cover the page.
+BOX = (262, 264, 762, 484)
+LOG_LIST = (216, 260, 808, 300)
+# Its rows left of the monitor, whose values tick.
+LOG_ROWS = (216, 260, 760, 300)
+# The page beside the hardware monitor and under the clock, both of which change by themselves.
+PAGE = (0, 136, 776, 612)
+
+
+def keep(picture, name):
+    """Leaves a screen beside the test results, to be looked at."""
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+def changed(now, before, box):
+    return ImageChops.difference(now.crop(box), before.crop(box)).getbbox()
+
+
+class SetupSession(MachineTest):
+    """A machine that is taken into the setup's advanced mode, and the ways of working it there."""
+
+    def enter_setup(self, **options):
+        self.machine.start(**options)
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.machine.wait_for_log(r'Setup: advanced mode shown')
+        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+
+    def enter_tab(self, rights, form, **options):
+        """The tab that many steps right of the first, with its first row focused. Setup opens on the second tab,
+        and each arrow selects the next tab as it reaches it."""
+        screen = self.enter_setup(**options)
+        for _ in range(rights - 1):
+            self.machine.press('right')
+            screen = self.machine.wait_for_change(screen, box=(0, 88, 776, 132))
+        self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
+        # The page slides in; a key is for it once three screens in a row show it alike.
+        shown = [self.machine.wait_for_change(screen, box=(16, 136, 480, 600))]
+
+        def at_rest():
+            shown.append(self.machine.screen())
+            return len({each.crop((16, 136, 480, 600)).tobytes() for each in shown[-3:]}) == 1 and len(shown) >= 3
+
+        self.machine.wait_for(at_rest, 'the page at rest')
+        return shown[-1]
+
+    def at_rest(self, box, spacing=0):
+        """The screen once three in a row show the box alike: a dialog or a page has ended its slide. A spacing
+        in seconds between the screens tells a slow slide from a page at rest on a busy machine."""
+        shown = []
+
+        def settled():
+            if shown and spacing:
+                time.sleep(spacing)
+            shown.append(self.machine.screen())
+            return len(shown) >= 3 and len({each.crop(box).tobytes() for each in shown[-3:]}) == 1
+
+        self.machine.wait_for(settled, 'the screen at rest')
+        return shown[-1]
+
+    def enter_tuning(self):
+        return self.enter_tab(2, 10009)
+
+    def type_number(self, screen, digit):
+        """The focused number of one digit takes another, confirmed with Enter, which leaves the screen as it is.
+        Each key waits for what the one before it did: the loop drops a key that comes in the same round."""
+        for key in ('backspace', digit):
+            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}')
+            screen = self.at_rest(PAGE)
+        self.machine.press('ret')
+        return screen
+
+    def save_and_reset(self, screen):
+        # A key that comes in the round of the one before it is dropped, so each is pressed until it shows.
+        self.press_until('f10', lambda: changed(self.machine.screen(), screen, LOG_ROWS), 'the change log')
+        self.at_rest(BOX)
+        self.press_until('ret', lambda: 'resetting the platform' in self.machine.log(), 'the reset')
+        self.machine.wait_for_log(r'Setup: resetting the platform')
+
+    def next_option(self, screen):
+        """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
+        for key in ('ret', 'down', 'ret'):
+            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}')
+            screen = self.at_rest(PAGE)
+        return screen
+
+    def press_until(self, key, done, what, every=5):
+        """Presses the key again only when its effect has not shown for a while: a key that comes while the one
+        before it is still at work would reach whatever that one opened."""
+        def pressed_and_done():
+            self.machine.press(key)
+            try:
+                return self.machine.wait_for(done, what, patience=every)
+            except AssertionError:
+                return None
+
+        return self.machine.wait_for(pressed_and_done, what)
+
+    def click_until(self, point, done, what, every=5):
+        """A click, as `press_until` presses a key: the first may only bring the pointer over the button."""
+        def clicked_and_done():
+            self.machine.click(*point)
+            try:
+                return self.machine.wait_for(done, what, patience=every)
+            except AssertionError:
+                return None
+
+        return self.machine.wait_for(clicked_and_done, what)
