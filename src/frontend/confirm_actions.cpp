@@ -139,6 +139,7 @@ void DiscardAndLeave()
 {
     KeepResetOnlyIfSaved();
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     InvalidateFrontPages();
     ValuesSaved = false;
     Quit();
@@ -147,6 +148,7 @@ void DiscardAndLeave()
 void LoadPreviousValues()
 {
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     CopyLanguage(CurrentLanguageValue, LanguageAtDefaults);
     RefreshShownPages();
     ReturnToTab();
@@ -193,6 +195,7 @@ void ExitToStartPage()
 {
     KeepResetOnlyIfSaved();
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     InvalidateFrontPages();
     ResetFrontEndAtExit();
     ValuesSaved = false;

@@ -1,6 +1,7 @@
 // The simple mode and the fan page on the simulated board, reached by their keys from the advanced mode.
 #include "board/devices/board_devices.h"
 #include "engine/post/post_state.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
 #include "frontend/graphical_setup.h"
@@ -127,6 +128,32 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
     MapScreenToFanCurve(values, ScreenFanChart());
     CHECK(Register(2, 0x10) == values[2]);
     CHECK(Register(0, 0x61) == values[1]);
+}
+
+TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    const Bytes before = CopyCachedVariable(7);
+    REQUIRE(before.size() >= 4);
+    std::vector<uint16_t> dragged(before.size() / 2);
+    std::memcpy(dragged.data(), before.data(), before.size());
+    std::reverse(dragged.begin(), dragged.end());
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
+    REQUIRE(EditedBootOrder);
+    // Load Previous Values, confirmed: the cache is read again and the drag goes with the other changes.
+    REQUIRE(RunConfirmCode(ConfirmLoadPreviousCode, true) == EFI_SUCCESS);
+    CHECK(EditedBootOrder == nullptr);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    const Bytes after = CopyCachedVariable(7);
+    REQUIRE(after.size() == before.size());
+    CHECK(std::memcmp(after.data(), before.data(), after.size()) == 0);
 }
 
 TEST_CASE("F7 comes back from a simple mode without boot items")
