@@ -263,6 +263,20 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
         if (payload->value)
             payload->value(item, data);
         return;
+    case ItemClass::SimpleOption: {
+        // The choice is the option's index; the page shows it before the item's callback acts on it.
+        SIMPLE_OPTION_PAYLOAD* options = item->SimpleOptions();
+        if (!data || !options)
+            return;
+        uint16_t index = 0;
+        std::memcpy(&index, data, sizeof(index));
+        options->selected = index;
+        MarkPageForRefresh(ShownPage);
+        SyncPageWidgets(ShownPage);
+        if (payload->value)
+            payload->value(item, data);
+        return;
+    }
     case ItemClass::FormLink:
     case ItemClass::TextWithValue:
     case ItemClass::FormPath:

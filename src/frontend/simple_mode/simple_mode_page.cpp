@@ -32,7 +32,9 @@
 #include "toolkit/widgets/reorder_panel.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 PAGE_NODE* SimpleFaqPopupRoot = nullptr;
 uint16_t* EditedBootOrder = nullptr;
@@ -245,8 +247,9 @@ constexpr SimpleRow Rows[] = {
     {{nullptr, Str::SimplePort5, Text, Label, OwnSataList, 45122, LookupSataPort}, C::PlainText, nullptr},
     {{nullptr, 0, None, Card, OwnMiddle, OwnProfile, LookupProfileGroup}, C::None, nullptr},
     {{nullptr, Str::SimpleProfileTitle, Text, Label, OwnProfile, 45112, LookupProfileTitle}, C::PlainText, nullptr},
-    {{nullptr, Str::ProfileDisabled, Text, Button, OwnProfile, 45113, LookupProfileSelector},
-     C::TextWithValue,
+    {{nullptr, Str::ProfileDisabled, ItemValueKind::ITEM_VALUE_OPTION, WidgetOptionSelector, OwnProfile, 45113,
+      LookupProfileSelector},
+     C::SimpleOption,
      OnProfileSelect},
     {{nullptr, Str::SimpleProfileStatus, Text, Label, OwnProfile, 45114, LookupProfileStatus}, C::PlainText, nullptr},
     {{nullptr, 0, None, Page, OwnBody, OwnFanCard, LookupFanCard}, C::None, nullptr},
@@ -436,7 +439,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupProfileGroup, 16, 64 + 13 * RowStep + 5 * 24, Inner, 104),
     StyleEnd(LookupProfileGroup),
     SIMPLE_TEXT(LookupProfileTitle, 0, 0, Inner, 24, TextSize, Accent),
-    SIMPLE_BUTTON(LookupProfileSelector, 0, 32, 200, 36),
+    SIMPLE_BOX(LookupProfileSelector, 0, 32, 200, 36),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FONT_SIZE, LabelSize),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    StyleEnd(LookupProfileSelector),
     SIMPLE_TEXT(LookupProfileStatus, 0, 78, Inner, 20, SmallSize, Dim),
 
     SIMPLE_BOX(LookupRight, RightX, Top, RightWidth, ColumnHeight),
@@ -745,11 +755,23 @@ void SetTuningColours(CSetupItemWidget* button, uint32_t colour)
     button->RefreshColors();
 }
 
+SIMPLE_OPTION_PAYLOAD* ProfileOptions()
+{
+    PAGE_NODE* selector = Node(LookupProfileSelector);
+    return selector && selector->HasItem() ? selector->item->SimpleOptions() : nullptr;
+}
+
+// The selector offers the profiles of the kind that the modules report, with the chosen one as its title.
 void ShowProfileState(const ProfileState& state)
 {
     PAGE_NODE* selector = Node(LookupProfileSelector);
-    if (selector && selector->HasItem() && selector->item->Layout())
-        selector->item->Layout()->stringId = state.title;
+    if (SIMPLE_OPTION_PAYLOAD* options = ProfileOptions()) {
+        const std::span<const uint16_t> list = MemoryProfileOptions(MemoryProfileKind());
+        options->optionIds = list.data();
+        options->count = static_cast<uint16_t>(list.size());
+        options->selected = state.selected;
+        options->layout.stringId = state.title;
+    }
     if (state.disabled || !MemoryProfiles)
         SetText(Str::SimpleProfileStatus, GetHiiString(OwnPackageList(), Str::ProfileDisabled).View());
     else
@@ -757,8 +779,6 @@ void ShowProfileState(const ProfileState& state)
     Refresh(selector);
     Refresh(Node(LookupProfileStatus));
 }
-
-uint8_t selectedProfile = 0;
 
 void OpenFanPageButton(PAGE_ITEM* item, void* value)
 {
@@ -806,11 +826,15 @@ void OnSimpleFaqButton(PAGE_ITEM* item, void* value)
 void OnProfileSelect(PAGE_ITEM* item, void*)
 {
     CurrentItem = item;
-    // The selector steps through the profiles the modules carry, "Disabled" last.
-    const uint8_t kind = MemoryProfileKind();
-    const size_t count = MemoryProfileOptions(kind).size();
-    selectedProfile = static_cast<uint8_t>((selectedProfile + 1) % count);
-    ShowProfileState(SelectMemoryProfile(selectedProfile));
+    // The platform switches at once; nothing of it waits for a save.
+    const SIMPLE_OPTION_PAYLOAD* options = HasItem(item) ? item->SimpleOptions() : nullptr;
+    if (!options)
+        return;
+    ShowProfileState(SelectMemoryProfile(static_cast<uint8_t>(std::min<uint16_t>(options->selected, 0xFF))));
+    if (CurrentPageRoot) {
+        MarkPageForRefresh(CurrentPageRoot);
+        SyncPageWidgets(CurrentPageRoot);
+    }
 }
 
 void Step(PAGE_ITEM* item, bool forward)
@@ -926,6 +950,32 @@ void ShowFanPreview()
         preview->GetWidget()->Invalidate();
 }
 
+namespace {
+
+// The memory profile selector's item carries its options rather than a plain layout payload.
+void GiveOptionPayload(PAGE_NODE& node, ItemDataAction callback)
+{
+    auto* options = static_cast<SIMPLE_OPTION_PAYLOAD*>(AllocZeroedPool(sizeof(SIMPLE_OPTION_PAYLOAD)));
+    if (!options || !node.HasItem()) {
+        FreePoolBuffer(options);
+        return;
+    }
+    if (const LAYOUT_ITEM_PAYLOAD* layout = node.item->Layout())
+        options->layout.stringId = layout->stringId;
+    options->layout.value = callback;
+    FreePoolBuffer(node.item->payload);
+    node.item->payload = options;
+    node.layoutKind = LayoutKind::OptionArray;
+    const ProfileState state = ReadProfileState(false);
+    const std::span<const uint16_t> list = MemoryProfileOptions(MemoryProfileKind());
+    options->optionIds = list.data();
+    options->count = static_cast<uint16_t>(list.size());
+    options->selected = state.selected;
+    options->layout.stringId = state.title;
+}
+
+} // namespace
+
 void BuildSimpleModePage()
 {
     PAGE_LAYOUT_ROW rows[RowCount];
@@ -946,6 +996,8 @@ void BuildSimpleModePage()
         }
         node.actionFlag = Rows[i].callback || i == 0 || Rows[i].classCode == ItemClass::BootPriorityPanel ||
                           Rows[i].classCode == ItemClass::InfoItem;
+        if (Rows[i].classCode == ItemClass::SimpleOption)
+            GiveOptionPayload(node, Rows[i].callback);
         // With the board's SATA list switched off, the ports stay out while the title stays.
         if (sataHidden && Rows[i].row.parentId == OwnSataList && node.parent)
             RemoveChildNode(node.parent, &node);
@@ -1280,7 +1332,5 @@ void ShowTuningMode()
 
 void ShowStatusItem(bool reset)
 {
-    const ProfileState state = ReadProfileState(reset);
-    selectedProfile = state.selected;
-    ShowProfileState(state);
+    ShowProfileState(ReadProfileState(reset));
 }

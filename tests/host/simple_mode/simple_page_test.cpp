@@ -1,6 +1,7 @@
 // The simple mode and the fan page on the simulated board, reached by their keys from the advanced mode.
 #include "board/devices/board_devices.h"
 #include "engine/post/post_state.h"
+#include "engine/text/strings.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
@@ -9,7 +10,9 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/widget_events.h"
+#include "generated/string_ids.h"
 #include "protocols/hwm_register.h"
+#include "protocols/memory_profile.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
@@ -18,7 +21,9 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
+#include "toolkit/application.h"
 #include "toolkit/widgets/fan_curve_graph.h"
+#include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include "common/services.h"
@@ -154,6 +159,41 @@ TEST_CASE("A drag on the simple mode that is discarded reaches neither the page'
     const Bytes after = CopyCachedVariable(7);
     REQUIRE(after.size() == before.size());
     CHECK(std::memcmp(after.data(), before.data(), after.size()) == 0);
+}
+
+TEST_CASE("The memory profile selector lists the modules' profiles and switches the platform at once")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* node = FindPageNode(SimpleModeRoot, 47162);
+    REQUIRE(node);
+    auto* selector = static_cast<COptionSelector*>(node->widget);
+    REQUIRE(selector);
+    // Both profiles and "Disabled", which is chosen while no profile is active.
+    CHECK(selector->GetText() == u"Disabled");
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    sim::Tap(u'\r');
+    REQUIRE(selector->IsListOpen());
+    CHECK(selector->GetList()->GetOptionCount() == 3);
+    sim::Tap(SCAN_UP);
+    sim::Tap(u'\r');
+    sim::RunFor(100);
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(selector->GetText() == u"Profile#2");
+    uint8_t active = 0xFF;
+    LocateProtocol<MEMORY_PROFILE_PROTOCOL>()->GetActiveProfile(&active);
+    CHECK(active == 1);
+    CHECK(GetHiiString(OwnPackageList(), Str::SimpleProfileStatus) == std::u16string_view{u"DDR4-3000 CL15-17-17-35"});
+
+    // "Disabled" again: the platform hears "none", and the status says so.
+    sim::Tap(u'+');
+    sim::RunFor(100);
+    CHECK(selector->GetText() == u"Disabled");
+    LocateProtocol<MEMORY_PROFILE_PROTOCOL>()->GetActiveProfile(&active);
+    CHECK(active == 0xFF);
+    CHECK(GetHiiString(OwnPackageList(), Str::SimpleProfileStatus) == std::u16string_view{u"Disabled"});
 }
 
 TEST_CASE("F7 comes back from a simple mode without boot items")
