@@ -215,10 +215,11 @@ void TraceFanCurve(uint8_t fan, const char* what)
     const uint8_t* curve = &hwmBanks[0][0x60 + 8 * (fan - 1)];
     const uint8_t* segment = &hwmBanks[2][0x10 + 16 * (fan - 1)];
     const int32_t rpm = fan == 1 ? readings.processorFanRpm : readings.chassisFanRpm;
-    PrintDebugMessage("Board: fan %d %a: %02x %02x %02x %02x %02x %02x, %02x %02x; %d rpm\n", uint32_t{fan}, what,
-                      uint32_t{curve[0]}, uint32_t{curve[1]}, uint32_t{curve[2]}, uint32_t{curve[3]},
+    const int32_t degrees = (fan == 1 ? readings.processorTenths : readings.boardTenths) / 10;
+    PrintDebugMessage("Board: fan %d %a: %02x %02x %02x %02x %02x %02x, %02x %02x; %d rpm at %d C\n", uint32_t{fan},
+                      what, uint32_t{curve[0]}, uint32_t{curve[1]}, uint32_t{curve[2]}, uint32_t{curve[3]},
                       uint32_t{curve[4]}, uint32_t{curve[5]}, uint32_t{segment[0]}, uint32_t{segment[1]},
-                      static_cast<uint32_t>(rpm));
+                      static_cast<uint32_t>(rpm), static_cast<uint32_t>(degrees));
 }
 
 EFI_STATUS WriteHwmRegister(uint8_t bank, uint8_t reg, uint8_t value)

@@ -11,7 +11,9 @@
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/password_dialog.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
@@ -305,7 +307,15 @@ void DismissItem(PAGE_ITEM* item)
     case ItemClass::DialogClose:
     case ItemClass::DialogCloseKeys:
     case ItemClass::PasswordPage:
-        ClosePasswordDialog(item);
+        // The password dialog takes what was typed with it; other pages that close so go back where they came from.
+        if (item->classCode == ItemClass::PasswordPage || IsOnPasswordPage(item))
+            ClosePasswordDialog(item);
+        else if (FanPageRoot && item == FanPageRoot->item)
+            LeaveFanPage(item, nullptr);
+        else if (ModalDialogActive == 1)
+            application->modalExit = true;
+        else
+            ReturnToPage(ReturnFocus::CurrentItem);
         return;
     case ItemClass::DialogFrame:
     case ItemClass::ListItem:
