@@ -139,6 +139,7 @@ constexpr uint32_t LookupBootItem = 47228;
 enum SimpleOwnId : uint32_t {
     OwnRoot = 45056,
     OwnBody = 45057,
+    OwnBrand = 45060,
     OwnTopRight = 45064,
     OwnClockBox = 45065,
     OwnLanguageRow = 45069,
@@ -191,7 +192,7 @@ constexpr SimpleRow Rows[] = {
     {{nullptr, 0, None, Page, OwnRoot, OwnBody, LookupBody}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45058, LookupHeader}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45059, LookupHeaderLine}, C::None, nullptr},
-    {{nullptr, 0, None, Picture, OwnBody, 45060, LookupBrand}, C::None, nullptr},
+    {{nullptr, 0, None, Picture, OwnBody, OwnBrand, LookupBrand}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45061, LookupFramePicture}, C::None, nullptr},
     {{nullptr, 0, None, Page, OwnBody, OwnTopRight, LookupTopRight}, C::None, nullptr},
     {{nullptr, 0, None, Page, OwnTopRight, OwnClockBox, LookupClockBox}, C::None, nullptr},
@@ -363,6 +364,21 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(LookupBody),
     SIMPLE_CARD(LookupHeader, 0, 0, DesignWidth, HeaderBand),
     SIMPLE_CARD(LookupHeaderLine, 0, HeaderBand, DesignWidth, 1),
+    // The mark, and the live values' ring and pulse beside it, which run while the page is shown.
+    SIMPLE_BOX(LookupBrand, 24, 18, 36, 36),
+    StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{BrandMarkPicture}),
+    StyleEnd(LookupBrand),
+    SIMPLE_BOX(LookupFirstIcon, 76, 24, 24, 24),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(LookupFirstIcon),
+    SIMPLE_BOX(LookupSecondIcon, 112, 24, 120, 24),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(LookupSecondIcon),
     SIMPLE_BOX(LookupTopRight, 560, 0, 464, HeaderBand),
     StyleEnd(LookupTopRight),
     SIMPLE_BOX(LookupClockBox, 0, 0, 260, HeaderBand),
@@ -978,15 +994,23 @@ void GiveOptionPayload(PAGE_NODE& node, ItemDataAction callback)
 
 void BuildSimpleModePage()
 {
+    // With the frame's picture switched off, the mark's row stays out of the page.
     PAGE_LAYOUT_ROW rows[RowCount];
-    for (size_t i = 0; i < RowCount; ++i)
-        rows[i] = Rows[i].row;
-    builtPage = BuildPageFromRows(rows, ItemClass::None, nullptr);
-    if (!builtPage.nodes)
+    size_t sources[RowCount];
+    size_t count = 0;
+    for (size_t i = 0; i < RowCount; ++i) {
+        if (HideFramePicture != 0 && Rows[i].row.ownId == OwnBrand)
+            continue;
+        sources[count] = i;
+        rows[count++] = Rows[i].row;
+    }
+    builtPage = BuildPageFromRows({rows, count}, ItemClass::None, nullptr);
+    if (!builtPage.nodes || builtPage.count != count)
         return;
     const bool sataHidden = SataHidden();
-    for (size_t i = 0; i < builtPage.count; ++i) {
-        PAGE_NODE& node = builtPage.nodes[i];
+    for (size_t k = 0; k < builtPage.count; ++k) {
+        PAGE_NODE& node = builtPage.nodes[k];
+        const size_t i = sources[k];
         node.item->classCode = Rows[i].classCode;
         if (auto* payload = node.item->Layout()) {
             if (Rows[i].classCode == ItemClass::BootPriorityPanel)

@@ -2,6 +2,7 @@
 #include "board/devices/board_devices.h"
 #include "engine/post/post_state.h"
 #include "engine/text/strings.h"
+#include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
@@ -22,6 +23,7 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fan_curve_graph.h"
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -194,6 +196,30 @@ TEST_CASE("The memory profile selector lists the modules' profiles and switches 
     LocateProtocol<MEMORY_PROFILE_PROTOCOL>()->GetActiveProfile(&active);
     CHECK(active == 0xFF);
     CHECK(GetHiiString(OwnPackageList(), Str::SimpleProfileStatus) == std::u16string_view{u"Disabled"});
+}
+
+TEST_CASE("\"SIBoardItemControl\" byte 9 takes the mark out of the simple mode too; its live icons still run")
+{
+    std::vector<uint8_t> control(35, 0);
+    control[9] = 1;
+    SeedVariable(u"SIBoardItemControl", BoardItemControlGuid, control);
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    CHECK(FindPageNode(SimpleModeRoot, 47108) == nullptr);
+    // The rows behind it keep their own classes: the live values and the boot list still answer.
+    PAGE_NODE* history = FindPageNode(SimpleModeRoot, 47139);
+    REQUIRE(history);
+    CHECK(history->item->classCode == ItemClass::InfoItem);
+    PAGE_NODE* ring = FindPageNode(SimpleModeRoot, 47110);
+    REQUIRE(ring);
+    auto* icon = static_cast<CAnimatedIcon*>(ring->widget);
+    REQUIRE(icon);
+    const uint16_t first = icon->CurrentImageId();
+    sim::RunFor(300);
+    CHECK(icon->CurrentImageId() != first);
+    CHECK(icon->CurrentImageId() >= 2385);
+    CHECK(icon->CurrentImageId() < 2385 + 28);
 }
 
 TEST_CASE("F7 comes back from a simple mode without boot items")
