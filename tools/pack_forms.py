@@ -34,8 +34,8 @@ Statements and questions, inside a form or a condition:
 STORE is a varstore's name and a byte offset, with a width after a colon for one-of and numeric questions:
 Setup[12] or Setup[40]:2. In a name/value store it is the store's name and the value's: Values.Delay or
 Values.Delay:2; each value is stored as a variable of that name under the store's GUID. The options of a question are help "Help", reset (a change needs a platform reset),
-interactive (the board's callback hears of changes), readonly, refresh N (seconds) and id N (the question id, which
-is otherwise the next free one). A manufacturing default that is not given is the standard one. No two questions
+interactive (the board's callback hears of changes), readonly, refresh N (seconds), id N (the question id, which
+is otherwise the next free one) and prompt N (the prompt's string id, for a question that the setup finds by it). A manufacturing default that is not given is the standard one. No two questions
 store into the same bytes.
 
 An EXPRESSION tests the values of questions of the form set, named as above: NAME == N, NAME != N, NAME in N,N,...,
@@ -124,6 +124,7 @@ class FormSet:
     questions: dict = field(default_factory=dict)  # name -> question id
     forms: dict = field(default_factory=dict)  # form id -> line
     used_question_ids: set = field(default_factory=set)
+    pinned_strings: dict = field(default_factory=dict)  # string id -> text, for prompts given an id of their own
 
     def enum_name(self):
         """SetupQuestion for setup.forms."""
@@ -134,6 +135,12 @@ class FormSet:
         if not self.strings:
             self.strings['English'] = hii.LANGUAGE_NAME_ID
         return self.strings.setdefault(text, len(self.strings) + 1)
+
+    def pinned_string(self, line, string_id, text):
+        """A prompt whose string id is fixed: another driver finds the question by it."""
+        if self.pinned_strings.setdefault(string_id, text) != text:
+            line.fail(f'string {string_id} is already the prompt "{self.pinned_strings[string_id]}"')
+        return string_id
 
 
 @dataclass
@@ -196,8 +203,8 @@ class Compiler:
 
     # The parts of statements and questions.
 
-    def statement_header(self, prompt, help_text):
-        return struct.pack('<HH', self.formset.string(prompt), self.formset.string(help_text or ''))
+    def statement_header(self, prompt, help_text, prompt_id=None):
+        return struct.pack('<HH', prompt_id or self.formset.string(prompt), self.formset.string(help_text or ''))
 
     def question_id(self, line, name):
         """The id planned for a named question, or the next free one for a reference."""
@@ -266,7 +273,9 @@ class Compiler:
 
     def question_header(self, line, question_id, prompt, options, varstore=None, offset=0, flags=0):
         store_id = varstore.store_id if varstore else 0
-        return (self.statement_header(prompt, options.text('help')) +
+        pinned = options.number('prompt', 0xFFFF, minimum=2)
+        prompt_id = self.formset.pinned_string(line, pinned, prompt) if pinned else None
+        return (self.statement_header(prompt, options.text('help'), prompt_id) +
                 struct.pack('<HHHB', question_id, store_id, offset, self.question_flags(options, flags)))
 
     def inner_ops(self, options):
@@ -287,7 +296,7 @@ class Compiler:
         return ops
 
     def common_valued(self):
-        return ('help', 'id', 'refresh')
+        return ('help', 'id', 'refresh', 'prompt')
 
     def question_oneof(self, node, name, words):
         line = node.line
@@ -715,6 +724,10 @@ def merge_varstores(formsets):
 
 def package_list(formset, forms):
     texts = {string_id: text for text, string_id in formset.strings.items()}
+    for string_id, text in formset.pinned_strings.items():
+        if string_id in texts:
+            raise InputError(f'{formset.path}: string {string_id} of the prompt "{text}" is taken by "{texts[string_id]}"')
+        texts[string_id] = text
     return hii.package_list(formset.guid, [forms, hii.string_package('en-US', texts)])
 
 
