@@ -262,6 +262,7 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
         return;
     case ItemClass::FocusReporter:
     case ItemClass::HoverReporter:
+    case ItemClass::HoverToggle:
         if (payload->value)
             payload->value(item, data);
         return;

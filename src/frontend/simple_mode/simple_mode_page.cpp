@@ -24,8 +24,10 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
 #include "toolkit/image_cache.h"
+#include "toolkit/text_bubble.h"
 #include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fade_image.h"
 #include "toolkit/widgets/fan_curve_preview.h"
@@ -93,6 +95,7 @@ enum SimpleLookup : uint32_t {
     LookupSataList = 47165,
     LookupSataTitle = 47166,
     LookupSataPort = 47167,
+    LookupStorageTool = 47168,
     LookupFanCard = 47177,
     LookupFanTitle = 47178,
     LookupFanList = 47179,
@@ -152,6 +155,7 @@ enum SimpleOwnId : uint32_t {
     OwnDram = 45100,
     OwnSata = 45115,
     OwnSataList = 45116,
+    OwnStorageTool = 45131,
     OwnProfile = 45111,
     OwnFanCard = 45133,
     OwnFanList = 45135,
@@ -164,6 +168,7 @@ enum SimpleOwnId : uint32_t {
 
 void OpenFanPageButton(PAGE_ITEM* item, void* value);
 void OnLanguageButton(PAGE_ITEM* item, void* value);
+void OnStorageToolButton(PAGE_ITEM* item, void* value);
 void OnSimpleFaqButton(PAGE_ITEM* item, void* value);
 void OnProfileSelect(PAGE_ITEM* item, void* value);
 void SelectNextTuningMode(PAGE_ITEM* item, void* value);
@@ -452,6 +457,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupSataList, 0, 30, Inner, 5 * 24),
     StyleEnd(LookupSataList),
     SIMPLE_TEXT(LookupSataPort, 0, 0, Inner, 24, SmallSize, Theme::Text),
+    SIMPLE_BUTTON(LookupStorageTool, Inner - 120, 0, 120, 26),
     SIMPLE_BOX(LookupProfileGroup, 16, 64 + 13 * RowStep + 5 * 24, Inner, 104),
     StyleEnd(LookupProfileGroup),
     SIMPLE_TEXT(LookupProfileTitle, 0, 0, Inner, 24, TextSize, Accent),
@@ -802,12 +808,91 @@ void OpenFanPageButton(PAGE_ITEM* item, void* value)
     OpenFanPage(item, value);
 }
 
+// The hint bubble of a button under the pointer: event 0 shows it below the pointer where it fits, 1 puts it away.
+char16_t* hintText = nullptr;
+size_t hintTextSize = 0;
+
+void ShowHint(const void* value, EFI_STRING_ID text, int32_t designWidth)
+{
+    CTextBubble* bubble = CDesktop::GetInstance() ? CDesktop::GetInstance()->hintBubble : nullptr;
+    CWidget* widget = bubble ? bubble->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    uint32_t event = 0;
+    std::memcpy(&event, value, sizeof(event));
+    if (event != 0) {
+        widget->SendToBack();
+        widget->Invalidate();
+        return;
+    }
+    const CApplication* application = CApplication::GetInstance();
+    const int32_t width = ScaleLength(designWidth, DisplayScaleX);
+    const auto layerWidth = static_cast<int32_t>(CDesktop::GetInstance()->screenWidth);
+    const auto layerHeight = static_cast<int32_t>(CDesktop::GetInstance()->screenHeight);
+    if (application->pointerX + width < layerWidth && application->pointerY + 57 < layerHeight &&
+        !EFI_ERROR(GetHiiStringGrowing(OwnPackageList(), text, &hintTextSize, &hintText)) && hintText) {
+        widget->SetX(application->pointerX);
+        widget->SetY(application->pointerY + 32);
+        widget->SetWidth(width);
+        widget->SetHeight(ScaleLength(25, DisplayScaleY));
+        bubble->SetText(hintText);
+        widget->SetVisible(true);
+    }
+    widget->BringToFront();
+}
+
 void OnLanguageButton(PAGE_ITEM* item, void* value)
 {
-    if (value)
+    if (value) {
+        ShowHint(value, Str::LanguageHint, 115);
         return;
+    }
     CurrentItem = item;
     ShowLanguagePopup();
+}
+
+// The board's storage tool, where it has one: its entry is the byte that the board gave when the page was built.
+struct STORAGE_TOOL_PAYLOAD {
+    LAYOUT_ITEM_PAYLOAD layout;
+    uint8_t entry;
+};
+
+void OnStorageToolButton(PAGE_ITEM* item, void* value)
+{
+    CurrentItem = item;
+    if (value) {
+        ShowHint(value, Str::StorageToolHint, 150);
+        return;
+    }
+    const auto* payload = HasItem(item) ? static_cast<const STORAGE_TOOL_PAYLOAD*>(item->payload) : nullptr;
+    if (payload && BoardDataProviders.launchStorageTool)
+        BoardDataProviders.launchStorageTool(payload->entry);
+}
+
+void AddStorageToolButton()
+{
+    PAGE_NODE* sata = Node(LookupSataGroup);
+    if (!sata || BoardDataProviders.storageToolEntries == 0)
+        return;
+    auto* payload = static_cast<STORAGE_TOOL_PAYLOAD*>(AllocZeroedPool(sizeof(STORAGE_TOOL_PAYLOAD)));
+    if (!payload)
+        return;
+    payload->layout.stringId = Str::SimpleStorageTool;
+    payload->layout.value = OnStorageToolButton;
+    payload->entry = BoardDataProviders.queryStorageTool ? BoardDataProviders.queryStorageTool() : 0;
+    PAGE_NODE* node = NewNode(ItemOrigin::LayoutRow, ItemClass::HoverToggle, payload);
+    if (!node) {
+        FreePoolBuffer(payload);
+        return;
+    }
+    node->widgetType = WidgetTextButton;
+    node->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
+    node->lookupId = LookupStorageTool;
+    node->ownId = OwnStorageTool;
+    node->actionFlag = 1;
+    node->dirty = DirtyValue;
+    AppendChildNode(sata, node);
+    ApplyStyleTable(node, Styles);
 }
 
 void OnSimpleFaqButton(PAGE_ITEM* item, void* value)
@@ -1028,6 +1113,7 @@ void BuildSimpleModePage()
     }
     SimpleModeRoot = builtPage.Root();
     ApplyStyleTable(SimpleModeRoot, Styles);
+    AddStorageToolButton();
     SetStylePointer(Node(LookupHistory), 387, &HistoryRange);
     MapFanPreviewCurves();
     StackRows(Node(LookupDramGroup), LookupDramSlot, 30, RowStep);

@@ -2,6 +2,7 @@
 #include "board/devices/board_devices.h"
 #include "engine/post/post_state.h"
 #include "engine/text/strings.h"
+#include "frontend/board_data/board_data.h"
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/fan/fan_page.h"
@@ -23,6 +24,8 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
+#include "toolkit/desktop.h"
+#include "toolkit/text_bubble.h"
 #include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fan_curve_graph.h"
 #include "toolkit/widgets/option_selector.h"
@@ -220,6 +223,41 @@ TEST_CASE("\"SIBoardItemControl\" byte 9 takes the mark out of the simple mode t
     CHECK(icon->CurrentImageId() != first);
     CHECK(icon->CurrentImageId() >= 2385);
     CHECK(icon->CurrentImageId() < 2385 + 28);
+}
+
+TEST_CASE("A board with a storage tool gets its button, whose hint shows under the pointer and which starts the tool")
+{
+    static std::vector<uint8_t> launched;
+    BoardDataProviders.storageToolEntries = 1;
+    BoardDataProviders.queryStorageTool = [] { return uint8_t{7}; };
+    BoardDataProviders.launchStorageTool = [](uint8_t entry) {
+        launched.push_back(entry);
+        return EFI_SUCCESS;
+    };
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* button = FindPageNode(SimpleModeRoot, 47168);
+    REQUIRE(button);
+    REQUIRE(button->widget);
+    CHECK(button->widget->GetWidget()->GetVisible());
+
+    // The pointer over it brings the hint up below the pointer, and leaving puts it back.
+    CApplication::GetInstance()->pointerX = 400;
+    CApplication::GetInstance()->pointerY = 300;
+    uint32_t entered = 0, left = 1, confirm = 9;
+    uint32_t event = 28;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &event, &entered);
+    CWidget* bubble = CDesktop::GetInstance()->hintBubble->GetWidget();
+    CHECK(bubble->GetVisible());
+    CHECK(bubble->GetY() == 332);
+    CHECK(std::u16string_view{CDesktop::GetInstance()->hintBubble->text}.starts_with(u"Intel Rapid Storage"));
+    event = 29;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &event, &left);
+
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &confirm, nullptr);
+    CHECK(launched == std::vector<uint8_t>{7});
 }
 
 TEST_CASE("F7 comes back from a simple mode without boot items")
