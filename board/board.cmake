@@ -4,9 +4,9 @@ target_sources(board_code PRIVATE ${PICTURE_PACKAGE})
 embed_file(board_code BoardPictures ${PICTURE_PACKAGE})
 
 # The board's forms, as the package lists that its driver publishes, and the setup data made from those very packages.
-file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms)
+file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms board/forms/*.strings)
 generate(pack_forms OUTPUT ${GENERATED}/board_forms.hpk ${GENERATED}/board_forms.h DEPENDS ${form_files}
-    ARGS board/forms --packages ${GENERATED}/board_forms.hpk --header ${GENERATED}/board_forms.h)
+    ARGS board/forms --font ${SOURCE_FONT} --packages ${GENERATED}/board_forms.hpk --header ${GENERATED}/board_forms.h)
 generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk board/setup_data.txt
     ARGS ${GENERATED}/board_forms.hpk --description board/setup_data.txt --output ${GENERATED}/setup_data.bin)
 

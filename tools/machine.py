@@ -119,12 +119,13 @@ class State:
 
 
 def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None):
-    """The machine without a display or a network; the caller adds them. `disk` is the path of a disk image."""
+    """The machine without a display or a network; the caller adds them. `disk` is the path of a disk image.
+    Without a `board` the firmware starts as it would alone, with its boot options and then its shell."""
     command = [
         'qemu-system-x86_64', '-name', 'Velk Setup', '-nodefaults', '-machine', 'q35', '-cpu', 'max', '-m', '512',
         '-drive', f'if=pflash,format=raw,readonly=on,file={OVMF}/OVMF_CODE_4M.fd',
         '-drive', f'if=pflash,format=raw,file={escaped(state.variables)}',
-        '-kernel', str(board),
+        *(['-kernel', str(board)] if board else []),
         '-device', 'VGA,xres=1024,yres=768',
         '-device', 'qemu-xhci', '-device', 'usb-tablet',
         '-chardev', f'file,id=log,path={escaped(state.log)}', '-device', 'isa-debugcon,chardev=log',

@@ -41,6 +41,11 @@ store into the same bytes.
 An EXPRESSION tests the values of questions of the form set, named as above: NAME == N, NAME != N, NAME in N,N,...,
 with not, and, or (in falling order of binding), true and false.
 
+Beside a forms file NAME.forms, a file NAME.LANGUAGE.strings for each language of the driver translates its texts:
+each line holds an English text of the forms and its translation, and "English" itself is the language's own name.
+A text without a translation is shown in English. A translation is refused when its format conversions differ from
+the English text's, or when the font lacks one of its characters.
+
 Bad input is refused with file, line and reason.
 """
 import argparse
@@ -50,6 +55,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 import hii
+import pack_strings
 from source_text import InputError, guid_bytes, read_lines, run, write_if_changed
 
 PLATFORM_SETUP_CLASS = guid_bytes('93039971-8545-4B04-B45E-32EB8326040E')
@@ -135,6 +141,15 @@ class FormSet:
         if not self.strings:
             self.strings['English'] = hii.LANGUAGE_NAME_ID
         return self.strings.setdefault(text, len(self.strings) + 1)
+
+    def texts(self):
+        """Every text by its string id, the prompts with ids of their own among them."""
+        texts = {string_id: text for text, string_id in self.strings.items()}
+        for string_id, text in self.pinned_strings.items():
+            if string_id in texts:
+                raise InputError(f'{self.path}: string {string_id} of the prompt "{text}" is taken by "{texts[string_id]}"')
+            texts[string_id] = text
+        return texts
 
     def pinned_string(self, line, string_id, text):
         """A prompt whose string id is fixed: another driver finds the question by it."""
@@ -722,17 +737,35 @@ def merge_varstores(formsets):
     return list(merged.values())
 
 
-def package_list(formset, forms):
-    texts = {string_id: text for text, string_id in formset.strings.items()}
-    for string_id, text in formset.pinned_strings.items():
-        if string_id in texts:
-            raise InputError(f'{formset.path}: string {string_id} of the prompt "{text}" is taken by "{texts[string_id]}"')
-        texts[string_id] = text
-    return hii.package_list(formset.guid, [forms, hii.string_package('en-US', texts)])
+def read_translation(path, formset, characters):
+    """The texts of the form set in one language, by string id."""
+    texts = formset.texts()
+    ids = {text: string_id for string_id, text in texts.items()}
+    translated = set()
+    for line in read_lines(path):
+        if len(line.words) != 2:
+            line.fail('expected an English text and its translation')
+        english = line.text(line.words[0])
+        string_id = ids.get(english) or line.fail(f'"{english}" is no text of {formset.path.name}')
+        if string_id in translated:
+            line.fail(f'"{english}" is translated twice')
+        translated.add(string_id)
+        texts[string_id] = pack_strings.check_text(line, f'"{english}"', line.text(line.words[1]), english, characters)
+    return texts
 
 
-def pack(folder):
-    """The package lists of the folder's forms files, in the order of their names, and their variables."""
+def package_list(formset, forms, characters=None):
+    packages = [forms, hii.string_package('en-US', formset.texts())]
+    for code in hii.LANGUAGES[1:]:
+        path = formset.path.with_name(f'{formset.path.stem}.{code}.strings')
+        if path.exists():
+            packages.append(hii.string_package(code, read_translation(path, formset, characters)))
+    return hii.package_list(formset.guid, packages)
+
+
+def pack(folder, characters=None):
+    """The package lists of the folder's forms files, in the order of their names, and their variables. With the
+    characters of the font, translations are checked against it as well."""
     paths = sorted(Path(folder).glob('*.forms'))
     if not paths:
         raise InputError(f'{folder}: no forms files')
@@ -741,7 +774,7 @@ def pack(folder):
     for (formset, _), guid in zip(compiled, guids):
         if guids.count(guid) > 1:
             raise InputError(f'{formset.path}: another forms file has the same form-set GUID')
-    lists = [package_list(formset, forms) for formset, forms in compiled]
+    lists = [package_list(formset, forms, characters) for formset, forms in compiled]
     return lists, merge_varstores([formset for formset, _ in compiled]), [formset for formset, _ in compiled]
 
 
@@ -778,8 +811,10 @@ def main():
     parser.add_argument('folder', type=Path)
     parser.add_argument('--packages', required=True, help='the package lists, one after the other')
     parser.add_argument('--header', required=True)
+    parser.add_argument('--font', help='the font that draws the translations')
     arguments = parser.parse_args()
-    lists, varstores, formsets = pack(arguments.folder)
+    characters = pack_strings.font_characters(arguments.font) if arguments.font else None
+    lists, varstores, formsets = pack(arguments.folder, characters)
     write_if_changed(arguments.packages, b''.join(lists))
     write_if_changed(arguments.header, header(lists, varstores, formsets))
 

@@ -1,5 +1,5 @@
-"""Cuts the built-in font down to what the driver shows: every character of its texts in all languages, Latin,
-Greek and Cyrillic, punctuation, arrows and a few signs."""
+"""Cuts the built-in font down to what the driver shows: every character of its texts and of the board's forms in all
+languages, Latin, Greek and Cyrillic, punctuation, arrows and a few signs."""
 import argparse
 from pathlib import Path
 
@@ -24,9 +24,9 @@ ALWAYS = [
 ]
 
 
-def texts_of(folder):
+def texts_of(folders):
     characters = set()
-    for path in sorted(Path(folder).glob('*.strings')):
+    for path in sorted(path for folder in folders for path in Path(folder).glob('*.strings')):
         for line in read_lines(path):
             for word in line.words:
                 if word.startswith('"'):
@@ -37,7 +37,7 @@ def texts_of(folder):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument('font', help='a TrueType font or collection; face 0 is used')
-    parser.add_argument('strings', help='the folder of the .strings files')
+    parser.add_argument('strings', nargs='+', help='the folders of the .strings files')
     parser.add_argument('--output', required=True)
     arguments = parser.parse_args()
 

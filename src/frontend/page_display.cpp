@@ -428,6 +428,8 @@ void DetachPageWidgets(PAGE_NODE* node)
     if (!node)
         return;
     if (CWidget* frame = NodeFrame(node)) {
+        // Its items are freed next: no focus may stay with a widget that would then report to them.
+        CApplication::GetInstance()->ForgetFocusablesWithin(frame);
         if (CWidget* parent = frame->GetParent())
             parent->RemoveChild(frame);
         else if (node->widgetType == WidgetPlain)

@@ -279,6 +279,11 @@ void CApplication::ClearFocusables()
     ToKeyListeners([](CFocusManager& listener) { listener.Clear(); });
 }
 
+void CApplication::ForgetFocusablesWithin(const CWidget* root)
+{
+    ToKeyListeners([root](CFocusManager& listener) { listener.ForgetWithin(root); });
+}
+
 void CApplication::SetFocus(CWidget* widget)
 {
     ToKeyListeners([widget](CFocusManager& listener) { listener.SetFocus(widget); });

@@ -54,6 +54,7 @@ public:
     void RegisterFocusable(CWidget* widget, bool enabled);
     void FocusFirst();
     void ClearFocusables();
+    void ForgetFocusablesWithin(const CWidget* root);
     void SetFocus(CWidget* widget);
     void ClearPointerHover();
     void CancelPointerCapture();

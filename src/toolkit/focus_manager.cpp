@@ -142,6 +142,18 @@ void CFocusManager::ForgetWidget(const CWidget* widget)
     }
 }
 
+void CFocusManager::ForgetWithin(const CWidget* root)
+{
+    if (current && root->Contains(current->widget))
+        ClearFocusIf(current->widget);
+    for (Entry* entry = first; entry;) {
+        Entry* next = entry->next;
+        if (root->Contains(entry->widget))
+            ForgetWidget(entry->widget);
+        entry = next;
+    }
+}
+
 void CFocusManager::InsertAfter(CWidget* anchor, CWidget* const* widgets, uint32_t runLength)
 {
     Entry* at = anchor ? Find(anchor) : nullptr;

@@ -48,6 +48,8 @@ public:
     uint32_t Count() const { return count; }
     // A widget that is being destroyed loses its entry; when it had the focus, nothing has it.
     void ForgetWidget(const CWidget* widget);
+    // The entries of a subtree that is taken off the screen: the focused one, if among them, loses the focus first.
+    void ForgetWithin(const CWidget* root);
 
     int32_t listenerIndex = -1;
 

@@ -1,5 +1,7 @@
 #include "frontend/dialogs/message_box.h"
 
+#include <utility>
+
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
 #include "engine/text/strings.h"
@@ -11,6 +13,7 @@
 #include "toolkit/widgets/theme.h"
 
 #include <algorithm>
+#include <utility>
 
 uint32_t MessageBoxAnswer = 1;
 PAGE_NODE* MessageBoxPage = nullptr;
@@ -139,6 +142,8 @@ constexpr int32_t ButtonTop = 164;
 constexpr int32_t LineHeight = 20;
 constexpr size_t MostLines = 24;
 int32_t shownExtra = 0;
+// Boxes whose loop runs. F12 reaches its handler in every dialog, so its box can open over another one.
+int boxDepth = 0;
 
 void PlaceBox(int32_t extra)
 {
@@ -255,6 +260,13 @@ void FillMessageBoxPage(const MESSAGE_BOX_RECORD& record, uint32_t code)
 
 uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type)
 {
+    // A box over another box gets a page of its own: the outer box's widgets stay in use meanwhile, on the screen and
+    // in the calls that led here.
+    const bool nested = boxDepth > 0 || (MessageBoxPage && ShownPage == MessageBoxPage);
+    PAGE_NODE* const outerPage = nested ? std::exchange(MessageBoxPage, nullptr) : nullptr;
+    const BuiltPage outerBuilt = nested ? std::exchange(builtPage, BuiltPage{}) : BuiltPage{};
+    const uint8_t outerModal = ModalDialogActive;
+    ++boxDepth;
     ModalDialogActive = 1;
     MessageBoxAnswer = 1;
     if (type == MessageBoxOk) {
@@ -281,10 +293,17 @@ uint32_t ShowMessageBox(const MESSAGE_BOX_RECORD& record, uint32_t type)
         ShowDialogPage(MessageBoxPage);
         RunDialogLoop();
     }
+    --boxDepth;
     ModalDialogActive = 0;
     ReturnToPage(ReturnFocus::CurrentItem);
-    if (type == MessageBoxOk) {
+    if (type == MessageBoxOk)
         SetOkStyleX(MessageBoxOkX);
+    if (nested) {
+        FreeMessageBoxPage();
+        MessageBoxPage = outerPage;
+        builtPage = outerBuilt;
+        ModalDialogActive = outerModal;
+    } else if (type == MessageBoxOk) {
         BuildMessageBoxPage();
     }
     return MessageBoxAnswer;

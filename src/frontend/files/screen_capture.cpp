@@ -50,7 +50,7 @@ constexpr uint32_t BmpInfoSize = 40;
 
 BuiltPage builtPage;
 
-// A box that was waiting for an answer when F12 came: the capture's own boxes replace its page and its answer, so
+// A box that was waiting for an answer when F12 came: the capture's own boxes replace its answer and its loop state, so
 // what it needs to go on waiting is kept here and put back when the capture ends.
 struct WaitingBox {
     bool active = false;
@@ -58,27 +58,8 @@ struct WaitingBox {
     uint8_t modalActive = 0;
     uint32_t answer = 1;
     bool modalExit = false;
-    EFI_STRING_ID title = 0;
-    EFI_STRING_ID message = 0;
-    EFI_STRING_ID buttonText[2] = {};
-    uint32_t buttonCode[2] = {};
-    bool hasCancel = false;
 };
 WaitingBox waiting;
-
-MESSAGE_BUTTON_PAYLOAD* ButtonOf(uint32_t ownId)
-{
-    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, ownId);
-    return node && node->HasItem() && node->item->payload && node->item->classCode == ItemClass::TextButton
-               ? static_cast<MESSAGE_BUTTON_PAYLOAD*>(node->item->payload)
-               : nullptr;
-}
-
-EFI_STRING_ID TextIdOf(uint32_t ownId)
-{
-    PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, ownId);
-    return node && node->HasItem() && node->item->Layout() ? node->item->Layout()->stringId : 0;
-}
 
 void KeepWaitingBox()
 {
@@ -89,18 +70,6 @@ void KeepWaitingBox()
     waiting.answer = MessageBoxAnswer;
     waiting.modalExit = application && application->modalExit;
     waiting.shown = MessageBoxPage && ShownPage == MessageBoxPage;
-    if (!waiting.shown)
-        return;
-    waiting.title = TextIdOf(MessageBoxTitleId);
-    waiting.message = TextIdOf(MessageBoxTextId);
-    const uint32_t ids[2] = {MessageBoxOkId, MessageBoxCancelId};
-    for (int i = 0; i < 2; ++i) {
-        if (MESSAGE_BUTTON_PAYLOAD* button = ButtonOf(ids[i])) {
-            waiting.buttonText[i] = button->layout.stringId;
-            waiting.buttonCode[i] = button->code;
-            waiting.hasCancel = waiting.hasCancel || i == 1;
-        }
-    }
 }
 
 void RestoreWaitingBox()
@@ -111,20 +80,8 @@ void RestoreWaitingBox()
     MessageBoxAnswer = waiting.answer;
     if (CApplication* application = CApplication::GetInstance())
         application->modalExit = waiting.modalExit;
-    // The box's page was built anew by the capture's own box: give it back its shape, texts and buttons.
-    if (waiting.shown && !waiting.hasCancel)
-        BuildLoneOkMessageBoxPage();
+    // The capture's own boxes had pages of their own: the waiting box kept its page, texts and buttons.
     if (waiting.shown && MessageBoxPage) {
-        SetNodeText(MessageBoxPage, MessageBoxTitleId, waiting.title);
-        SetNodeText(MessageBoxPage, MessageBoxTextId, waiting.message);
-        const uint32_t ids[2] = {MessageBoxOkId, MessageBoxCancelId};
-        for (int i = 0; i < 2; ++i) {
-            if (MESSAGE_BUTTON_PAYLOAD* button = ButtonOf(ids[i])) {
-                button->layout.stringId = waiting.buttonText[i];
-                button->code = waiting.buttonCode[i];
-                FindNodeByOwnId(MessageBoxPage, ids[i])->Raise(DirtyText);
-            }
-        }
         PrepareDialogPage(MessageBoxPage);
         CaptureSavedPage = MessageBoxPage;
         CaptureSavedItem = nullptr;

@@ -10,6 +10,7 @@
 #include "uefi/device_path.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -71,7 +72,13 @@ TEST_CASE("the board publishes its form sets on a handle with a device path and 
         const auto* published = sim::FindPackageList(list);
         REQUIRE(published);
         CHECK(published->driver == handle);
-        CHECK(published->strings.size() == 1);
+        // English first, then the translations, each complete.
+        std::string languages;
+        for (const auto& package : published->strings) {
+            languages += package.language + ";";
+            CHECK(package.texts.size() == published->strings.front().texts.size());
+        }
+        CHECK(languages == "en-US;fr-FR;zh-cht;chs;ja-JP;de-DE;es-ES;ru-RU;ko-KR;");
         CHECK(published->packages.front()[3] == EFI_HII_PACKAGE_FORMS);
     }
     // The variables are there with the forms' defaults: the Normal tuning mode, and page animation on.

@@ -200,6 +200,10 @@ TEST_CASE("F12 without a USB drive says so, ignores F12 meanwhile, and a waiting
 {
     DialogFixture screen;
     REQUIRE(BuildMessageBoxPage() == EFI_SUCCESS);
+    // The waiting box's nodes stay in use by its widgets and by the key that reached F12: they must outlive it.
+    PAGE_NODE* const waitingPage = MessageBoxPage;
+    PAGE_ITEM* const waitingFrame = MessageBoxPage->item;
+    bool ownPage = false;
     // A Yes/No box is up when F12 comes; its loop is where the capture's own box runs.
     ShownPage = MessageBoxPage;
     ModalDialogActive = 1;
@@ -214,6 +218,7 @@ TEST_CASE("F12 without a USB drive says so, ignores F12 meanwhile, and a waiting
         const size_t before = screen.shown.size();
         OnPrintScreenKey();
         shownDuringBox = screen.shown.size() != before;
+        ownPage = MessageBoxPage != waitingPage;
         ReadBox(box)();
     }};
     OnPrintScreenKey();
@@ -224,6 +229,9 @@ TEST_CASE("F12 without a USB drive says so, ignores F12 meanwhile, and a waiting
     // The Yes/No box is shown again with its own texts, and its loop goes on waiting.
     REQUIRE_FALSE(screen.shown.empty());
     CHECK(screen.shown.back() == MessageBoxPage);
+    CHECK(ownPage);
+    CHECK(MessageBoxPage == waitingPage);
+    CHECK(MessageBoxPage->item == waitingFrame);
     CHECK(TextOf(MessageBoxPage, MessageBoxTitleId) == 71);
     CHECK(TextOf(MessageBoxPage, MessageBoxTextId) == 74);
     CHECK(ModalDialogActive == 1);

@@ -1,0 +1,57 @@
+// One allocation fails on the road from the driver's start through POST to a boot: the machine boots or stops, with
+// no sanitizer report, no hang, and no variable written but those the road writes anyway. VELK_FAILING_ALLOCATION
+// picks the allocation (counted from the driver's entry); the line "allocations N" tells how many the road made.
+#include "tests/firmware/machine.h"
+#include "tests/firmware/memory.h"
+#include "tests/firmware/nvram.h"
+#include "tests/firmware/processor.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t FailingAllocation(size_t fallback)
+{
+    const char* text = std::getenv("VELK_FAILING_ALLOCATION");
+    return text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+std::string Name(const sim::Variable& variable)
+{
+    return ToUtf8(variable.name);
+}
+
+void Road(size_t failing)
+{
+    fixture::SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0, 0});
+    fixture::AddBootOption(1, EFI_SUCCESS);
+    sim::StartBoard();
+    const std::vector<sim::Variable> before = sim::Variables();
+    const size_t first = sim::AllocationCount();
+    sim::FailAllocations(failing);
+    sim::PowerOn();
+    // The boot target starts, or the road ends without it; either within the minute.
+    CHECK(sim::RunUntil([] { return !fixture::StartedOptions().empty() || !sim::IsRunning(); }, 60'000));
+    sim::StopFailingAllocations();
+    std::printf("allocations %zu\n", sim::AllocationCount() - first);
+
+    for (const sim::Variable& variable : before) {
+        const sim::Variable* now = sim::FindVariable(variable.name, variable.vendor);
+        INFO("variable " << Name(variable));
+        CHECK(now);
+        if (now)
+            CHECK(now->data == variable.data);
+    }
+}
+
+} // namespace
+
+TEST_CASE("no allocation fails: the road boots and writes no variable that was there")
+{
+    Road(FailingAllocation(SIZE_MAX));
+}
