@@ -1272,6 +1272,8 @@ void OpenSimpleModePage()
     MarkPageForRefresh(SimpleModeRoot);
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, nullptr);
+    if (CWidget* page = NodeFrame(SimpleModeRoot))
+        page->SetVisible(true);
     // The boot items carry their option numbers, so that the panel keeps hidden entries in their places.
     for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next)
         if (CWidget* frame = NodeFrame(item))
@@ -1295,6 +1297,13 @@ void LeaveSimpleModePage(PAGE_ITEM*, void*)
     SetSystemTuningMode(CurrentTuningMode);
     CurrentItem = AdvancedFrameRoot ? AdvancedFrameRoot->item : nullptr;
     ShowPageTree(AdvancedFrameRoot, CurrentItem);
+    // The page stays on its layer for the next F7; the frame, which leaves some of its area to what lies beneath,
+    // must not show it through.
+    if (CWidget* page = NodeFrame(SimpleModeRoot)) {
+        page->SetVisible(false);
+        if (CWidget* frame = NodeFrame(AdvancedFrameRoot))
+            frame->Invalidate();
+    }
     if (CurrentFormPage) {
         MarkPageForRefresh(CurrentFormPage);
         SyncPageWidgets(CurrentFormPage);
