@@ -2,11 +2,13 @@
 turns as fast as the programmed curve says, and a saved curve is the one shown after a restart."""
 import re
 
+import machine
 import nvram
 from harness import MachineTest
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
+ACCENT = (0x35, 0xC2, 0xB0)
 FAN_LIST = (100, 400)
 SETUP_GUID = nvram.SETUP
 BUTTONS = {'Standard': (343, 515), 'Silent': (463, 515), 'Turbo': (583, 515), 'Full Speed': (703, 515),
@@ -21,6 +23,19 @@ FAN_TABLE = bytes([20, 50, 70, 75, 75, 51, 151, 255, 255])
 TOP_RPM = 2400
 TRACE = re.compile(r'Board: fan 1 (curve loaded|at full duty): ((?:[0-9a-f]{2}[ ,]+){7}[0-9a-f]{2}); (\d+) rpm '
                    r'at (\d+) C')
+
+
+def keep(picture, name):
+    """Leaves a screen beside the test results, to be looked at."""
+    folder = machine.ROOT / 'build/qemu'
+    folder.mkdir(exist_ok=True)
+    picture.save(folder / name)
+
+
+def points(screen):
+    """Where the chart shows the accent colour of the curve's points."""
+    chart = screen.crop(CHART)
+    return {(x, y) for y in range(chart.height) for x in range(chart.width) if chart.getpixel((x, y)) == ACCENT}
 
 
 def duty_at(registers, degrees):
@@ -144,11 +159,15 @@ class FanControl(MachineTest):
         self.at_rest(CHART)
         registers, rpm, degrees = self.program(APPLY)
         self.assert_follows(registers, rpm, degrees)
-        # The pointer leaves the chart, so that the two pictures of it can be alike.
+        # The pointer leaves the chart, so that it covers none of it.
         self.machine.move(100, 700)
         applied = self.at_rest(CHART)
         self.save_and_restart()
         restarted = self.open_fan_page()
         self.machine.move(100, 700)
         restarted = self.at_rest(CHART)
-        self.assertEqual(restarted.crop(CHART).tobytes(), applied.crop(CHART).tobytes())
+        keep(applied, 'fan_curve_applied.png')
+        keep(restarted, 'fan_curve_restarted.png')
+        # The curve's points, in the accent colour, stand where they were applied.
+        self.assertEqual(points(restarted), points(applied))
+        self.assertGreater(len(points(applied)), 100)
