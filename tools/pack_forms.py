@@ -508,7 +508,13 @@ class Compiler:
             if form_id not in self.formset.forms:
                 line.fail(f'form {form_id} is not in the form set')
             options = Options(line, line.words[3:], (), ('help', 'id'))
-            question_id = self.question_id(line, None)
+            question_id = options.number('id', 0xFFFF, minimum=1)
+            if question_id in self.formset.used_question_ids:
+                line.fail(f'question id {question_id} is taken')
+            if question_id:
+                self.formset.used_question_ids.add(question_id)
+            else:
+                question_id = self.question_id(line, None)
             return op('ref', self.question_header(line, question_id, line.text(line.words[2]), options) +
                       struct.pack('<H', form_id))
         line.fail(f'{kind} is not a statement')

@@ -12,7 +12,6 @@
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
-#include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/password_dialog.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/page_display.h"
@@ -309,15 +308,11 @@ void DismissItem(PAGE_ITEM* item)
     case ItemClass::DialogClose:
     case ItemClass::DialogCloseKeys:
     case ItemClass::PasswordPage:
-        // The password dialog takes what was typed with it; other pages that close so go back where they came from.
-        if (item->classCode == ItemClass::PasswordPage || IsOnPasswordPage(item))
-            ClosePasswordDialog(item);
-        else if (FanPageRoot && item == FanPageRoot->item)
+        // The fan page goes back as its Exit button does; the dialogs go back where they came from.
+        if (FanPageRoot && item == FanPageRoot->item)
             LeaveFanPage(item, nullptr);
-        else if (ModalDialogActive == 1)
-            application->modalExit = true;
         else
-            ReturnToPage(ReturnFocus::CurrentItem);
+            ClosePasswordDialog(item);
         return;
     case ItemClass::DialogFrame:
     case ItemClass::ListItem:
