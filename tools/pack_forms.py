@@ -37,8 +37,8 @@ Statements and questions, inside a form or a condition:
 STORE is a varstore's name and a byte offset, with a width after a colon for one-of and numeric questions:
 Setup[12] or Setup[40]:2. In a name/value store it is the store's name and the value's: Values.Delay or
 Values.Delay:2; each value is stored as a variable of that name under the store's GUID. The options of a question are help "Help", reset (a change needs a platform reset),
-interactive (the board's callback hears of changes), readonly, refresh N (seconds) and id N (the question id, which
-is otherwise the next free one). A manufacturing default that is not given is the standard one. No two questions
+interactive (the board's callback hears of changes), readonly, refresh N (seconds), id N (the question id, which
+is otherwise the next free one) and prompt N (the prompt's string id, for a question that the setup finds by it). A manufacturing default that is not given is the standard one. No two questions
 store into the same bytes.
 
 An EXPRESSION tests the values of questions of the form set, named as above: NAME == N, NAME != N, NAME in N,N,...,
@@ -134,6 +134,7 @@ class FormSet:
     questions: dict = field(default_factory=dict)  # name -> question id
     forms: dict = field(default_factory=dict)  # form id -> line
     used_question_ids: set = field(default_factory=set)
+    pinned_strings: dict = field(default_factory=dict)  # string id -> text, for prompts given an id of their own
 
     def enum_name(self):
         """SetupQuestion for setup.forms."""
@@ -144,6 +145,21 @@ class FormSet:
         if not self.strings:
             self.strings['English'] = hii.LANGUAGE_NAME_ID
         return self.strings.setdefault(text, len(self.strings) + 1)
+
+    def texts(self):
+        """Every text by its string id, the prompts with ids of their own among them."""
+        texts = {string_id: text for text, string_id in self.strings.items()}
+        for string_id, text in self.pinned_strings.items():
+            if string_id in texts:
+                raise InputError(f'{self.path}: string {string_id} of the prompt "{text}" is taken by "{texts[string_id]}"')
+            texts[string_id] = text
+        return texts
+
+    def pinned_string(self, line, string_id, text):
+        """A prompt whose string id is fixed: another driver finds the question by it."""
+        if self.pinned_strings.setdefault(string_id, text) != text:
+            line.fail(f'string {string_id} is already the prompt "{self.pinned_strings[string_id]}"')
+        return string_id
 
 
 @dataclass
@@ -206,8 +222,8 @@ class Compiler:
 
     # The parts of statements and questions.
 
-    def statement_header(self, prompt, help_text):
-        return struct.pack('<HH', self.formset.string(prompt), self.formset.string(help_text or ''))
+    def statement_header(self, prompt, help_text, prompt_id=None):
+        return struct.pack('<HH', prompt_id or self.formset.string(prompt), self.formset.string(help_text or ''))
 
     def question_id(self, line, name):
         """The id planned for a named question, or the next free one for a reference."""
@@ -276,7 +292,9 @@ class Compiler:
 
     def question_header(self, line, question_id, prompt, options, varstore=None, offset=0, flags=0):
         store_id = varstore.store_id if varstore else 0
-        return (self.statement_header(prompt, options.text('help')) +
+        pinned = options.number('prompt', 0xFFFF, minimum=2)
+        prompt_id = self.formset.pinned_string(line, pinned, prompt) if pinned else None
+        return (self.statement_header(prompt, options.text('help'), prompt_id) +
                 struct.pack('<HHHB', question_id, store_id, offset, self.question_flags(options, flags)))
 
     def inner_ops(self, options):
@@ -297,7 +315,7 @@ class Compiler:
         return ops
 
     def common_valued(self):
-        return ('help', 'id', 'refresh')
+        return ('help', 'id', 'refresh', 'prompt')
 
     def question_oneof(self, node, name, words):
         line = node.line
@@ -490,7 +508,13 @@ class Compiler:
             if form_id not in self.formset.forms:
                 line.fail(f'form {form_id} is not in the form set')
             options = Options(line, line.words[3:], (), ('help', 'id'))
-            question_id = self.question_id(line, None)
+            question_id = options.number('id', 0xFFFF, minimum=1)
+            if question_id in self.formset.used_question_ids:
+                line.fail(f'question id {question_id} is taken')
+            if question_id:
+                self.formset.used_question_ids.add(question_id)
+            else:
+                question_id = self.question_id(line, None)
             return op('ref', self.question_header(line, question_id, line.text(line.words[2]), options) +
                       struct.pack('<H', form_id))
         line.fail(f'{kind} is not a statement')
@@ -729,13 +753,14 @@ def merge_varstores(formsets):
 
 def read_translation(path, formset, characters):
     """The texts of the form set in one language, by string id."""
-    texts = {string_id: text for text, string_id in formset.strings.items()}
+    texts = formset.texts()
+    ids = {text: string_id for string_id, text in texts.items()}
     translated = set()
     for line in read_lines(path):
         if len(line.words) != 2:
             line.fail('expected an English text and its translation')
         english = line.text(line.words[0])
-        string_id = formset.strings.get(english) or line.fail(f'"{english}" is no text of {formset.path.name}')
+        string_id = ids.get(english) or line.fail(f'"{english}" is no text of {formset.path.name}')
         if string_id in translated:
             line.fail(f'"{english}" is translated twice')
         translated.add(string_id)
@@ -744,8 +769,7 @@ def read_translation(path, formset, characters):
 
 
 def package_list(formset, forms, characters=None):
-    english = {string_id: text for text, string_id in formset.strings.items()}
-    packages = [forms, hii.string_package('en-US', english)]
+    packages = [forms, hii.string_package('en-US', formset.texts())]
     for code in hii.LANGUAGES[1:]:
         path = formset.path.with_name(f'{formset.path.stem}.{code}.strings')
         if path.exists():

@@ -1,5 +1,6 @@
 #include "board/devices/board_devices.h"
 
+#include "common/debug.h"
 #include "common/services.h"
 #include "protocols/board_platform_register.h"
 #include "protocols/chipset_link.h"
@@ -175,7 +176,7 @@ uint8_t GetProfileKind()
 void SelectProfile(uint8_t option)
 {
     activeProfile = option < 2 ? option : 0xFF;
-    constexpr const char16_t* names[] = {u"Profile 1: DDR4-3200 16-18-18-38", u"Profile 2: DDR4-3000 15-17-17-35"};
+    constexpr const char16_t* names[] = {u"DDR4-3200 CL16-18-18-38", u"DDR4-3000 CL15-17-17-35"};
     const char16_t* name = activeProfile == 0xFF ? u"" : names[activeProfile];
     std::memset(profiles.ActiveName, 0, sizeof(profiles.ActiveName));
     for (size_t i = 0; name[i] && i + 1 < std::size(profiles.ActiveName); ++i)
@@ -204,12 +205,39 @@ EFI_STATUS ReadHwmRegister(uint8_t bank, uint8_t reg, uint8_t* value)
     return EFI_SUCCESS;
 }
 
+constexpr uint8_t LoadRegister = 0x0A;
+constexpr uint8_t LoadBit = 0x80;
+constexpr uint8_t FirstMarkRegister = 0x15;
+
+// What a fan's curve registers hold, and how fast it turns with them: the chip's trace, for whoever reads the log.
+void TraceFanCurve(uint8_t fan, const char* what)
+{
+    const uint8_t* curve = &hwmBanks[0][0x60 + 8 * (fan - 1)];
+    const uint8_t* segment = &hwmBanks[2][0x10 + 16 * (fan - 1)];
+    const int32_t rpm = fan == 1 ? readings.processorFanRpm : readings.chassisFanRpm;
+    const int32_t degrees = (fan == 1 ? readings.processorTenths : readings.boardTenths) / 10;
+    PrintDebugMessage("Board: fan %d %a: %02x %02x %02x %02x %02x %02x, %02x %02x; %d rpm at %d C\n", uint32_t{fan},
+                      what, uint32_t{curve[0]}, uint32_t{curve[1]}, uint32_t{curve[2]}, uint32_t{curve[3]},
+                      uint32_t{curve[4]}, uint32_t{curve[5]}, uint32_t{segment[0]}, uint32_t{segment[1]},
+                      static_cast<uint32_t>(rpm), static_cast<uint32_t>(degrees));
+}
+
 EFI_STATUS WriteHwmRegister(uint8_t bank, uint8_t reg, uint8_t value)
 {
     if (bank >= std::size(hwmBanks))
         return EFI_INVALID_PARAMETER;
+    const uint8_t old = hwmBanks[bank][reg];
     hwmBanks[bank][reg] = value;
     FollowFanCurves();
+    // The load strobe takes the curves of the marked fans; a start duty of full runs the fan flat out at once.
+    if (bank == 0 && reg == LoadRegister && (value & LoadBit) && !(old & LoadBit)) {
+        for (uint8_t fan = 1; fan <= 2; ++fan) {
+            if (hwmBanks[0][FirstMarkRegister + fan - 1] & LoadBit)
+                TraceFanCurve(fan, "curve loaded");
+        }
+    } else if (bank == 0 && (reg == 0x63 || reg == 0x6B) && value == 0xFF && old != 0xFF) {
+        TraceFanCurve(reg == 0x63 ? 1 : 2, "at full duty");
+    }
     return EFI_SUCCESS;
 }
 

@@ -48,14 +48,14 @@ EFI_STATUS GetImage(IMAGE_RESOURCE_PROTOCOL*, const EFI_GUID* package, uint16_t 
     return EFI_SUCCESS;
 }
 
-// The package holds no image sets; a frame is asked for by its index within the set.
-EFI_STATUS GetImageFrame(IMAGE_RESOURCE_PROTOCOL*, const EFI_GUID* package, uint16_t, uint32_t frameCount,
+// An image set is kept as its frames, one picture each under consecutive ids, so that the frame asked for is the
+// picture of its own id.
+EFI_STATUS GetImageFrame(IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package, uint16_t imageId, uint32_t frameCount,
                          uint32_t index, const void** data, size_t* size)
 {
     if (!data || !size || index >= frameCount)
         return EFI_INVALID_PARAMETER;
-    (void)package;
-    return EFI_NOT_FOUND;
+    return GetImage(self, package, imageId, data, size);
 }
 
 IMAGE_RESOURCE_PROTOCOL Protocol{

@@ -56,14 +56,28 @@ void RemoveKeyOptionsFor(const Vector<uint16_t>& removed)
     }
 }
 
-// The stock firmware lists its own menu as a hidden boot option, which the setup driver would boot.
+// A hidden option whose file lies in a firmware volume: the firmware's own application.
+bool IsFirmwareMenuOption(ByteSpan option)
+{
+    ByteReader reader{option};
+    const auto attributes = reader.Read<uint32_t>();
+    const auto length = reader.Read<uint16_t>();
+    while (reader.Ok() && reader.Read<uint16_t>() != 0) {
+    }
+    if (!reader.Ok() || !(attributes & OptionHidden) || reader.Remaining() < length)
+        return false;
+    const DevicePath* path = ParseDevicePath(option.subspan(option.size() - reader.Remaining(), length));
+    return path && FindNode(path, MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP) != nullptr;
+}
+
+// The stock firmware lists its own menu as a hidden boot option, which the setup driver would boot. Other hidden
+// options are the operating systems' and stay.
 void RemoveFirmwareMenuOptions(Vector<uint16_t>& order)
 {
     Vector<uint16_t> removed;
     for (const uint16_t number : order) {
         const Bytes option = ReadOption(number);
-        ByteReader reader{option};
-        if ((reader.Read<uint32_t>() & OptionHidden) && reader.Ok() && removed.Append(number)) {
+        if (IsFirmwareMenuOption(option) && removed.Append(number)) {
             DeleteVariable(OptionName(number).CStr(), EFI_GLOBAL_VARIABLE);
             PrintDebugMessage("Board: removed the firmware's own Boot%04X\n", number);
         }

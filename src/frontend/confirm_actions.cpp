@@ -140,6 +140,7 @@ void DiscardAndLeave()
 {
     KeepResetOnlyIfSaved();
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     InvalidateFrontPages();
     ValuesSaved = false;
     Quit();
@@ -148,6 +149,7 @@ void DiscardAndLeave()
 void LoadPreviousValues()
 {
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     CopyLanguage(CurrentLanguageValue, LanguageAtDefaults);
     RefreshShownPages();
     ReturnToTab();
@@ -194,6 +196,7 @@ void ExitToStartPage()
 {
     KeepResetOnlyIfSaved();
     DiscardChanges(false);
+    DiscardSimpleBootOrder();
     InvalidateFrontPages();
     ResetFrontEndAtExit();
     ValuesSaved = false;

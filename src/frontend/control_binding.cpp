@@ -139,6 +139,76 @@ void* NewOptionArray(const ItemOptions& options)
     return array;
 }
 
+// The options of a simple-mode option item, as texts of the program's strings (or copies of the payload's texts),
+// which the item keeps while the widget shows them.
+void* NewSimpleOptionArray(PAGE_NODE* node)
+{
+    if (!node->HasItem() || node->layoutKind != LayoutKind::OptionArray)
+        return nullptr;
+    PAGE_ITEM* item = node->item;
+    const SIMPLE_OPTION_PAYLOAD* payload = item->SimpleOptions();
+    if (!payload)
+        return nullptr;
+    FreeItemOptions(item->options);
+    void* block = AllocZeroedPool(sizeof(ItemOptions));
+    if (!block)
+        return nullptr;
+    auto* options = ::new (block) ItemOptions{};
+    const size_t count = payload->optionIds || payload->optionTexts ? payload->count : 0;
+    if (!options->texts.Resize(count)) {
+        FreeItemOptions(options);
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (payload->optionIds)
+            options->texts[i] = GetHiiString(OwnPackageList(), payload->optionIds[i]);
+        else if (payload->optionTexts[i])
+            options->texts[i] = WideString::Copy(ViewOf(payload->optionTexts[i]));
+    }
+    item->options = options;
+    auto* array = NewRecord<OPTION_ARRAY>();
+    if (!array)
+        return nullptr;
+    array->kind = LayoutKind::OptionArray;
+    if (count != 0) {
+        auto* entries = static_cast<OPTION_ENTRY*>(AllocZeroedPool(count * sizeof(OPTION_ENTRY)));
+        if (!entries) {
+            FreePoolBuffer(array);
+            return nullptr;
+        }
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = {LayoutKind::OptionEntry, 0, ItemValueKind::ITEM_VALUE_TEXT,
+                          options->texts[i] ? options->texts[i].CStr() : nullptr};
+        array->entries = entries;
+        array->count = static_cast<uint32_t>(count);
+    }
+    return array;
+}
+
+constexpr uint32_t BootOrderVariableId = 7;
+
+// The value of a boot-priority panel: the whole cached boot order, so that its items, which leave out the hidden
+// options, change places among the entries they name and the others keep theirs. Record and entries are one block,
+// which the widget frees as its value.
+char16_t* NewBootOrderValue(uint32_t* length)
+{
+    const Bytes order = CopyCachedVariable(BootOrderVariableId);
+    const size_t count = order.size() / sizeof(uint16_t);
+    if (count == 0)
+        return nullptr;
+    const size_t size = sizeof(OPTION_ARRAY) + count * sizeof(uint16_t);
+    auto* block = static_cast<uint8_t*>(AllocZeroedPool(size));
+    if (!block)
+        return nullptr;
+    auto* array = reinterpret_cast<OPTION_ARRAY*>(block);
+    array->kind = LayoutKind::OptionArray;
+    array->count = static_cast<uint32_t>(count);
+    array->entries = block + sizeof(OPTION_ARRAY);
+    std::memcpy(array->entries, order.data(), count * sizeof(uint16_t));
+    *length = static_cast<uint32_t>(size);
+    return reinterpret_cast<char16_t*>(block);
+}
+
 // The question's value as stored, zero-extended to 64 bits.
 uint64_t ReadStoredNumber(const SETUP_CONTROL_RECORD& control, uint16_t width)
 {
@@ -473,6 +543,8 @@ void* FormatNodeValue(PAGE_NODE* node)
     }
     if (IsNetworkText(item->classCode) || IsNetworkOctet(item->classCode))
         return NewNetworkFieldLayout(item->classCode);
+    if (void* options = NewSimpleOptionArray(node))
+        return options;
     if (void* list = NewDialogListArray(node))
         return list;
     if (void* order = NewBootPageOrderArray(node))
@@ -537,6 +609,15 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NetworkText1:
     case ItemClass::NetworkText2:
         return NetworkFieldValue(item->classCode, length);
+    case ItemClass::BootPriorityPanel:
+        return NewBootOrderValue(length);
+    case ItemClass::SimpleOption: {
+        const SIMPLE_OPTION_PAYLOAD* options = item->SimpleOptions();
+        if (!options)
+            return nullptr;
+        const uint32_t selected = options->selected;
+        return NewBytes(&selected, sizeof(selected), length);
+    }
     case ItemClass::ProgressText: {
         // The bar takes the last percentage, of a maximum of 100 that the length carries.
         if (!ProgressValue)

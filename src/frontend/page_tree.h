@@ -125,6 +125,18 @@ struct LAYOUT_ITEM_PAYLOAD {
     ItemDataAction value;
 };
 
+// The payload of an option item of the simple mode: a layout payload whose string id is the title (the chosen
+// option's text) and whose value callback runs after a choice, then the options by string id (or by text where no
+// ids are given) and the chosen one.
+struct SIMPLE_OPTION_PAYLOAD {
+    LAYOUT_ITEM_PAYLOAD layout;
+    const uint16_t* optionIds;
+    const char16_t* titleText;
+    const char16_t* const* optionTexts;
+    uint16_t count;
+    uint16_t selected;
+};
+
 struct PAGE_ITEM {
     ItemOrigin origin;
     ItemClass classCode;
@@ -146,6 +158,12 @@ struct PAGE_ITEM {
     LAYOUT_ITEM_PAYLOAD* Layout() const
     {
         return origin == ItemOrigin::LayoutRow ? static_cast<LAYOUT_ITEM_PAYLOAD*>(payload) : nullptr;
+    }
+    SIMPLE_OPTION_PAYLOAD* SimpleOptions() const
+    {
+        return origin == ItemOrigin::LayoutRow && classCode == ItemClass::SimpleOption
+                   ? static_cast<SIMPLE_OPTION_PAYLOAD*>(payload)
+                   : nullptr;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/password_dialog.h"
+#include "frontend/fan/fan_page.h"
 #include "frontend/network_page_fields.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
@@ -270,9 +271,24 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
         return;
     case ItemClass::FocusReporter:
     case ItemClass::HoverReporter:
+    case ItemClass::HoverToggle:
         if (payload->value)
             payload->value(item, data);
         return;
+    case ItemClass::SimpleOption: {
+        // The choice is the option's index; the page shows it before the item's callback acts on it.
+        SIMPLE_OPTION_PAYLOAD* options = item->SimpleOptions();
+        if (!data || !options)
+            return;
+        uint16_t index = 0;
+        std::memcpy(&index, data, sizeof(index));
+        options->selected = index;
+        MarkPageForRefresh(ShownPage);
+        SyncPageWidgets(ShownPage);
+        if (payload->value)
+            payload->value(item, data);
+        return;
+    }
     case ItemClass::FormLink:
     case ItemClass::TextWithValue:
     case ItemClass::FormPath:
@@ -301,7 +317,11 @@ void DismissItem(PAGE_ITEM* item)
     case ItemClass::DialogClose:
     case ItemClass::DialogCloseKeys:
     case ItemClass::PasswordPage:
-        ClosePasswordDialog(item);
+        // The fan page goes back as its Exit button does; the dialogs go back where they came from.
+        if (FanPageRoot && item == FanPageRoot->item)
+            LeaveFanPage(item, nullptr);
+        else
+            ClosePasswordDialog(item);
         return;
     case ItemClass::DialogFrame:
     case ItemClass::ListItem:

@@ -938,4 +938,5 @@ void LeaveFanPage(PAGE_ITEM*, void*)
 {
     MarkPageForRefresh(CurrentPageRoot);
     ShowPageTree(CurrentPageRoot, CurrentItem);
+    PrintDebugMessage("Setup: fan page left\n");
 }

@@ -24,15 +24,19 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
 #include "toolkit/image_cache.h"
+#include "toolkit/text_bubble.h"
 #include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fade_image.h"
 #include "toolkit/widgets/fan_curve_preview.h"
 #include "toolkit/widgets/reorder_panel.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 PAGE_NODE* SimpleFaqPopupRoot = nullptr;
 uint16_t* EditedBootOrder = nullptr;
@@ -91,6 +95,7 @@ enum SimpleLookup : uint32_t {
     LookupSataList = 47165,
     LookupSataTitle = 47166,
     LookupSataPort = 47167,
+    LookupStorageTool = 47168,
     LookupFanCard = 47177,
     LookupFanTitle = 47178,
     LookupFanList = 47179,
@@ -137,6 +142,7 @@ constexpr uint32_t LookupBootItem = 47228;
 enum SimpleOwnId : uint32_t {
     OwnRoot = 45056,
     OwnBody = 45057,
+    OwnBrand = 45060,
     OwnTopRight = 45064,
     OwnClockBox = 45065,
     OwnLanguageRow = 45069,
@@ -149,6 +155,7 @@ enum SimpleOwnId : uint32_t {
     OwnDram = 45100,
     OwnSata = 45115,
     OwnSataList = 45116,
+    OwnStorageTool = 45131,
     OwnProfile = 45111,
     OwnFanCard = 45133,
     OwnFanList = 45135,
@@ -161,6 +168,7 @@ enum SimpleOwnId : uint32_t {
 
 void OpenFanPageButton(PAGE_ITEM* item, void* value);
 void OnLanguageButton(PAGE_ITEM* item, void* value);
+void OnStorageToolButton(PAGE_ITEM* item, void* value);
 void OnSimpleFaqButton(PAGE_ITEM* item, void* value);
 void OnProfileSelect(PAGE_ITEM* item, void* value);
 void SelectNextTuningMode(PAGE_ITEM* item, void* value);
@@ -189,7 +197,7 @@ constexpr SimpleRow Rows[] = {
     {{nullptr, 0, None, Page, OwnRoot, OwnBody, LookupBody}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45058, LookupHeader}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45059, LookupHeaderLine}, C::None, nullptr},
-    {{nullptr, 0, None, Picture, OwnBody, 45060, LookupBrand}, C::None, nullptr},
+    {{nullptr, 0, None, Picture, OwnBody, OwnBrand, LookupBrand}, C::None, nullptr},
     {{nullptr, 0, None, Picture, OwnBody, 45061, LookupFramePicture}, C::None, nullptr},
     {{nullptr, 0, None, Page, OwnBody, OwnTopRight, LookupTopRight}, C::None, nullptr},
     {{nullptr, 0, None, Page, OwnTopRight, OwnClockBox, LookupClockBox}, C::None, nullptr},
@@ -245,8 +253,9 @@ constexpr SimpleRow Rows[] = {
     {{nullptr, Str::SimplePort5, Text, Label, OwnSataList, 45122, LookupSataPort}, C::PlainText, nullptr},
     {{nullptr, 0, None, Card, OwnMiddle, OwnProfile, LookupProfileGroup}, C::None, nullptr},
     {{nullptr, Str::SimpleProfileTitle, Text, Label, OwnProfile, 45112, LookupProfileTitle}, C::PlainText, nullptr},
-    {{nullptr, Str::ProfileDisabled, Text, Button, OwnProfile, 45113, LookupProfileSelector},
-     C::TextWithValue,
+    {{nullptr, Str::ProfileDisabled, ItemValueKind::ITEM_VALUE_OPTION, WidgetOptionSelector, OwnProfile, 45113,
+      LookupProfileSelector},
+     C::SimpleOption,
      OnProfileSelect},
     {{nullptr, Str::SimpleProfileStatus, Text, Label, OwnProfile, 45114, LookupProfileStatus}, C::PlainText, nullptr},
     {{nullptr, 0, None, Page, OwnBody, OwnFanCard, LookupFanCard}, C::None, nullptr},
@@ -360,6 +369,21 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(LookupBody),
     SIMPLE_CARD(LookupHeader, 0, 0, DesignWidth, HeaderBand),
     SIMPLE_CARD(LookupHeaderLine, 0, HeaderBand, DesignWidth, 1),
+    // The mark, and the live values' ring and pulse beside it, which run while the page is shown.
+    SIMPLE_BOX(LookupBrand, 24, 18, 36, 36),
+    StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{BrandMarkPicture}),
+    StyleEnd(LookupBrand),
+    SIMPLE_BOX(LookupFirstIcon, 76, 24, 24, 24),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupFirstIcon, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(LookupFirstIcon),
+    SIMPLE_BOX(LookupSecondIcon, 112, 24, 120, 24),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
+    StyleRow(LookupSecondIcon, LAYOUT_ATTR_FILL, 1),
+    StyleEnd(LookupSecondIcon),
     SIMPLE_BOX(LookupTopRight, 560, 0, 464, HeaderBand),
     StyleEnd(LookupTopRight),
     SIMPLE_BOX(LookupClockBox, 0, 0, 260, HeaderBand),
@@ -433,10 +457,18 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupSataList, 0, 30, Inner, 5 * 24),
     StyleEnd(LookupSataList),
     SIMPLE_TEXT(LookupSataPort, 0, 0, Inner, 24, SmallSize, Theme::Text),
+    SIMPLE_BUTTON(LookupStorageTool, Inner - 120, 0, 120, 26),
     SIMPLE_BOX(LookupProfileGroup, 16, 64 + 13 * RowStep + 5 * 24, Inner, 104),
     StyleEnd(LookupProfileGroup),
     SIMPLE_TEXT(LookupProfileTitle, 0, 0, Inner, 24, TextSize, Accent),
-    SIMPLE_BUTTON(LookupProfileSelector, 0, 32, 200, 36),
+    SIMPLE_BOX(LookupProfileSelector, 0, 32, 200, 36),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FONT_SIZE, LabelSize),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    StyleEnd(LookupProfileSelector),
     SIMPLE_TEXT(LookupProfileStatus, 0, 78, Inner, 20, SmallSize, Dim),
 
     SIMPLE_BOX(LookupRight, RightX, Top, RightWidth, ColumnHeight),
@@ -745,11 +777,23 @@ void SetTuningColours(CSetupItemWidget* button, uint32_t colour)
     button->RefreshColors();
 }
 
+SIMPLE_OPTION_PAYLOAD* ProfileOptions()
+{
+    PAGE_NODE* selector = Node(LookupProfileSelector);
+    return selector && selector->HasItem() ? selector->item->SimpleOptions() : nullptr;
+}
+
+// The selector offers the profiles of the kind that the modules report, with the chosen one as its title.
 void ShowProfileState(const ProfileState& state)
 {
     PAGE_NODE* selector = Node(LookupProfileSelector);
-    if (selector && selector->HasItem() && selector->item->Layout())
-        selector->item->Layout()->stringId = state.title;
+    if (SIMPLE_OPTION_PAYLOAD* options = ProfileOptions()) {
+        const std::span<const uint16_t> list = MemoryProfileOptions(MemoryProfileKind());
+        options->optionIds = list.data();
+        options->count = static_cast<uint16_t>(list.size());
+        options->selected = state.selected;
+        options->layout.stringId = state.title;
+    }
     if (state.disabled || !MemoryProfiles)
         SetText(Str::SimpleProfileStatus, GetHiiString(OwnPackageList(), Str::ProfileDisabled).View());
     else
@@ -758,20 +802,97 @@ void ShowProfileState(const ProfileState& state)
     Refresh(Node(LookupProfileStatus));
 }
 
-uint8_t selectedProfile = 0;
-
 void OpenFanPageButton(PAGE_ITEM* item, void* value)
 {
     CurrentItem = item;
     OpenFanPage(item, value);
 }
 
+// The hint bubble of a button under the pointer: event 0 shows it below the pointer where it fits, 1 puts it away.
+char16_t* hintText = nullptr;
+size_t hintTextSize = 0;
+
+void ShowHint(const void* value, EFI_STRING_ID text, int32_t designWidth)
+{
+    CTextBubble* bubble = CDesktop::GetInstance() ? CDesktop::GetInstance()->hintBubble : nullptr;
+    CWidget* widget = bubble ? bubble->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    uint32_t event = 0;
+    std::memcpy(&event, value, sizeof(event));
+    if (event != 0) {
+        widget->SendToBack();
+        widget->Invalidate();
+        return;
+    }
+    const CApplication* application = CApplication::GetInstance();
+    const int32_t width = ScaleLength(designWidth, DisplayScaleX);
+    const auto layerWidth = static_cast<int32_t>(CDesktop::GetInstance()->screenWidth);
+    const auto layerHeight = static_cast<int32_t>(CDesktop::GetInstance()->screenHeight);
+    if (application->pointerX + width < layerWidth && application->pointerY + 57 < layerHeight &&
+        !EFI_ERROR(GetHiiStringGrowing(OwnPackageList(), text, &hintTextSize, &hintText)) && hintText) {
+        widget->SetX(application->pointerX);
+        widget->SetY(application->pointerY + 32);
+        widget->SetWidth(width);
+        widget->SetHeight(ScaleLength(25, DisplayScaleY));
+        bubble->SetText(hintText);
+        widget->SetVisible(true);
+    }
+    widget->BringToFront();
+}
+
 void OnLanguageButton(PAGE_ITEM* item, void* value)
 {
-    if (value)
+    if (value) {
+        ShowHint(value, Str::LanguageHint, 115);
         return;
+    }
     CurrentItem = item;
     ShowLanguagePopup();
+}
+
+// The board's storage tool, where it has one: its entry is the byte that the board gave when the page was built.
+struct STORAGE_TOOL_PAYLOAD {
+    LAYOUT_ITEM_PAYLOAD layout;
+    uint8_t entry;
+};
+
+void OnStorageToolButton(PAGE_ITEM* item, void* value)
+{
+    CurrentItem = item;
+    if (value) {
+        ShowHint(value, Str::StorageToolHint, 150);
+        return;
+    }
+    const auto* payload = HasItem(item) ? static_cast<const STORAGE_TOOL_PAYLOAD*>(item->payload) : nullptr;
+    if (payload && BoardDataProviders.launchStorageTool)
+        BoardDataProviders.launchStorageTool(payload->entry);
+}
+
+void AddStorageToolButton()
+{
+    PAGE_NODE* sata = Node(LookupSataGroup);
+    if (!sata || BoardDataProviders.storageToolEntries == 0)
+        return;
+    auto* payload = static_cast<STORAGE_TOOL_PAYLOAD*>(AllocZeroedPool(sizeof(STORAGE_TOOL_PAYLOAD)));
+    if (!payload)
+        return;
+    payload->layout.stringId = Str::SimpleStorageTool;
+    payload->layout.value = OnStorageToolButton;
+    payload->entry = BoardDataProviders.queryStorageTool ? BoardDataProviders.queryStorageTool() : 0;
+    PAGE_NODE* node = NewNode(ItemOrigin::LayoutRow, ItemClass::HoverToggle, payload);
+    if (!node) {
+        FreePoolBuffer(payload);
+        return;
+    }
+    node->widgetType = WidgetTextButton;
+    node->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
+    node->lookupId = LookupStorageTool;
+    node->ownId = OwnStorageTool;
+    node->actionFlag = 1;
+    node->dirty = DirtyValue;
+    AppendChildNode(sata, node);
+    ApplyStyleTable(node, Styles);
 }
 
 void OnSimpleFaqButton(PAGE_ITEM* item, void* value)
@@ -806,11 +927,15 @@ void OnSimpleFaqButton(PAGE_ITEM* item, void* value)
 void OnProfileSelect(PAGE_ITEM* item, void*)
 {
     CurrentItem = item;
-    // The selector steps through the profiles the modules carry, "Disabled" last.
-    const uint8_t kind = MemoryProfileKind();
-    const size_t count = MemoryProfileOptions(kind).size();
-    selectedProfile = static_cast<uint8_t>((selectedProfile + 1) % count);
-    ShowProfileState(SelectMemoryProfile(selectedProfile));
+    // The platform switches at once; nothing of it waits for a save.
+    const SIMPLE_OPTION_PAYLOAD* options = HasItem(item) ? item->SimpleOptions() : nullptr;
+    if (!options)
+        return;
+    ShowProfileState(SelectMemoryProfile(static_cast<uint8_t>(std::min<uint16_t>(options->selected, 0xFF))));
+    if (CurrentPageRoot) {
+        MarkPageForRefresh(CurrentPageRoot);
+        SyncPageWidgets(CurrentPageRoot);
+    }
 }
 
 void Step(PAGE_ITEM* item, bool forward)
@@ -926,17 +1051,51 @@ void ShowFanPreview()
         preview->GetWidget()->Invalidate();
 }
 
+namespace {
+
+// The memory profile selector's item carries its options rather than a plain layout payload.
+void GiveOptionPayload(PAGE_NODE& node, ItemDataAction callback)
+{
+    auto* options = static_cast<SIMPLE_OPTION_PAYLOAD*>(AllocZeroedPool(sizeof(SIMPLE_OPTION_PAYLOAD)));
+    if (!options || !node.HasItem()) {
+        FreePoolBuffer(options);
+        return;
+    }
+    if (const LAYOUT_ITEM_PAYLOAD* layout = node.item->Layout())
+        options->layout.stringId = layout->stringId;
+    options->layout.value = callback;
+    FreePoolBuffer(node.item->payload);
+    node.item->payload = options;
+    node.layoutKind = LayoutKind::OptionArray;
+    const ProfileState state = ReadProfileState(false);
+    const std::span<const uint16_t> list = MemoryProfileOptions(MemoryProfileKind());
+    options->optionIds = list.data();
+    options->count = static_cast<uint16_t>(list.size());
+    options->selected = state.selected;
+    options->layout.stringId = state.title;
+}
+
+} // namespace
+
 void BuildSimpleModePage()
 {
+    // With the frame's picture switched off, the mark's row stays out of the page.
     PAGE_LAYOUT_ROW rows[RowCount];
-    for (size_t i = 0; i < RowCount; ++i)
-        rows[i] = Rows[i].row;
-    builtPage = BuildPageFromRows(rows, ItemClass::None, nullptr);
-    if (!builtPage.nodes)
+    size_t sources[RowCount];
+    size_t count = 0;
+    for (size_t i = 0; i < RowCount; ++i) {
+        if (HideFramePicture != 0 && Rows[i].row.ownId == OwnBrand)
+            continue;
+        sources[count] = i;
+        rows[count++] = Rows[i].row;
+    }
+    builtPage = BuildPageFromRows({rows, count}, ItemClass::None, nullptr);
+    if (!builtPage.nodes || builtPage.count != count)
         return;
     const bool sataHidden = SataHidden();
-    for (size_t i = 0; i < builtPage.count; ++i) {
-        PAGE_NODE& node = builtPage.nodes[i];
+    for (size_t k = 0; k < builtPage.count; ++k) {
+        PAGE_NODE& node = builtPage.nodes[k];
+        const size_t i = sources[k];
         node.item->classCode = Rows[i].classCode;
         if (auto* payload = node.item->Layout()) {
             if (Rows[i].classCode == ItemClass::BootPriorityPanel)
@@ -946,12 +1105,15 @@ void BuildSimpleModePage()
         }
         node.actionFlag = Rows[i].callback || i == 0 || Rows[i].classCode == ItemClass::BootPriorityPanel ||
                           Rows[i].classCode == ItemClass::InfoItem;
+        if (Rows[i].classCode == ItemClass::SimpleOption)
+            GiveOptionPayload(node, Rows[i].callback);
         // With the board's SATA list switched off, the ports stay out while the title stays.
         if (sataHidden && Rows[i].row.parentId == OwnSataList && node.parent)
             RemoveChildNode(node.parent, &node);
     }
     SimpleModeRoot = builtPage.Root();
     ApplyStyleTable(SimpleModeRoot, Styles);
+    AddStorageToolButton();
     SetStylePointer(Node(LookupHistory), 387, &HistoryRange);
     MapFanPreviewCurves();
     StackRows(Node(LookupDramGroup), LookupDramSlot, 30, RowStep);
@@ -1110,6 +1272,8 @@ void OpenSimpleModePage()
     MarkPageForRefresh(SimpleModeRoot);
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, nullptr);
+    if (CWidget* page = NodeFrame(SimpleModeRoot))
+        page->SetVisible(true);
     // The boot items carry their option numbers, so that the panel keeps hidden entries in their places.
     for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next)
         if (CWidget* frame = NodeFrame(item))
@@ -1133,6 +1297,13 @@ void LeaveSimpleModePage(PAGE_ITEM*, void*)
     SetSystemTuningMode(CurrentTuningMode);
     CurrentItem = AdvancedFrameRoot ? AdvancedFrameRoot->item : nullptr;
     ShowPageTree(AdvancedFrameRoot, CurrentItem);
+    // The page stays on its layer for the next F7; the frame, which leaves some of its area to what lies beneath,
+    // must not show it through.
+    if (CWidget* page = NodeFrame(SimpleModeRoot)) {
+        page->SetVisible(false);
+        if (CWidget* frame = NodeFrame(AdvancedFrameRoot))
+            frame->Invalidate();
+    }
     if (CurrentFormPage) {
         MarkPageForRefresh(CurrentFormPage);
         SyncPageWidgets(CurrentFormPage);
@@ -1280,7 +1451,5 @@ void ShowTuningMode()
 
 void ShowStatusItem(bool reset)
 {
-    const ProfileState state = ReadProfileState(reset);
-    selectedProfile = state.selected;
-    ShowProfileState(state);
+    ShowProfileState(ReadProfileState(reset));
 }

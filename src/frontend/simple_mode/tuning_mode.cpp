@@ -107,7 +107,9 @@ ProfileState ReadProfileState(bool reset)
 ProfileState SelectMemoryProfile(uint8_t selected)
 {
     const uint8_t kind = MemoryProfileKind();
+    // A choice beyond the list is "Disabled", and the platform hears it as such.
+    const ProfileState state = StateOf(kind, selected);
     if (kind != NoMemoryProfile && MemoryProfiles->SelectProfile)
-        MemoryProfiles->SelectProfile(selected);
-    return StateOf(kind, selected);
+        MemoryProfiles->SelectProfile(state.selected);
+    return state;
 }

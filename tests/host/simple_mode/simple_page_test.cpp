@@ -1,6 +1,10 @@
 // The simple mode and the fan page on the simulated board, reached by their keys from the advanced mode.
 #include "board/devices/board_devices.h"
 #include "engine/post/post_state.h"
+#include "engine/text/strings.h"
+#include "frontend/board_data/board_data.h"
+#include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
 #include "frontend/graphical_setup.h"
@@ -8,7 +12,9 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/widget_events.h"
+#include "generated/string_ids.h"
 #include "protocols/hwm_register.h"
+#include "protocols/memory_profile.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
@@ -17,7 +23,12 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/test.h"
+#include "toolkit/application.h"
+#include "toolkit/desktop.h"
+#include "toolkit/text_bubble.h"
+#include "toolkit/widgets/animated_icon.h"
 #include "toolkit/widgets/fan_curve_graph.h"
+#include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include "common/services.h"
@@ -127,6 +138,126 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
     MapScreenToFanCurve(values, ScreenFanChart());
     CHECK(Register(2, 0x10) == values[2]);
     CHECK(Register(0, 0x61) == values[1]);
+}
+
+TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    const Bytes before = CopyCachedVariable(7);
+    REQUIRE(before.size() >= 4);
+    std::vector<uint16_t> dragged(before.size() / 2);
+    std::memcpy(dragged.data(), before.data(), before.size());
+    std::reverse(dragged.begin(), dragged.end());
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
+    REQUIRE(EditedBootOrder);
+    // Load Previous Values, confirmed: the cache is read again and the drag goes with the other changes.
+    REQUIRE(RunConfirmCode(ConfirmLoadPreviousCode, true) == EFI_SUCCESS);
+    CHECK(EditedBootOrder == nullptr);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    const Bytes after = CopyCachedVariable(7);
+    REQUIRE(after.size() == before.size());
+    CHECK(std::memcmp(after.data(), before.data(), after.size()) == 0);
+}
+
+TEST_CASE("The memory profile selector lists the modules' profiles and switches the platform at once")
+{
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* node = FindPageNode(SimpleModeRoot, 47162);
+    REQUIRE(node);
+    auto* selector = static_cast<COptionSelector*>(node->widget);
+    REQUIRE(selector);
+    // Both profiles and "Disabled", which is chosen while no profile is active.
+    CHECK(selector->GetText() == u"Disabled");
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    sim::Tap(u'\r');
+    REQUIRE(selector->IsListOpen());
+    CHECK(selector->GetList()->GetOptionCount() == 3);
+    sim::Tap(SCAN_UP);
+    sim::Tap(u'\r');
+    sim::RunFor(100);
+    CHECK_FALSE(selector->IsListOpen());
+    CHECK(selector->GetText() == u"Profile#2");
+    uint8_t active = 0xFF;
+    LocateProtocol<MEMORY_PROFILE_PROTOCOL>()->GetActiveProfile(&active);
+    CHECK(active == 1);
+    CHECK(GetHiiString(OwnPackageList(), Str::SimpleProfileStatus) == std::u16string_view{u"DDR4-3000 CL15-17-17-35"});
+
+    // "Disabled" again: the platform hears "none", and the status says so.
+    sim::Tap(u'+');
+    sim::RunFor(100);
+    CHECK(selector->GetText() == u"Disabled");
+    LocateProtocol<MEMORY_PROFILE_PROTOCOL>()->GetActiveProfile(&active);
+    CHECK(active == 0xFF);
+    CHECK(GetHiiString(OwnPackageList(), Str::SimpleProfileStatus) == std::u16string_view{u"Disabled"});
+}
+
+TEST_CASE("\"SIBoardItemControl\" byte 9 takes the mark out of the simple mode too; its live icons still run")
+{
+    std::vector<uint8_t> control(35, 0);
+    control[9] = 1;
+    SeedVariable(u"SIBoardItemControl", BoardItemControlGuid, control);
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    CHECK(FindPageNode(SimpleModeRoot, 47108) == nullptr);
+    // The rows behind it keep their own classes: the live values and the boot list still answer.
+    PAGE_NODE* history = FindPageNode(SimpleModeRoot, 47139);
+    REQUIRE(history);
+    CHECK(history->item->classCode == ItemClass::InfoItem);
+    PAGE_NODE* ring = FindPageNode(SimpleModeRoot, 47110);
+    REQUIRE(ring);
+    auto* icon = static_cast<CAnimatedIcon*>(ring->widget);
+    REQUIRE(icon);
+    const uint16_t first = icon->CurrentImageId();
+    sim::RunFor(300);
+    CHECK(icon->CurrentImageId() != first);
+    CHECK(icon->CurrentImageId() >= 2385);
+    CHECK(icon->CurrentImageId() < 2385 + 28);
+}
+
+TEST_CASE("A board with a storage tool gets its button, whose hint shows under the pointer and which starts the tool")
+{
+    static std::vector<uint8_t> launched;
+    BoardDataProviders.storageToolEntries = 1;
+    BoardDataProviders.queryStorageTool = [] { return uint8_t{7}; };
+    BoardDataProviders.launchStorageTool = [](uint8_t entry) {
+        launched.push_back(entry);
+        return EFI_SUCCESS;
+    };
+    EnterSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* button = FindPageNode(SimpleModeRoot, 47168);
+    REQUIRE(button);
+    REQUIRE(button->widget);
+    CHECK(button->widget->GetWidget()->GetVisible());
+
+    // The pointer over it brings the hint up below the pointer, and leaving puts it back.
+    CApplication::GetInstance()->pointerX = 400;
+    CApplication::GetInstance()->pointerY = 300;
+    uint32_t entered = 0, left = 1, confirm = 9;
+    uint32_t event = 28;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &event, &entered);
+    CWidget* bubble = CDesktop::GetInstance()->hintBubble->GetWidget();
+    CHECK(bubble->GetVisible());
+    CHECK(bubble->GetY() == 332);
+    CHECK(std::u16string_view{CDesktop::GetInstance()->hintBubble->text}.starts_with(u"Intel Rapid Storage"));
+    event = 29;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &event, &left);
+
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(button->item), &confirm, nullptr);
+    CHECK(launched == std::vector<uint8_t>{7});
 }
 
 TEST_CASE("F7 comes back from a simple mode without boot items")

@@ -119,9 +119,13 @@ TEST_CASE("the profile selector offers what the modules carry and falls back to 
     CHECK(Profiles::selected == std::vector<uint8_t>{1});
     CHECK(state.title == SecondProfileString);
     CHECK_FALSE(state.disabled);
+    // A choice beyond the list reaches the platform as "Disabled".
+    state = SelectMemoryProfile(9);
+    CHECK(Profiles::selected == std::vector<uint8_t>{1, 2});
+    CHECK(state.disabled);
     Profiles::kind = 0;
     SelectMemoryProfile(0);
-    CHECK(Profiles::selected.size() == 1); // nothing to select without profiles
+    CHECK(Profiles::selected.size() == 2); // nothing to select without profiles
 }
 
 TEST_CASE("the board's profiles are selected by the selector's option index")
@@ -134,7 +138,7 @@ TEST_CASE("the board's profiles are selected by the selector's option index")
     CHECK(ReadProfileState(false).selected == 2);
     SelectMemoryProfile(0);
     CHECK(ReadProfileState(false).title == FirstProfileString);
-    CHECK(std::u16string_view{MemoryProfiles->ActiveName}.starts_with(u"Profile 1"));
+    CHECK(std::u16string_view{MemoryProfiles->ActiveName}.starts_with(u"DDR4-3200"));
     SelectMemoryProfile(2);
     CHECK(ReadProfileState(false).disabled);
 }
