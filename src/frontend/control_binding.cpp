@@ -11,6 +11,7 @@
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/progress_box.h"
+#include "frontend/network_page_fields.h"
 #include "toolkit/widgets/numeric_range.h"
 
 #include <cstring>
@@ -443,6 +444,8 @@ void* FormatNodeValue(PAGE_NODE* node)
                                  static_cast<uint16_t>(GetQuestionMaximum(op)));
         return nullptr;
     }
+    if (IsNetworkText(item->classCode) || IsNetworkOctet(item->classCode))
+        return NewNetworkFieldLayout(item->classCode);
     if (void* list = NewDialogListArray(node))
         return list;
     if (void* order = NewBootPageOrderArray(node))
@@ -497,6 +500,9 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::TextNone:
     case ItemClass::NeverFocused:
         return nullptr;
+    case ItemClass::NetworkText1:
+    case ItemClass::NetworkText2:
+        return NetworkFieldValue(item->classCode, length);
     case ItemClass::ProgressText: {
         // The bar takes the last percentage, of a maximum of 100 that the length carries.
         if (!ProgressValue)
@@ -507,6 +513,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
         return value;
     }
     default:
+        if (IsNetworkOctet(item->classCode))
+            return NetworkFieldValue(item->classCode, length);
         // Plain texts, buttons and every other layout item: the string of the row, or the text that its builder
         // made at run time (a tab's form title, a page's path).
         if (payload && payload->stringId == 0 && item->text)

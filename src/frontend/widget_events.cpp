@@ -6,12 +6,14 @@
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
 #include "engine/forms/question_values.h"
+#include "engine/security/driver_health.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/password_dialog.h"
+#include "frontend/network_page_fields.h"
 #include "frontend/page_display.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
@@ -257,6 +259,12 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
         if (payload->second)
             payload->second(item, data);
         return;
+    case ItemClass::NetworkText1:
+    case ItemClass::NetworkText2:
+        StoreNetworkField(item->classCode, data);
+        if (payload->value)
+            payload->value(item, nullptr);
+        return;
     case ItemClass::FocusReporter:
     case ItemClass::HoverReporter:
         if (payload->value)
@@ -399,6 +407,21 @@ void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
     }
 }
 
+// The page of a health driver's devices is built from the count of them that the setup holds.
+void KeepHealthDeviceCount()
+{
+    constexpr EFI_GUID CountVendor = "58279C2D-FB19-466E-B42E-CD437016DC25"_guid;
+    const uint64_t count = DriverHealthEntryCount();
+    for (uint32_t id = 1; id < VariableCount(); ++id) {
+        const SETUP_VARIABLE_RECORD* variable = FindVariableRecord(id);
+        if (variable && variable->guid == CountVendor &&
+            ViewOf(variable->name, std::size(variable->name)) == u"DrvHealthCtrlCnt") {
+            SetControlValue(id, 0, sizeof(count), &count);
+            return;
+        }
+    }
+}
+
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
 {
     SPECIAL_CONTROL_RECORD* special = nullptr;
@@ -411,6 +434,19 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
     if (special->kind == SpecialKind::ExitAction) {
         if (entry < 0xFF)
             RunExitAction(static_cast<uint8_t>(entry));
+        return 1;
+    }
+    // A driver's link lists its devices afresh before its page opens; a device's row does what its state asks.
+    if (special->kind == SpecialKind::HealthDriver) {
+        RefreshDriverHealthList(entry);
+        KeepHealthDeviceCount();
+        return 0;
+    }
+    if (special->kind == SpecialKind::HealthController) {
+        RunDriverHealthAction(*control, entry);
+        MarkPageForRefresh(CurrentPageRoot);
+        SyncPageWidgets(CurrentPageRoot);
+        ShowPageTree(CurrentPageRoot, CurrentItem);
         return 1;
     }
     if (special->kind != SpecialKind::BootOrderEntry)
@@ -461,8 +497,10 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
                 item->Layout()->value(item, nullptr);
             return;
         }
-        if (item->classCode >= ItemClass::FirstOctet && item->classCode <= ItemClass::LastOctet)
+        if (IsNetworkOctet(item->classCode)) {
+            StoreNetworkField(item->classCode, data);
             return;
+        }
         ConfirmLayoutItem(item, data);
         return;
     case EventEscape:

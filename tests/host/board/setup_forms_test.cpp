@@ -303,11 +303,16 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 4);
+    REQUIRE(data.specialControls.size() == 7);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
     CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
     // The boot order question and the override links, the links booting what they name.
     CHECK(data.specialControls[2]->kind == SpecialKind::BootOrderEntry);
     CHECK(data.specialControls[3]->kind == SpecialKind::BootOrderEntry);
     CHECK((data.specialControls[3]->flags & SpecialActsByKind));
+    // The health drivers' links and their devices' rows, which act as their states ask.
+    CHECK(data.specialControls[4]->kind == SpecialKind::HealthDriver);
+    CHECK(data.specialControls[5]->kind == SpecialKind::HealthController);
+    CHECK((data.specialControls[5]->flags & SpecialActsByKind));
+    CHECK(data.specialControls[6]->kind == SpecialKind::DriveSecurity);
 }
