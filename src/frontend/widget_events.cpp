@@ -160,11 +160,10 @@ void ConfirmDateTime(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void*
                 time.Second = given.Second;
             }
             SaveValueForCallback(&control);
-            if (EFI_ERROR(SetDateTimeValue(control, time)))
-                MarkDirtyInCurrentPage(item, DirtyText);
-            else if ((control.flags & ControlInteractive) &&
-                     (DateTimeStorageOf(control.questionOp) & StorageMask) == StoredInVariable &&
-                     EFI_ERROR(InvokeQuestionCallback(control, control.questionId, RequestChanging)))
+            if (EFI_ERROR(SetDateTimeValue(control, time)) ||
+                ((control.flags & ControlInteractive) &&
+                 (DateTimeStorageOf(control.questionOp) & StorageMask) == StoredInVariable &&
+                 EFI_ERROR(InvokeQuestionCallback(control, control.questionId, RequestChanging))))
                 MarkDirtyInCurrentPage(item, DirtyText);
         }
     }

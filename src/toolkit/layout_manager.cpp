@@ -33,6 +33,7 @@ bool CLayoutManager::AppendToOrder(CWidget* child)
         return false;
     if (!order || orderCount >= capacity) {
         const size_t wanted = order ? capacity + InitialCapacity : InitialCapacity;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers
         auto* grown = static_cast<CWidget**>(AllocZeroedPool((wanted + 1) * sizeof(CWidget*)));
         if (!grown)
             return false;

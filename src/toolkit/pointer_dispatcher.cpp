@@ -10,6 +10,9 @@ namespace {
 
 CPointerDispatcher* Instance = nullptr;
 
+// Room for a few layers stacked over the page before the saved roots have to grow.
+constexpr size_t SavedRootsRoom = 3;
+
 PointerEvent EventFor(const CWidget& receiver, int32_t x, int32_t y, uint32_t flags, CWidget* target)
 {
     return {x - receiver.GetScreenX(), y - receiver.GetScreenY(), flags, target};
@@ -24,7 +27,7 @@ CPointerDispatcher* CPointerDispatcher::GetInstance()
     Instance = new CPointerDispatcher;
     if (!Instance)
         return nullptr;
-    (void)Instance->savedRoots.Reserve(20 / sizeof(CWidget*) + 1);
+    (void)Instance->savedRoots.Reserve(SavedRootsRoom);
     CApplication* application = CApplication::GetInstance();
     Instance->listenerIndex = application->AddPointerListener(Instance);
     Instance->focusManager = new CFocusManager;

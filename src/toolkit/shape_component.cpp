@@ -24,13 +24,16 @@ void CShapeComponent::Paint(gfx::Canvas& canvas)
         kind != SHAPE_BAR_FADING_OUT)
         return;
     const uint32_t color = paint.color;
+    // The gradients centre on whole pixels.
+    const int32_t middleX = w / 2;
+    const int32_t middleY = h / 2;
     gfx::RadialGradient gradient;
     if (kind == SHAPE_BAR_FADING_LEFT)
-        gradient = {float(w), float(h / 2), float(w), color, 0x00000000};
+        gradient = {float(w), float(middleY), float(w), color, 0x00000000};
     else if (kind == SHAPE_BAR_FADING_RIGHT)
-        gradient = {0, float(h / 2), float(w), color, color & 0x00FFFFFF};
+        gradient = {0, float(middleY), float(w), color, color & 0x00FFFFFF};
     else if (kind == SHAPE_BAR_FADING_OUT)
-        gradient = {float(w / 2), float(h / 2), float(w / 2), color, 0x00000000};
+        gradient = {float(middleX), float(middleY), float(middleX), color, 0x00000000};
     if (kind != SHAPE_BAR && gradient.radius > 0)
         paint.SetGradient(gradient);
     // A stroke as wide as the widget along its middle line covers exactly the widget, either way.

@@ -160,8 +160,9 @@ void CTextLabel::Paint(gfx::Canvas& canvas)
     SetTextLayoutText(layout, text, size_t(length), &paint);
     ApplyVerticalAlignment(layout, textBox);
     const float w = float(MeasureTextWidth(layout.copy, layout.copy + layout.copyLength, paint));
+    const int32_t middle = widget->GetWidth() / 2; // a whole pixel
     if (horizontalAlignment == 1)
-        textBox.left = float(widget->GetWidth() / 2) - w * 0.5f;
+        textBox.left = float(middle) - w * 0.5f;
     else if (horizontalAlignment == 2)
         textBox.left = width - w;
     layout.cursorShown = cursorShown;

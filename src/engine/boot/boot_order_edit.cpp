@@ -140,14 +140,12 @@ EFI_STATUS GetAdjacentLegacyDevice(uint32_t offset, bool up, uint16_t& device)
         return EFI_INVALID_PARAMETER;
     const size_t position = (offset - first) / 2;
     const uint16_t here = group->entries[position];
-    if (here == BootDisabledMarker)
-        device = here;
-    else if (up)
+    device = here; // a disabled entry stays, as do the first going up and the last enabled one going down
+    if (here != BootDisabledMarker && up)
         device = group->entries[position == 0 ? 0 : position - 1];
-    else if (position + 1 < group->entries.size() && group->entries[position + 1] != BootDisabledMarker)
+    else if (here != BootDisabledMarker && position + 1 < group->entries.size() &&
+             group->entries[position + 1] != BootDisabledMarker)
         device = group->entries[position + 1];
-    else
-        device = here;
     return EFI_SUCCESS;
 }
 

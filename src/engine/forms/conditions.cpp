@@ -89,7 +89,7 @@ uint8_t Combine(const Vector<OpenScope>& open)
         const uint8_t kind = open[i - 1].kind;
         if (kind == ControlActive)
             continue;
-        if (result == ControlActive || (result != ControlSuppressed))
+        if (result != ControlSuppressed)
             result = kind;
     }
     return result;

@@ -248,15 +248,13 @@ void RunMenuLoop(RunningMenu& menu)
         UpdateSelection(menu);
         if (menu.done)
             return;
-        if (action.kind == ACTION_KEY && MatchesHiddenKey(menu, action.key)) {
+        if ((action.kind == ACTION_KEY && MatchesHiddenKey(menu, action.key)) ||
+            (mapped == CONTROL_ACTION::Escape && !HasHiddenKeyItems(menu))) {
             menu.done = true;
             menu.result = EFI_ABORTED;
         } else if (mapped == CONTROL_ACTION::Select) {
             SetLabelTitle(*menu.list, GetHiiString(menu.record.handle, menu.title).View());
             SyncPopupMenu(menu);
-        } else if (mapped == CONTROL_ACTION::Escape && !HasHiddenKeyItems(menu)) {
-            menu.done = true;
-            menu.result = EFI_ABORTED;
         }
     }
 }

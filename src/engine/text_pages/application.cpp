@@ -86,9 +86,11 @@ EFI_STATUS ReleaseApplication(UI_OBJECT* object, bool free)
 EFI_STATUS AppendPage(UI_OBJECT* object, const SETUP_PAGE_RECORD* record)
 {
     APPLICATION_OBJECT& application = App(object);
+    // NOLINTBEGIN(bugprone-sizeof-expression): an array of pointers
     auto* grown =
         static_cast<PAGE_OBJECT**>(ResizePoolBuffer(application.pages, application.pageCount * sizeof(PAGE_OBJECT*),
                                                     (application.pageCount + 1) * sizeof(PAGE_OBJECT*)));
+    // NOLINTEND(bugprone-sizeof-expression)
     if (!grown)
         return EFI_OUT_OF_RESOURCES;
     application.pages = grown;
@@ -143,8 +145,10 @@ EFI_STATUS LoadApplication(UI_OBJECT* object, const void* record)
     }
     ActivePageIndex() = 0;
 
+    // NOLINTBEGIN(bugprone-sizeof-expression): arrays of pointers
     application.hotKeys = static_cast<UI_OBJECT**>(AllocZeroedPool(SetupHotKeyTable.size() * sizeof(UI_OBJECT*)));
     application.hotClicks = static_cast<UI_OBJECT**>(AllocZeroedPool(SetupHotClickTable.size() * sizeof(UI_OBJECT*)));
+    // NOLINTEND(bugprone-sizeof-expression)
     if (!application.hotKeys || !application.hotClicks) {
         FreePoolBuffer(application.hotKeys);
         FreePoolBuffer(application.hotClicks);

@@ -123,8 +123,10 @@ EFI_STATUS PopulateControls(UI_OBJECT* object, const SETUP_CONTROL_RECORD* recor
     CurrentFrame = &frame;
     if (!record)
         return EFI_INVALID_PARAMETER;
+    // NOLINTBEGIN(bugprone-sizeof-expression): an array of pointers
     auto* grown = static_cast<UI_OBJECT**>(ResizePoolBuffer(frame.controls, frame.controlCount * sizeof(UI_OBJECT*),
                                                             (frame.controlCount + 1) * sizeof(UI_OBJECT*)));
+    // NOLINTEND(bugprone-sizeof-expression)
     if (!grown)
         return EFI_OUT_OF_RESOURCES;
     frame.controls = grown;

@@ -112,8 +112,10 @@ EFI_STATUS BuildTextMemo(FRAME_OBJECT& frame)
     MEMO_TEXT_OP* op = TextOpOf(frame.layout.kind);
     if (!op)
         return EFI_UNSUPPORTED;
+    // NOLINTBEGIN(bugprone-sizeof-expression): an array of pointers
     auto* grown = static_cast<UI_OBJECT**>(ResizePoolBuffer(frame.controls, frame.controlCount * sizeof(UI_OBJECT*),
                                                             (frame.controlCount + 1) * sizeof(UI_OBJECT*)));
+    // NOLINTEND(bugprone-sizeof-expression)
     if (!grown)
         return EFI_OUT_OF_RESOURCES;
     frame.controls = grown;

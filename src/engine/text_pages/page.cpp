@@ -49,6 +49,7 @@ EFI_STATUS LoadPage(UI_OBJECT* object, const void* record)
         return EFI_INVALID_PARAMETER;
     std::memcpy(page.fixedPart, source, sizeof(SETUP_PAGE_RECORD));
     page.source = source;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers
     page.frames = static_cast<FRAME_OBJECT**>(AllocZeroedPool(FramesPerPage * sizeof(FRAME_OBJECT*)));
     if (!page.frames)
         return EFI_OUT_OF_RESOURCES;

@@ -1,7 +1,5 @@
 #include "frontend/dialogs/message_box.h"
 
-#include <utility>
-
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
 #include "engine/text/strings.h"

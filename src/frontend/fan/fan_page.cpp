@@ -21,6 +21,7 @@
 #include "toolkit/widgets/setup_item_widget.h"
 #include "toolkit/widgets/toggle_switch.h"
 
+#include <cmath>
 #include <cstring>
 
 PAGE_NODE* FanPageRoot = nullptr;
@@ -352,7 +353,7 @@ FAN_PRESET_BLOCK* BlockOfGraph(PAGE_NODE* graph)
 
 uint32_t RoundHalfUp(float value)
 {
-    return value <= 0 ? 0 : static_cast<uint32_t>(value + 0.5f);
+    return value <= 0 ? 0 : static_cast<uint32_t>(std::lround(value));
 }
 
 // The block as the graph takes it: the same record, every curve in chart pixels.
@@ -681,6 +682,7 @@ void AddFanItems()
         MapFanCurveBlock(block, ScreenFanChart());
         std::memcpy(&graphBlocks[fan], &block, sizeof(block));
         const FAN_CURVE_BLOCK* given = &graphBlocks[fan];
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the attribute's value is the pointer itself
         AppendListEntry(graph->styleList, 361, sizeof(given), &given);
         const FAN_CURVE_RECORD& manual = block.Curves[ManualCurve];
         size_t i = 0;

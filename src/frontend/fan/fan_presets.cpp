@@ -6,6 +6,7 @@
 #include "frontend/fan/fan_registers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -142,12 +143,12 @@ uint32_t VariantOf(uint8_t control, bool featuresRead, uint8_t detected)
 
 uint32_t DutyOfPercent(uint32_t percent)
 {
-    return static_cast<uint32_t>(static_cast<float>(percent) * 255.0f / 100.0f + 0.5f);
+    return static_cast<uint32_t>(std::lround(static_cast<float>(percent) * 255.0f / 100.0f));
 }
 
 uint32_t PercentOfDuty(uint32_t duty)
 {
-    return static_cast<uint32_t>(static_cast<float>(duty) * 100.0f / 255.0f + 0.5f);
+    return static_cast<uint32_t>(std::lround(static_cast<float>(duty) * 100.0f / 255.0f));
 }
 
 FAN_PRESET_BLOCK* CurrentFanBlock(size_t fan)

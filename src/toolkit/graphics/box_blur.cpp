@@ -58,8 +58,8 @@ bool BoxBlur(Bitmap& bitmap, int32_t width, int32_t height)
         for (int32_t y = 0; y < height; ++y) {
             bitmap.Row(y)[x] = 0xFF000000 | uint32_t(divide[size_t(r)]) << 16 | uint32_t(divide[size_t(g)]) << 8 |
                                uint32_t(divide[size_t(b)]);
-            const size_t in = size_t(last[size_t(y)] + x);
-            const size_t out = size_t(first[size_t(y)] + x);
+            const size_t in = size_t(last[size_t(y)]) + size_t(x);
+            const size_t out = size_t(first[size_t(y)]) + size_t(x);
             r += red[in] - red[out], g += green[in] - green[out], b += blue[in] - blue[out];
         }
     }

@@ -11,7 +11,7 @@ namespace {
 int32_t BoxWidth(float radius)
 {
     const double sigma = radius * 0.57735 + 0.5;
-    return std::max(1, int32_t(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
+    return std::max(1, int32_t(std::lround(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4)));
 }
 
 // One pass of a running box sum along lines of `count` values `step` apart.

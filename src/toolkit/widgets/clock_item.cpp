@@ -83,14 +83,18 @@ bool CClock::OnKeyAction(CONTROL_ACTION action)
 
 void CClock::OnPointerEnter(const PointerEvent& event)
 {
-    if (StatefulPointerEnter(event))
-        CComponent::OnPointerEnter(event);
+    if (!StatefulPointerEnter(event))
+        return;
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
+    CComponent::OnPointerEnter(event);
 }
 
 void CClock::OnPointerLeave(const PointerEvent& event)
 {
-    if (StatefulPointerLeave(event))
-        CComponent::OnPointerLeave(event);
+    if (!StatefulPointerLeave(event))
+        return;
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
+    CComponent::OnPointerLeave(event);
 }
 
 void CClock::OnFocusIn()

@@ -4,6 +4,7 @@
 
 #include "toolkit/widgets/layout_attribute.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct FAN_CURVE_POINTS {
@@ -37,17 +38,17 @@ constexpr int32_t FanChartWidth = 495;
 constexpr int32_t FanChartHeight = 246;
 
 // Degrees Celsius at an x of the chart, duty percent at a y, and back.
-constexpr int32_t FanTemperature(int32_t x)
+inline int32_t FanTemperature(int32_t x)
 {
-    return static_cast<int32_t>(x * 100.0 / FanChartWidth + 0.5);
+    return static_cast<int32_t>(std::lround(x * 100.0 / FanChartWidth));
 }
-constexpr int32_t FanDuty(int32_t y)
+inline int32_t FanDuty(int32_t y)
 {
-    return static_cast<int32_t>((FanChartHeight - y) * 100.0 / FanChartHeight + 0.5);
+    return static_cast<int32_t>(std::lround((FanChartHeight - y) * 100.0 / FanChartHeight));
 }
-constexpr int32_t FanTemperatureX(int32_t degrees)
+inline int32_t FanTemperatureX(int32_t degrees)
 {
-    return static_cast<int32_t>(degrees * FanChartWidth / 100.0 + 0.5);
+    return static_cast<int32_t>(std::lround(degrees * FanChartWidth / 100.0));
 }
 
 // Attributes 361 and 387 carry a pointer to their record: the value is the pointer's bytes.
@@ -55,7 +56,9 @@ template <typename Record>
 const Record* AttributeRecord(const LAYOUT_ATTRIBUTE& node)
 {
     const Record* record = nullptr;
+    // NOLINTBEGIN(bugprone-sizeof-expression): the value is the pointer itself
     if (node.length >= sizeof(record))
         std::memcpy(&record, node.value, sizeof(record));
+    // NOLINTEND(bugprone-sizeof-expression)
     return record;
 }

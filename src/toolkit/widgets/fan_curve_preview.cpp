@@ -110,8 +110,10 @@ void CFanCurvePreview::Paint(gfx::Canvas& canvas)
     Vector<gfx::Point> line;
     if (!line.Resize(count))
         return;
-    for (size_t i = 0; i < count; ++i)
-        line[i] = {static_cast<float>(i), height - static_cast<float>(frame->GetHeight() * samples[i] / scale)};
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t rise = frame->GetHeight() * samples[i] / scale; // in whole pixels
+        line[i] = {static_cast<float>(i), height - static_cast<float>(rise)};
+    }
     Vector<gfx::Point> area;
     if (area.Reserve(count + 3) && area.Append({0, height}) && area.AppendRange({line.data(), line.size()}) &&
         area.Append({static_cast<float>(count - 1), height}) && area.Append({0, height})) {

@@ -67,6 +67,7 @@ void CImageButton::RefreshColors()
 {
     if (!mainView || !hoverView)
         return;
+    // NOLINTNEXTLINE(bugprone-branch-clone): a disabled button looks as one at rest, whether hovered or focused.
     if (itemState == ItemState::Disabled || greyed) {
         ShowById(mainView, toggled ? HoverPicture : NormalPicture);
         hoverView->SetImageVisible(false);

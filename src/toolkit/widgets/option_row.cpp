@@ -107,6 +107,7 @@ bool CClickableOptionRow::OnKeyAction(CONTROL_ACTION action)
 void CClickableOptionRow::OnFocusIn()
 {
     focused = true;
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): alone, the row takes the focus a list's row leaves to the list.
     CSetupItemWidget::OnFocusIn();
     RefreshColors();
 }

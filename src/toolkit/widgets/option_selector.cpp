@@ -261,8 +261,11 @@ void COptionSelector::Paint(gfx::Canvas& canvas)
     const CWidget* widget = LabelWidget();
     if (!buttonFrame || !widget || !buttonFrame->GetVisible() || button->stateImages[0].IsSet())
         return;
-    const auto x = static_cast<float>(buttonFrame->GetX() + buttonFrame->GetWidth() / 2);
-    const auto y = static_cast<float>(buttonFrame->GetY() + buttonFrame->GetHeight() / 2);
+    // The button's middle, on a whole pixel.
+    const int32_t middleX = buttonFrame->GetX() + buttonFrame->GetWidth() / 2;
+    const int32_t middleY = buttonFrame->GetY() + buttonFrame->GetHeight() / 2;
+    const auto x = static_cast<float>(middleX);
+    const auto y = static_cast<float>(middleY);
     const float arm = static_cast<float>(Theme::Grid) / 2;
     gfx::Paint paint;
     paint.antiAlias = true;

@@ -12,10 +12,12 @@ public:
     explicit CPackLayout(int32_t mode = 0) : mode{mode} {}
 
     void Layout(CWidget* container) override;
+    // NOLINTBEGIN(bugprone-virtual-near-miss): each axis on its own, beside the one-value SetStart and SetSpacing
     void SetStartX(int32_t value) { startX = value; }
     void SetStartY(int32_t value) { startY = value; }
     void SetSpacingX(int32_t value) { spacingX = value; }
     void SetSpacingY(int32_t value) { spacingY = value; }
+    // NOLINTEND(bugprone-virtual-near-miss)
     // The four in one: start x and y, spacing x and y.
     void SetParameters(int32_t x, int32_t y, int32_t spacingXValue, int32_t spacingYValue)
     {

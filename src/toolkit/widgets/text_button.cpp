@@ -82,6 +82,7 @@ void CTextButton::OnPointerEnter(const PointerEvent& event)
     ItemKeepAlive keep{this};
     CSetupItemWidget::OnPointerEnter(event);
     RefreshColors();
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
     CComponent::OnPointerEnter(event);
     if (hoverEvents)
         ReportHover(ITEM_EVENT_POINTER_ENTERED, 0);
@@ -94,6 +95,7 @@ void CTextButton::OnPointerLeave(const PointerEvent& event)
     ItemKeepAlive keep{this};
     CSetupItemWidget::OnPointerLeave(event);
     RefreshColors();
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
     CComponent::OnPointerLeave(event);
     if (hoverEvents)
         ReportHover(ITEM_EVENT_POINTER_LEFT, 1);

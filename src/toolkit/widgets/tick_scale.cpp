@@ -66,8 +66,11 @@ void CTickScale::Paint(gfx::Canvas& canvas)
         return;
     const auto w = static_cast<float>(frame->GetWidth());
     const auto h = static_cast<float>(frame->GetHeight());
-    const float cx = static_cast<float>(frame->GetWidth() / 2);
-    const float cy = static_cast<float>(frame->GetHeight() / 2);
+    // The centre lies on a whole pixel.
+    const int32_t middleX = frame->GetWidth() / 2;
+    const int32_t middleY = frame->GetHeight() / 2;
+    const auto cx = static_cast<float>(middleX);
+    const auto cy = static_cast<float>(middleY);
     const float top = h * static_cast<float>(1 - InnerRatio) / 2;
     const double labelStep = RangeMaximum * MajorStep / (endAngle - startAngle);
     const bool fullCircle = endAngle - startAngle == 360;

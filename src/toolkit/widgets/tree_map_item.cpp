@@ -91,7 +91,7 @@ void CTreeMapItem::OnRelease(const PointerEvent& event)
             Report(OpenEntry);
         RefreshColors();
     }
-    CComponent::OnRelease(event);
+    CFramedPanel::OnRelease(event);
 }
 
 void CTreeMapItem::OnClick(const PointerEvent& event)
@@ -128,6 +128,7 @@ void CTreeMapItem::OnPointerEnter(const PointerEvent& event)
     ItemKeepAlive keep{this};
     CSetupItemWidget::OnPointerEnter(event);
     RefreshColors();
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
     CComponent::OnPointerEnter(event);
 }
 
@@ -139,6 +140,7 @@ void CTreeMapItem::OnPointerLeave(const PointerEvent& event)
     CSetupItemWidget::OnPointerLeave(event);
     markerHot = false;
     RefreshColors();
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the item's own part ran above; the event goes on to the parent.
     CComponent::OnPointerLeave(event);
 }
 

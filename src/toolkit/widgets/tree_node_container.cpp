@@ -424,7 +424,8 @@ void CTreeNodeContainer::Paint(gfx::Canvas& canvas)
         if (!icon || !icon->HasPixels())
             return;
         const int32_t x = atRight ? width - 5 - icon->Width() : 0;
-        canvas.DrawBitmap(*icon, static_cast<float>(x), static_cast<float>(11 - icon->Height() / 2));
+        const int32_t y = 11 - icon->Height() / 2;
+        canvas.DrawBitmap(*icon, static_cast<float>(x), static_cast<float>(y));
     };
     if (hovered && hoverIcon != 0 && hotHoverIcon != 0)
         draw(iconHot ? hotHoverIcon : hoverIcon, true);

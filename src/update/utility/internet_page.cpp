@@ -66,13 +66,13 @@ constexpr V Text = V::ITEM_VALUE_TEXT;
     }
 #define OCTETS(LABEL_LOOKUP, LABEL)                                                                                    \
     ROW(LABEL_LOOKUP, LABEL, Text, 1001, FixedIpPanel),                                                                \
-        ROW(LABEL_LOOKUP + 1, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                             \
-        ROW(LABEL_LOOKUP + 2, OctetDot, Text, 1001, FixedIpPanel),                                                     \
-        ROW(LABEL_LOOKUP + 3, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                             \
-        ROW(LABEL_LOOKUP + 4, OctetDot, Text, 1001, FixedIpPanel),                                                     \
-        ROW(LABEL_LOOKUP + 5, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                             \
-        ROW(LABEL_LOOKUP + 6, OctetDot, Text, 1001, FixedIpPanel),                                                     \
-        ROW(LABEL_LOOKUP + 7, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel)
+        ROW((LABEL_LOOKUP) + 1, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                           \
+        ROW((LABEL_LOOKUP) + 2, OctetDot, Text, 1001, FixedIpPanel),                                                   \
+        ROW((LABEL_LOOKUP) + 3, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                           \
+        ROW((LABEL_LOOKUP) + 4, OctetDot, Text, 1001, FixedIpPanel),                                                   \
+        ROW((LABEL_LOOKUP) + 5, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel),                                           \
+        ROW((LABEL_LOOKUP) + 6, OctetDot, Text, 1001, FixedIpPanel),                                                   \
+        ROW((LABEL_LOOKUP) + 7, 0, V::ITEM_VALUE_INT16, 1006, FixedIpPanel)
 constexpr uint32_t ButtonGroup = 702521;
 constexpr PAGE_LAYOUT_ROW Rows[] = {
     ROW(InternetRootLookup, 0, NoText, 2010, 0),
@@ -181,10 +181,10 @@ using enum LayoutAttr;
     BOX(L, X, Y, W, 32), FILLED(L, Theme::Background), LABEL(L, Theme::Text, Theme::TextSize),                         \
         StyleRow(L, LAYOUT_ATTR_BORDER, 1), StyleEnd(L)
 #define ADDRESS(L, Y)                                                                                                  \
-    TEXT(L, 32, Y, 200, 32, Theme::Dim, Theme::TextSize), FIELD(L + 1, 240, Y, 64),                                    \
-        TEXT(L + 2, 308, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD(L + 3, 328, Y, 64),                            \
-        TEXT(L + 4, 396, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD(L + 5, 416, Y, 64),                            \
-        TEXT(L + 6, 484, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD(L + 7, 504, Y, 64)
+    TEXT(L, 32, Y, 200, 32, Theme::Dim, Theme::TextSize), FIELD((L) + 1, 240, Y, 64),                                  \
+        TEXT((L) + 2, 308, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD((L) + 3, 328, Y, 64),                        \
+        TEXT((L) + 4, 396, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD((L) + 5, 416, Y, 64),                        \
+        TEXT((L) + 6, 484, Y, 16, 32, Theme::Dim, Theme::TextSize), FIELD((L) + 7, 504, Y, 64)
 
 // A dialog of 640 x 392 in the middle of the design over the dimmed page: a title band that each panel writes its
 // title into, and the panels, all in one place.
