@@ -16,4 +16,23 @@ generate(render_picture OUTPUT ${GENERATED}/post_logo.bmp DEPENDS board/logos/po
 generate(render_picture OUTPUT ${GENERATED}/boot_logo.jpg DEPENDS board/logos/boot_logo.svg
     ARGS board/logos/boot_logo.svg ${GENERATED}/boot_logo.jpg --width 400)
 
-add_volume(${PROJECT_BINARY_DIR}/board.fv board/volume.txt)
+# The key that this build signs the update drivers of its firmware images with: made in the build folder, never kept
+# with the sources; the board verifies with its public half.
+set(IMAGE_SIGNING_KEY ${PROJECT_BINARY_DIR}/keys/image_signing.pem)
+generate(sign_image OUTPUT ${GENERATED}/image_key.h ARGS key ${IMAGE_SIGNING_KEY} ${GENERATED}/image_key.h)
+
+# firmware_image(NAME FACTS): the manifest of an image's own files, its update driver and the facts that describe it
+# as "model|version part 1|version part 2|date|version line". The driver itself is made by board/images.cmake.
+function(firmware_image name facts)
+    file(CONFIGURE OUTPUT ${GENERATED}/${name}_facts.txt CONTENT "${facts}")
+    file(CONFIGURE OUTPUT ${GENERATED}/${name}.manifest CONTENT
+        "97AF1D95-203C-42DE-8D6B-D13EB7E5A55A driver UpdateDxe pe32:build/${name}.signed.efi
+5E2A7C41-8B0D-4F63-9A1E-3D7F6B2C9084 freeform FirmwareFacts raw:build/generated/${name}_facts.txt\n")
+endfunction()
+set(FIRMWARE_IMAGES UpdateDxe UpdateDxeNext UpdateDxeForeign)
+firmware_image(UpdateDxe "VK-X570 Pro|10|00|01/01/2026|1.14.1030.2026")
+# A newer release of the same board, and a release of another board, as capsules for the stick.
+firmware_image(UpdateDxeNext "VK-X570 Pro|10|01|03/15/2027|1.15.1030.2027")
+firmware_image(UpdateDxeForeign "VK-B550 Lite|20|03|02/02/2027|2.03.1030.2027")
+
+add_volume(${PROJECT_BINARY_DIR}/board.fv board/volume.txt ${GENERATED}/UpdateDxe.manifest)

@@ -2,9 +2,13 @@
 
 #include "board/devices/board_devices.h"
 #include "board/drivers/display_modes.h"
+#include "board/drivers/form_sender.h"
+#include "board/drivers/health_driver.h"
 #include "board/drivers/image_resources.h"
+#include "board/drivers/on_screen_keypad.h"
 #include "board/drivers/pointer_service.h"
 #include "board/drivers/pppoe_carrier.h"
+#include "board/drivers/secure_drive.h"
 #include "board/drivers/setup_forms.h"
 #include "board/platform/board_items.h"
 #include "board/platform/boot_options.h"
@@ -40,6 +44,9 @@ void StartDrivers()
     InstallSingleBootLaunch();
     WatchDisplayModes();
     InstallPppoeCarrier();
+    InstallOnScreenKeypad();
+    InstallSecureDrive();
+    InstallHealthDriver();
 }
 
 EFI_STATUS RunBootManager()
@@ -47,6 +54,7 @@ EFI_STATUS RunBootManager()
     for (EFI_HANDLE handle : LocateAllHandles())
         BootServices->ConnectController(handle, nullptr, nullptr, true);
     PrintDebugMessage("Board: devices connected\n");
+    CountHealthDrivers();
     InstallKeyCodeInput();
     PrepareBootOptions();
 
@@ -56,6 +64,7 @@ EFI_STATUS RunBootManager()
         PrintDebugMessage("Board: no POST manager\n");
         return EFI_NOT_FOUND;
     }
+    RunFormSender();
     PrintDebugMessage("Board: running the POST flow\n");
     const EFI_STATUS status = postManager->RunPostFlow();
     PrintDebugMessage("Board: the POST flow returned %r\n", status);

@@ -28,7 +28,8 @@ add_custom_command(OUTPUT ${GENERATED}/strings.obj DEPENDS ${GENERATED}/strings.
     COMMAND x86_64-w64-mingw32-windres --preprocessor=cat strings.rc strings.obj)
 
 add_image(SetupDxe DRIVER SOURCES src/main.cpp ${GENERATED}/strings.obj USES driver)
-# Only the test build of the board's volume carries it.
+# Only the test build of the board's volume carries these.
 add_image(NetworkCheckDxe DRIVER SOURCES src/network_check_main.cpp USES driver)
+add_image(SetupServicesCheckDxe DRIVER SOURCES src/setup_services_check_main.cpp USES common)
 
 include(board/images.cmake)

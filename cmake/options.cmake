@@ -55,3 +55,17 @@ list(GET KNOWN_CERTIFICATE_DIGESTS 0 known_certificate_1)
 list(GET KNOWN_CERTIFICATE_DIGESTS 1 known_certificate_2)
 target_compile_definitions(own_code INTERFACE "KNOWN_CERTIFICATE_DIGEST_1=\"${known_certificate_1}\""
     "KNOWN_CERTIFICATE_DIGEST_2=\"${known_certificate_2}\"")
+
+# The password with which the update utility locks console input while it flashes, where the firmware can lock it.
+set(FLASH_INPUT_LOCK_PASSWORD "QuorTemKilp" CACHE STRING "Console-input lock password of the firmware update")
+target_compile_definitions(own_code INTERFACE "FLASH_INPUT_LOCK_PASSWORD=u\"${FLASH_INPUT_LOCK_PASSWORD}\"")
+
+# The firmware's build date, month/day/year, as the O.C. profile page shows it: the day of the configuration, or that of
+# SOURCE_DATE_EPOCH for a reproducible build. The simulated world's builds carry one fixed day, so that the pictures of
+# its tests stay alike from one day to the next. Only the sources that include the header see it change.
+if(FIRMWARE)
+    string(TIMESTAMP FIRMWARE_BUILD_DATE "%m/%d/%Y" UTC)
+else()
+    set(FIRMWARE_BUILD_DATE "12/18/2026")
+endif()
+configure_file(cmake/build_date.h.in ${PROJECT_BINARY_DIR}/generated/build_date.h @ONLY)

@@ -15,6 +15,9 @@ SYSTEM_PARTITION = uuid.UUID('C12A7328-F81F-11D2-BA4B-00A0C93EC93B')
 # The demonstration disk: two system partitions, each with the stand-in operating system as its removable loader.
 DEMO_PARTITION_SECTORS = (16 << 20) // SECTOR
 DEMO_PARTITIONS = 2
+# The board's flash part: a block device whose first block names it, and room for the volume flashed behind it.
+FLASH_SIZE = 8 << 20
+FLASH_MAGIC = b'VELK FLASH PART\0'
 # Disk images by their suffix; any other is taken as raw.
 IMAGE_FORMATS = {'.qcow2': 'qcow2', '.vdi': 'vdi', '.vmdk': 'vmdk', '.vhdx': 'vhdx'}
 
@@ -105,11 +108,26 @@ class State:
         self.stick = self.folder / 'usb.img'
         self.log = self.folder / 'debug.log'
         self.disk = self.folder / 'disk.img'
+        self.flash = self.folder / 'flash.img'
         self.folder.mkdir(parents=True, exist_ok=True)
         if not self.variables.exists():
             shutil.copyfile(OVMF / 'OVMF_VARS_4M.fd', self.variables)
         if not self.stick.exists():
             make_fat_image(self.stick, STICK_SIZE, 'VELK')
+
+    def flash_part(self):
+        """The flash part, made empty when missing: the board then starts from the volume built into it."""
+        if not self.flash.exists():
+            with open(self.flash, 'wb') as part:
+                part.write(FLASH_MAGIC.ljust(SECTOR, b'\0'))
+                part.truncate(FLASH_SIZE)
+        return self.flash
+
+    def flashed_volume(self):
+        """The volume last flashed, or None."""
+        data = self.flash.read_bytes() if self.flash.exists() else b''
+        length = struct.unpack_from('<Q', data, 16)[0] if len(data) >= 24 else 0
+        return data[4096:4096 + length] if data.startswith(FLASH_MAGIC) and length else None
 
     def demo_disk(self):
         """The demonstration disk, made when missing."""
@@ -118,9 +136,10 @@ class State:
         return self.disk
 
 
-def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None):
-    """The machine without a display or a network; the caller adds them. `disk` is the path of a disk image.
-    Without a `board` the firmware starts as it would alone, with its boot options and then its shell."""
+def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None, flash=False):
+    """The machine without a display or a network; the caller adds them. `disk` is the path of a disk image; `flash`
+    gives the board its flash part, from which it starts what was flashed last. Without a `board` the firmware starts
+    as it would alone, with its boot options and then its shell."""
     command = [
         'qemu-system-x86_64', '-name', 'Velk Setup', '-nodefaults', '-machine', 'q35', '-cpu', 'max', '-m', '512',
         '-drive', f'if=pflash,format=raw,readonly=on,file={OVMF}/OVMF_CODE_4M.fd',
@@ -135,4 +154,7 @@ def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None):
                     '-device', 'usb-storage,drive=stick,removable=on']
     if disk:
         command += disk_arguments(disk)
+    if flash:
+        command += ['-drive', f'if=none,id=flash,format=raw,file={escaped(state.flash_part())}',
+                    '-device', 'virtio-blk-pci,drive=flash']
     return command

@@ -8,7 +8,10 @@ it; # starts a comment.
     formset GUID "Title" help "Help" [class N] [subclass N]
         The first line. Its class GUID is that of platform setup, so that the setup enters it.
     varstore NAME GUID id N size N        a buffer variable, reached through the board's configuration access
-    efivarstore NAME GUID id N size N     a variable that the browser reads and writes through GetVariable itself
+    efivarstore NAME GUID id N size N [made]
+                                          a variable that the browser reads and writes through GetVariable itself;
+                                          made: the board writes its defaults when it is missing, so that what reads
+                                          it before the first save finds them
     namevaluestore NAME GUID id N         named values, each reached through the board's configuration access
     preset STORE N,N,...                  default bytes of a variable that no question edits
     form ID "Title"                       a form; its block holds statements, questions and conditions
@@ -115,6 +118,7 @@ class VarStore:
     # A name/value store has size 0 and one store of its own for each named value, which carries its id.
     namevalue: bool = False
     values: dict = field(default_factory=dict)  # value name -> its VarStore
+    made: bool = False  # a direct variable that the board makes with its defaults
 
 
 @dataclass
@@ -606,6 +610,9 @@ def read_varstore(line, formset):
         if len(words) != 5 or words[3] != 'id' or not words[1].isidentifier():
             line.fail('expected namevaluestore NAME GUID id N')
         words = words + ['size', '0']
+    made = words[0] == 'efivarstore' and len(words) == 8 and words[7] == 'made'
+    if made:
+        words = words[:7]
     if len(words) != 7 or words[3] != 'id' or words[5] != 'size' or not words[1].isidentifier():
         line.fail(f'expected {words[0]} NAME GUID id N size N')
     name = words[1]
@@ -621,7 +628,7 @@ def read_varstore(line, formset):
     namevalue = words[0] == 'namevaluestore'
     size = 0 if namevalue else line.integer(words[6], 0xFFFF, 1)
     formset.varstores[name] = VarStore(name, line.guid(words[2]), store_id, size, words[0] == 'efivarstore',
-                                       bytearray(size), namevalue=namevalue)
+                                       bytearray(size), namevalue=namevalue, made=made)
 
 
 def read_preset(line, compiler):
@@ -712,6 +719,7 @@ def merge_varstores(formsets):
                 continue
             if known.size != varstore.size or known.direct != varstore.direct or known.namevalue != varstore.namevalue:
                 raise InputError(f'{formset.path}: {varstore.name} differs from its declaration in another form set')
+            known.made = known.made or varstore.made
             for offset, (mine, theirs) in enumerate(zip(known.defaults, varstore.defaults)):
                 if mine and theirs and mine != theirs:
                     raise InputError(f'{formset.path}: {varstore.name} has another default at byte {offset}')
@@ -765,6 +773,10 @@ def byte_rows(data, indent='    '):
                      for start in range(0, len(data), 16))
 
 
+def cpp_bool(value):
+    return 'true' if value else 'false'
+
+
 def guid_literal(data):
     return f'"{str(uuid.UUID(bytes_le=data)).upper()}"_guid'
 
@@ -782,8 +794,9 @@ def header(lists, varstores, formsets):
     rows = ''.join(f'    {{{guid_literal(data[:16])}, FormSetPackageList{index}}},\n' for index, data in enumerate(lists))
     parts.append(f'\ninline constexpr BoardFormSet BoardFormSets[] = {{\n{rows}}};\n')
     rows = ''.join(
-        f'    {{u"{each.name}", {guid_literal(each.guid)}, {"true" if each.direct else "false"}, '
-        f'VarStoreDefaults{index}, {"true" if each.namevalue else "false"}}},\n' for index, each in enumerate(varstores))
+        f'    {{u"{each.name}", {guid_literal(each.guid)}, {cpp_bool(each.direct)}, '
+        f'VarStoreDefaults{index}, {cpp_bool(each.namevalue)}, {cpp_bool(each.made)}}},\n'
+        for index, each in enumerate(varstores))
     parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace board\n')
     return ''.join(parts)
 

@@ -2,6 +2,7 @@
 import argparse
 import os
 import socket
+import subprocess
 import sys
 
 import machine
@@ -43,15 +44,24 @@ def choose_display(headless):
     return ['-vnc', f'127.0.0.1:{display}'], f'on VNC at 127.0.0.1:{VNC_PORT + display}'
 
 
+def offer_newer_release(state):
+    """A newer release of the board on the stick, to try the update utility with (Exit page, or EnterNimbUpdate)."""
+    capsule = machine.FIRMWARE / 'capsules/NEXT.CAP'
+    listing = subprocess.run(['mdir', '-b', '-i', state.stick], capture_output=True, text=True).stdout
+    if capsule.exists() and 'NEXT.CAP' not in listing:
+        subprocess.run(['mcopy', '-i', state.stick, capsule, '::NEXT.CAP'], check=True)
+
+
 def main():
     arguments = parse_arguments()
     if arguments.build_only:
         return
     state = machine.State(arguments.state)
+    offer_newer_release(state)
     display, where = choose_display(arguments.headless)
     disk = arguments.disk or state.demo_disk()
     try:
-        command = machine.qemu_command(state, disk=disk) + BOOT_WAIT + display
+        command = machine.qemu_command(state, disk=disk, flash=True) + BOOT_WAIT + display
     except FileNotFoundError as error:
         sys.exit(f'error: {error}')
     if arguments.qmp:

@@ -17,6 +17,7 @@ struct BoardVarStore {
     bool direct; // the browser reads and writes it itself, not through our configuration access
     ByteSpan defaults;
     bool nameValue = false; // one named value of a name/value store, kept as a variable of its name
+    bool made = false;      // a direct variable that the board writes with its defaults when it is missing
 };
 
 } // namespace board

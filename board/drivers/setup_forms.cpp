@@ -31,12 +31,12 @@ struct SetupForms {
 SetupForms Published;
 
 // A variable whose stored size differs, as after a firmware update that grew it, keeps the bytes that still fit and
-// takes the defaults for the rest.
+// takes the defaults for the rest. A direct one is only made when it is missing.
 EFI_STATUS MakeVariable(const BoardVarStore& store)
 {
     Bytes value;
     const EFI_STATUS status = ReadVariableGrowBuffer(store.name, store.guid, value);
-    if (!EFI_ERROR(status) && value.size() == store.defaults.size())
+    if (!EFI_ERROR(status) && (value.size() == store.defaults.size() || store.direct))
         return EFI_SUCCESS;
     if (EFI_ERROR(status) && status != EFI_NOT_FOUND)
         return status;
@@ -290,9 +290,11 @@ const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess{ExtractConfig, RouteConfi
 
 EFI_STATUS StartSetupForms()
 {
-    // The variables that the browser reads itself belong to the firmware and the setup driver, which make them.
+    // The variables that the browser reads itself belong to the firmware and the setup driver, which make them;
+    // the board only gives those it ships defaults for their first value. Their layout is the setup driver's, which
+    // extends an older one itself.
     for (const BoardVarStore& store : BoardVarStores) {
-        if (store.direct)
+        if (store.direct && !store.made)
             continue;
         if (const EFI_STATUS status = MakeVariable(store); EFI_ERROR(status))
             PrintDebugMessage("Board: cannot make %s: %r\n", store.name, status);

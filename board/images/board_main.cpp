@@ -1,6 +1,8 @@
-// board.efi: the stock firmware starts it in place of an operating system. It carries the board's volume and has the
-// firmware's own dispatcher start the setup driver from it.
+// board.efi: the stock firmware starts it in place of an operating system. It carries the board's volume, or takes
+// the one last flashed from its flash part, and has the firmware's own dispatcher start the setup driver from it.
 #include "board/board.h"
+#include "board/platform/image_verification.h"
+#include "board/update/firmware_info.h"
 #include "common/debug.h"
 #include "common/services.h"
 #include "runtime/entry.h"
@@ -16,7 +18,10 @@ EFI_STATUS RunBoard()
     if (!dxe)
         return EFI_UNSUPPORTED;
 
-    const ByteSpan volume{BoardVolume, BoardVolumeEnd};
+    // Images started from memory are verified from here on; the firmware flashed last is the one that runs.
+    board::InstallImageVerification();
+    const ByteSpan volume = board::ChooseStartVolume({BoardVolume, BoardVolumeEnd});
+    board::PublishFirmwareFacts(volume);
     EFI_HANDLE volumeHandle = nullptr;
     if (const EFI_STATUS status = dxe->ProcessFirmwareVolume(volume.data(), volume.size(), &volumeHandle);
         EFI_ERROR(status))

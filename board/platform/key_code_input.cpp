@@ -8,6 +8,9 @@ namespace board {
 namespace {
 
 EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* Input;
+// The one key typed by a driver and not yet read; a newer one takes its place, as the setup reads one key a pass.
+EFI_INPUT_KEY Queued{};
+bool HasQueued = false;
 
 constexpr uint32_t ShiftKeys = EFI_RIGHT_SHIFT_PRESSED | EFI_LEFT_SHIFT_PRESSED;
 
@@ -21,6 +24,12 @@ EFI_STATUS ReadKey(KEY_CODE_PROTOCOL*, KEY_CODE_DATA* key)
 {
     if (!key)
         return EFI_INVALID_PARAMETER;
+    if (HasQueued) {
+        HasQueued = false;
+        *key = {};
+        key->Key = Queued;
+        return EFI_SUCCESS;
+    }
     EFI_KEY_DATA data{};
     const EFI_STATUS status = Input->ReadKeyStrokeEx(Input, &data);
     if (EFI_ERROR(status))
@@ -34,6 +43,12 @@ EFI_STATUS ReadKey(KEY_CODE_PROTOCOL*, KEY_CODE_DATA* key)
 KEY_CODE_PROTOCOL KeyCode{Reset, ReadKey, nullptr};
 
 } // namespace
+
+void QueueKey(EFI_INPUT_KEY key)
+{
+    Queued = key;
+    HasQueued = true;
+}
 
 void InstallKeyCodeInput()
 {

@@ -24,6 +24,7 @@
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/simple_mode/tuning_mode.h"
 #include "frontend/special_controls.h"
+#include "frontend/update_entry.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
@@ -574,6 +575,7 @@ void StartExitActions()
     ExitPages.writeHeldBootOrder = WriteHeldBootOrder;
     ExitPages.clearPassword = ClearPasswordFromDialog;
     ExitPages.reopenPasswordDialog = ReopenPasswordDialog;
+    ExitPages.launchFlashUtility = LaunchFlashUtility;
     // The simple mode's tuning mode and boot order are written only while it is the page.
     ExitPages.saveSimpleModeState = [] {
         if (!SimpleModeRoot || CurrentPageRoot != SimpleModeRoot)

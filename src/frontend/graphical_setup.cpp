@@ -25,6 +25,7 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/setup_fonts.h"
 #include "frontend/special_controls.h"
+#include "frontend/update_entry.h"
 #include "protocols/image_resource.h"
 #include "protocols/post_manager.h"
 #include "toolkit/application.h"
@@ -47,6 +48,7 @@ constexpr uint32_t DesignHeight = 768;
 constexpr uint32_t PointerModeAbsolute = 3;
 constexpr uint32_t PointerOptionScreen = 2;
 constexpr EFI_GUID SetupEntrySignal = "71202EEE-5F53-40D9-AB3D-9E0C26D96657"_guid;
+constexpr EFI_GUID EnterUpdateVendor = "96569704-FCF8-4D11-9972-95C0E1FF65B7"_guid;
 constexpr uint32_t SetupEnteredCode = 0x03050007;
 constexpr uint16_t ResetControlPort = 0xCF9;
 constexpr uint8_t ResetControlFull = 0x0E;
@@ -232,6 +234,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     if (images && images->OpenPackage)
         images->OpenPackage(images, &CImageCache::FrontEndPackage);
 
+    ConnectOutputWindowClient();
     RunGraphicalSession();
 
     ClearScreen(graphics);
@@ -296,6 +299,13 @@ void RunGraphicalSession()
     const uint32_t bootMode = BootModeOfHobList();
     if (bootMode != BOOT_ON_FLASH_UPDATE && bootMode != BOOT_IN_RECOVERY_MODE)
         EnterAdvancedMode();
+    else
+        EnterFlashUtility();
+    // The last boot may have asked for the utility, over the advanced mode.
+    uint8_t updateRequest = 0;
+    ReadVariableExactly(u"EnterNimbUpdate", EnterUpdateVendor, WritableBytesOf(updateRequest));
+    if (updateRequest == 1)
+        EnterFlashUtility();
     CApplication* application = CApplication::GetInstance();
     application->services.redisplayRequested = PageRedisplayRequested;
     application->services.redisplayPage = RedisplayRequestedPage;

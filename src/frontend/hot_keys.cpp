@@ -9,6 +9,7 @@
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/fan/fan_page.h"
+#include "frontend/favorites/favorites_page.h"
 #include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
@@ -66,8 +67,10 @@ void OnEscapeKey(void*, void*, void*)
         AskToConfirm(RecordOf(ConfirmMessage(ConfirmRow::ExitWithoutSaving)), ConfirmExitToStartCode);
 }
 
-// The pages behind these keys are built elsewhere; until they are, the keys find nothing to open.
-void OnFavoritesKey(void*, void*, void*) {}
+void OnFavoritesKey(void*, void*, void*)
+{
+    OnFavoritesKey();
+}
 void OnModeSwitchKey(void*, void*, void*)
 {
     if (ShownPage && (ShownPage == AdvancedFrameRoot || ShownPage == SimpleModeRoot))

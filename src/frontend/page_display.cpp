@@ -1,6 +1,11 @@
 #include "frontend/page_display.h"
 
+#include "frontend/boot_pages.h"
 #include "frontend/control_binding.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/dialogs/password_dialog.h"
+#include "frontend/dialogs/popup_list.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 #include "toolkit/compositor.h"
@@ -476,6 +481,8 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
         application->ClearFocusables();
     }
     SyncPageWidgets(page);
+    // The focus below can select a tab, whose page ends its own switch; this page's switch is remembered first.
+    const bool switched = PageSwitched;
 
     CWidget* frame = NodeFrame(page);
     if (frame)
@@ -487,12 +494,13 @@ void ShowPageTree(PAGE_NODE* page, PAGE_ITEM* focus)
     }
     if (CFocusManager* manager = CSetupItemWidget::FocusManager())
         manager->EnsureFocus();
-    if (onLayer && PageSwitched && frame)
+    if (onLayer && switched && frame)
         compositor->AddDirtyRect(frame);
     compositor->defaultKeyWidget = frame;
     ShownPage = page;
     ShownPageItem = page->item;
     PageSwitched = false;
+    FollowShownPage(page == MessageBoxPage || page == PasswordPage || page == PopupListPage || page == StartPageRoot);
 }
 
 void MarkPageForRefresh(PAGE_NODE* node)

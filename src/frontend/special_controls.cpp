@@ -9,6 +9,7 @@
 #include "engine/forms/question_values.h"
 #include "engine/forms/setup_model.h"
 #include "engine/security/drive_passwords.h"
+#include "engine/security/driver_health.h"
 #include "engine/setup_data.h"
 #include "engine/text/languages.h"
 #include "engine/text/strings.h"
@@ -321,6 +322,16 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
             SetPrompt(control, text);
         return;
     }
+    case SpecialKind::HealthDriver:
+        if (const WideString name = GetDriverHealthName(entry))
+            SetPrompt(control, name);
+        return;
+    case SpecialKind::HealthController:
+        if (DRIVER_HEALTH_ENTRY* device = DriverHealthEntry(entry)) {
+            if (const WideString text = GetDriverHealthItemText(*device))
+                SetPrompt(control, text);
+        }
+        return;
     case SpecialKind::FormSetEntry: {
         uint16_t index = 0;
         SETUP_PAGE_RECORD* page = DynamicPage(entry, &index);

@@ -51,6 +51,7 @@ enum Picture : uint16_t {
     ChangeLogIcon = 2608,
     ModeIcon = 2609,
     FanIcon = 2610,
+    PinboardIcon = 2613,
 };
 
 } // namespace Theme

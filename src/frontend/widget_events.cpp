@@ -6,6 +6,7 @@
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
 #include "engine/forms/question_values.h"
+#include "engine/security/driver_health.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/boot_lock.h"
 #include "frontend/boot_pages.h"
@@ -400,6 +401,21 @@ void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
     }
 }
 
+// The page of a health driver's devices is built from the count of them that the setup holds.
+void KeepHealthDeviceCount()
+{
+    constexpr EFI_GUID CountVendor = "58279C2D-FB19-466E-B42E-CD437016DC25"_guid;
+    const uint64_t count = DriverHealthEntryCount();
+    for (uint32_t id = 1; id < VariableCount(); ++id) {
+        const SETUP_VARIABLE_RECORD* variable = FindVariableRecord(id);
+        if (variable && variable->guid == CountVendor &&
+            ViewOf(variable->name, std::size(variable->name)) == u"DrvHealthCtrlCnt") {
+            SetControlValue(id, 0, sizeof(count), &count);
+            return;
+        }
+    }
+}
+
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
 {
     SPECIAL_CONTROL_RECORD* special = nullptr;
@@ -412,6 +428,19 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
     if (special->kind == SpecialKind::ExitAction) {
         if (entry < 0xFF)
             RunExitAction(static_cast<uint8_t>(entry));
+        return 1;
+    }
+    // A driver's link lists its devices afresh before its page opens; a device's row does what its state asks.
+    if (special->kind == SpecialKind::HealthDriver) {
+        RefreshDriverHealthList(entry);
+        KeepHealthDeviceCount();
+        return 0;
+    }
+    if (special->kind == SpecialKind::HealthController) {
+        RunDriverHealthAction(*control, entry);
+        MarkPageForRefresh(CurrentPageRoot);
+        SyncPageWidgets(CurrentPageRoot);
+        ShowPageTree(CurrentPageRoot, CurrentItem);
         return 1;
     }
     if (special->kind != SpecialKind::BootOrderEntry)

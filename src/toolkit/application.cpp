@@ -184,13 +184,16 @@ void CApplication::PollKeyboard()
         KEY_CODE_DATA scratch{};
         while (!EFI_ERROR(keyCodeInput->ReadKey(keyCodeInput, &scratch)) && !onlyState(scratch)) {
         }
-        DispatchKey();
+        if (!inputHeld)
+            DispatchKey();
         return;
     }
     if (!textInputEx)
         return;
     EFI_KEY_DATA key{};
     if (EFI_ERROR(textInputEx->ReadKeyStrokeEx(textInputEx, &key)))
+        return;
+    if (inputHeld)
         return;
     lastKey.Key = key.Key;
     lastKey.KeyState = key.KeyState;
@@ -206,7 +209,7 @@ void CApplication::DispatchKey()
 
 void CApplication::PollPointer()
 {
-    if (!pointerSource || EFI_ERROR(pointerSource->HandlePointerState(&pointerState)))
+    if (!pointerSource || EFI_ERROR(pointerSource->HandlePointerState(&pointerState)) || inputHeld)
         return;
     if (pointerState.stepUp || pointerState.stepDown) {
         lastKey.Key = {uint16_t(pointerState.stepUp ? SCAN_UP : SCAN_DOWN), 0};

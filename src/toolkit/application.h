@@ -61,6 +61,9 @@ public:
 
     bool quit = false;
     bool modalExit = false;
+    // While set, keys and pointer movements are read and dropped: a long operation that repaints the screen keeps
+    // the user's input from acting on the pages below it.
+    bool inputHeld = false;
     EFI_SIMPLE_POINTER_PROTOCOL* simplePointer = nullptr;
     EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* textInputEx = nullptr;
     KEY_CODE_PROTOCOL* keyCodeInput = nullptr;

@@ -47,11 +47,23 @@ void Unload(LoadedImage& image)
     TheState().images.remove_if([&](const LoadedImage& each) { return &each == &image; });
 }
 
-EFI_STATUS LoadImage(bool, EFI_HANDLE parent, const DevicePath* path, const void*, size_t, EFI_HANDLE* handle)
+// An image handed over in memory is known by its bytes; bytes that are no image of the machine's do not load.
+BootTarget* FindMemoryImage(const void* source, size_t size)
 {
-    if (!path || !handle)
+    for (BootTarget& target : TheState().targets)
+        if (target.path.empty() && target.bytes.size() == size && std::memcmp(target.bytes.data(), source, size) == 0)
+            return &target;
+    return nullptr;
+}
+
+EFI_STATUS LoadImage(bool, EFI_HANDLE parent, const DevicePath* path, const void* source, size_t size,
+                     EFI_HANDLE* handle)
+{
+    if (!handle || (!path && !source))
         return EFI_INVALID_PARAMETER;
-    BootTarget* target = FindBootTarget(DevicePathBytes(path));
+    if (!path && !FindMemoryImage(source, size))
+        return EFI_LOAD_ERROR;
+    BootTarget* target = path ? FindBootTarget(DevicePathBytes(path)) : FindMemoryImage(source, size);
     if (!target)
         return EFI_NOT_FOUND;
     if (EFI_ERROR(target->loadStatus))
@@ -104,6 +116,14 @@ void InstallImageServices()
     BootServices->LoadImage = LoadImage;
     BootServices->StartImage = StartImage;
     BootServices->UnloadImage = UnloadImage;
+}
+
+BootTarget& AddMemoryImage(ByteSpan bytes, std::function<EFI_STATUS(EFI_LOADED_IMAGE_PROTOCOL&)> run)
+{
+    BootTarget& target = TheState().targets.emplace_back();
+    target.bytes.assign(bytes.begin(), bytes.end());
+    target.run = std::move(run);
+    return target;
 }
 
 BootTarget& AddBootTarget(ByteSpan path, std::function<EFI_STATUS(EFI_LOADED_IMAGE_PROTOCOL&)> run)

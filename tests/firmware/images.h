@@ -12,7 +12,8 @@
 namespace sim {
 
 struct BootTarget {
-    std::vector<uint8_t> path; // the whole device path, end node included
+    std::vector<uint8_t> path;  // the whole device path, end node included; empty for an image given in memory
+    std::vector<uint8_t> bytes; // an image given in memory: what LoadImage is handed
     EFI_STATUS loadStatus = EFI_SUCCESS;
     std::function<EFI_STATUS(EFI_LOADED_IMAGE_PROTOCOL&)> run;
     size_t starts = 0;
@@ -23,6 +24,8 @@ void InstallImageServices();
 // Returns EFI_SUCCESS unless `run` is given.
 BootTarget& AddBootTarget(ByteSpan path, std::function<EFI_STATUS(EFI_LOADED_IMAGE_PROTOCOL&)> run = {});
 BootTarget* FindBootTarget(ByteSpan path);
+// An image that a driver hands to LoadImage from memory; loadStatus stands for the platform's verification.
+BootTarget& AddMemoryImage(ByteSpan bytes, std::function<EFI_STATUS(EFI_LOADED_IMAGE_PROTOCOL&)> run = {});
 
 // The paths given to StartImage, in order.
 std::vector<std::vector<uint8_t>>& StartedImages();

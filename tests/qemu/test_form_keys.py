@@ -69,6 +69,10 @@ class FormKeys(MachineTest):
         screen = self.machine.wait_for_screen(
             lambda now: prompt_of_row(now, 5) != prompt_of_row(before, 5),
             'the ratio row beneath the changed one')
+        # The option list fades out over the rows after the choice: the rows are judged once it has gone.
+        screen = self.machine.wait_for_screen(
+            lambda now: all(prompt_of_row(now, row) == prompt_of_row(before, row) for row in range(5)),
+            'the rows above the ratio row as they were', patience=30)
         keep(screen, 'form_keys_one_of_changed.png')
         for row in range(5):
             self.assertEqual(prompt_of_row(screen, row), prompt_of_row(before, row), f'row {row} moved')

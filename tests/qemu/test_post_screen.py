@@ -46,3 +46,18 @@ class PostScreen(MachineTest):
         # The logo lies a little above the middle, the prompt 60 pixels above the bottom edge.
         self.assertGreater(count(screen, ACCENT, (width // 4, height // 6, width * 3 // 4, height * 3 // 5)), 500)
         self.assertEqual(count(screen, PROMPT, (0, height * 3 // 5, width, height - 100)), 0)
+
+    def test_a_new_board_shows_the_logo_and_the_prompt_at_its_first_start(self):
+        # A machine as ./run first makes it: nothing seeded, the demonstration disk, a wait of 20 s.
+        self.assertIsNone(self.machine.variable('TyvUxeSetup', ENGINE_VARIABLES))
+        self.machine.start('-boot', 'menu=on,splash-time=20000', disk=self.machine.state.demo_disk())
+        self.machine.wait_for_log(r'Board: TyvUxeSetup made with its defaults')
+        screen = self.machine.wait_for_screen(
+            lambda now: count(now, ACCENT, (0, 0, now.width, now.height)) > 500 and
+            count(now, PROMPT, (0, now.height - 100, now.width, now.height - 40)) > 100,
+            'the logo and the prompt')
+        width, height = screen.size
+        self.assertGreater(count(screen, ACCENT, (width // 4, height // 6, width * 3 // 4, height * 3 // 5)), 500)
+        screen.save(self.folder / 'first_start.png')
+        self.machine.stop()
+        self.assertEqual(self.machine.variable('TyvUxeSetup', ENGINE_VARIABLES), bytes(80) + b'\x01')

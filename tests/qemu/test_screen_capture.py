@@ -10,9 +10,22 @@ from harness import MachineTest
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
-# The middle of the drive popup and of the message box, where they first show.
+# The middle of the drive popup and of the message box, where they first show; the hardware monitor beside them
+# fills in and ticks.
 POPUP = (272, 234, 752, 534)
-BOX = (200, 250, 824, 520)
+BOX = (200, 250, 770, 520)
+# The Main page's System Time, which ticks on under the popups.
+SYSTEM_TIME = (500, 380, 640, 410)
+
+
+def page_again(now, before, box):
+    """The box shows the page as it was, the seconds of its clock aside."""
+    pictures = []
+    for picture in (now, before):
+        picture = picture.copy()
+        picture.paste((0, 0, 0), SYSTEM_TIME)
+        pictures.append(picture.crop(box))
+    return not ImageChops.difference(*pictures).getbbox()
 
 
 def keep(picture, name):
@@ -55,7 +68,7 @@ class ScreenCapture(MachineTest):
         # Esc takes the popup away and writes nothing; F12 again brings it back.
         self.machine.press('esc')
         self.machine.wait_for_screen(
-            lambda now: not ImageChops.difference(now.crop(POPUP), before.crop(POPUP)).getbbox(), 'the page again')
+            lambda now: page_again(now, before, POPUP), 'the page again')
         popup = self.press_f12(before)
         box = self.choose_drive(popup)
         self.machine.wait_for_log(r'Setup: screen capture to fs\d+:\\\d{12}\.BMP: Success')
@@ -86,12 +99,12 @@ class ScreenCapture(MachineTest):
         self.machine.wait_for_log(r'Setup: screen capture finds no USB drive')
         keep(box, 'capture_no_stick.png')
         self.machine.press('ret')
-        self.machine.wait_for_screen(lambda now: not ImageChops.difference(now.crop(BOX), before.crop(BOX)).getbbox(),
+        self.machine.wait_for_screen(lambda now: page_again(now, before, BOX),
                                      'the page again')
 
         # F12 while a question waits: after the capture's box the question is there again, still waiting.
         self.machine.press('esc')
-        question = self.machine.wait_for_change(before, box=BOX)
+        question = self.machine.wait_for_screen(lambda now: not page_again(now, before, BOX), 'the question')
         keep(question, 'capture_question.png')
         self.machine.press('f12')
         failed = self.machine.wait_for_change(question, box=BOX)

@@ -13,6 +13,7 @@
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
 #include "engine/post/program_strings.h"
+#include "engine/security/drive_passwords.h"
 #include "engine/security/driver_health.h"
 #include "protocols/board_services.h"
 #include "uefi/block_io.h"
@@ -256,6 +257,8 @@ EFI_STATUS LaunchBootImage(const DevicePath* path, ByteSpan loadOptions, bool re
     if (const EFI_STATUS status = SignalReadyToBoot(); EFI_ERROR(status))
         return status;
     ReportStatusCodeValue(EFI_PROGRESS_CODE, ReadyToBootCode);
+    // Nothing that starts from here may change a drive's passwords.
+    FreezeHddSecurity();
 
     if (BootFlowValue == BootFlowSingleBoot) {
         const EFI_STATUS status = LaunchThroughBoard(path);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr EFI_GUID StandardFormMethod = "3BD2F4EC-E524-46E4-A9D8-510117425562"_guid;
+constexpr EFI_GUID EFI_HII_STANDARD_FORM_GUID = "3BD2F4EC-E524-46E4-A9D8-510117425562"_guid;
 constexpr EFI_GUID BitFieldVarStoreGuid = "82DDD68B-9163-4187-9B27-20A8FD60A71D"_guid;
 constexpr size_t ClassGuidField = 23;
 constexpr size_t FormMapMinimum = 22;
@@ -282,6 +282,20 @@ void FormSetParse::RenumberPages()
     Model.pageRemap.Clear();
 }
 
+// The form set's "Setup" variable: the first record of its GUID named "Setup" or "setup".
+bool FindSetupVariable(const EFI_GUID& formSet, uint32_t* id)
+{
+    for (uint32_t i = 0; i < Model.variables.size(); ++i) {
+        const auto* variable = Model.variables[i];
+        const WideView name = ViewOf(variable->name, std::size(variable->name));
+        if (variable->guid == formSet && (name == u"Setup" || name == u"setup")) {
+            *id = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 EFI_STATUS FormSetParse::OnFormSet(const IfrOp* op, IfrCursor after)
 {
     guid = OpField<EFI_GUID>(op, IfrOffset::FormSetGuid);
@@ -292,12 +306,7 @@ EFI_STATUS FormSetParse::OnFormSet(const IfrOp* op, IfrCursor after)
         return EFI_SUCCESS;
     }
     staticFormSet = IsStaticPageGuid(guid);
-    bool hasSetup = false;
-    for (const auto* variable : Model.variables) {
-        const WideView name = ViewOf(variable->name, std::size(variable->name));
-        hasSetup = hasSetup || (variable->guid == guid && (name == u"Setup" || name == u"setup"));
-    }
-    if (!hasSetup) {
+    if (uint32_t setupId = 0; !FindSetupVariable(guid, &setupId)) {
         SETUP_VARIABLE_RECORD setup{.guid = guid, .attributes = StoredRuntimeVariable};
         CopyText(setup.name, u"Setup");
         if (!AddVariableRecord(setup))
@@ -395,7 +404,7 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
         bool standard = false;
         page.title = OpField<EFI_STRING_ID>(form, 4);
         for (size_t at = 4; at + FormMapMethodSize <= OpLength(form); at += FormMapMethodSize) {
-            if (OpField<EFI_GUID>(form, at + 2) == StandardFormMethod && !standard) {
+            if (OpField<EFI_GUID>(form, at + 2) == EFI_HII_STANDARD_FORM_GUID && !standard) {
                 standard = true;
                 page.title = OpField<EFI_STRING_ID>(form, at);
             }

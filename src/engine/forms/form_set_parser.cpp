@@ -111,6 +111,24 @@ bool FormSetChanged(const FORMSET_ENTRY& entry)
     return false;
 }
 
+// Every package list in the HII database, whatever packages it holds.
+EFI_STATUS ListAllPackageLists(Vector<EFI_HII_HANDLE>& all)
+{
+    size_t size = 0;
+    if (Hii.database->ListPackageLists(Hii.database, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, nullptr) !=
+        EFI_BUFFER_TOO_SMALL)
+        return EFI_NOT_FOUND;
+    if (!all.Resize(size / sizeof(EFI_HII_HANDLE)))
+        return EFI_OUT_OF_RESOURCES;
+    size = all.size() * sizeof(EFI_HII_HANDLE);
+    if (const EFI_STATUS status =
+            Hii.database->ListPackageLists(Hii.database, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, all.data());
+        EFI_ERROR(status))
+        return status;
+    all.Truncate(size / sizeof(EFI_HII_HANDLE));
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS CollectPackageLists()
 {
     if (const EFI_STATUS status = LocateHiiProtocols(); EFI_ERROR(status))
@@ -119,19 +137,8 @@ EFI_STATUS CollectPackageLists()
     if (!SendFormHandles.empty()) {
         if (!all.Assign(SendFormHandles))
             return EFI_OUT_OF_RESOURCES;
-    } else {
-        size_t size = 0;
-        if (Hii.database->ListPackageLists(Hii.database, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, nullptr) !=
-            EFI_BUFFER_TOO_SMALL)
-            return EFI_NOT_FOUND;
-        if (!all.Resize(size / sizeof(EFI_HII_HANDLE)))
-            return EFI_OUT_OF_RESOURCES;
-        size = all.size() * sizeof(EFI_HII_HANDLE);
-        if (const EFI_STATUS status =
-                Hii.database->ListPackageLists(Hii.database, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, all.data());
-            EFI_ERROR(status))
-            return status;
-        all.Truncate(size / sizeof(EFI_HII_HANDLE));
+    } else if (const EFI_STATUS status = ListAllPackageLists(all); EFI_ERROR(status)) {
+        return status;
     }
     for (EFI_HII_HANDLE handle : all) {
         FORMSET_ENTRY entry{};

@@ -3,12 +3,17 @@
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/boot/boot_launch.h"
+#include "engine/exit_messages.h"
+#include "engine/forms/controls/popup_string_control.h"
+#include "engine/post/console_setup.h"
 #include "engine/post/password_state.h"
 #include "engine/post/post_display.h"
 #include "engine/post/post_flow.h"
 #include "engine/post/post_state.h"
 #include "engine/post/program_strings.h"
 #include "engine/setup_data.h"
+#include "engine/text/strings.h"
+#include "engine/text/text_screen.h"
 
 #include <array>
 
@@ -42,13 +47,71 @@ constexpr auto BootFlowTable = std::to_array<BOOT_FLOW_ENTRY>({
     {BootFlowSingleBoot, 0, 0, 0, 0, 0, false, true, false, true, true, EnterSingleBootFlow},
 });
 
-void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row)
+constexpr uint64_t SecondsInTimerUnits = 10'000'000;
+
+// The message a boot-flow request shows, until its time is up or the next one takes its place.
+struct BootFlowMessage {
+    EXIT_CONFIRM_MESSAGE text{0, 0, 0, UINT64_MAX, 0, 0, 0};
+    UI_OBJECT* control = nullptr;
+    Event timer;
+};
+BootFlowMessage Message;
+
+// The text screen at the console's own size, cleared; 80 x 24 when the console cannot say.
+void PrepareMessageScreen(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console)
 {
-    if (const WideString text = GetProgramString(row.message))
-        WritePostText(text.CStr(), true);
+    console.Reset(&console, false);
+    size_t columns = 0;
+    size_t rows = 0;
+    if (!console.Mode ||
+        EFI_ERROR(console.QueryMode(&console, static_cast<size_t>(console.Mode->Mode), &columns, &rows))) {
+        columns = 80;
+        rows = 24;
+    }
+    SetTextScreenSize(rows, columns);
+    ClearTextScreen();
 }
 
 } // namespace
+
+void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row)
+{
+    SetConsoleScreenMode(EfiConsoleControlScreenText);
+    auto* console = SystemTable->ConOut;
+    if (!console)
+        return;
+    PrepareMessageScreen(*console);
+    CloseBootFlowMessage(nullptr, nullptr);
+    if (EFI_ERROR(ConstructPopupString(&Message.control)))
+        return;
+    Message.text.message = row.message;
+    SETUP_CONTROL_RECORD record{};
+    record.handle = OwnPackageList();
+    record.flags = ControlLoadable;
+    record.questionOp = reinterpret_cast<EFI_IFR_OP_HEADER*>(&Message.text);
+    if (EFI_ERROR(Message.control->methods->LoadRecord(Message.control, &record))) {
+        CloseBootFlowMessage(nullptr, nullptr);
+        return;
+    }
+    // A message without buttons, which no key answers.
+    PopupStringMethods.SetButtonMode(Message.control, 0);
+    Message.control->methods->Paint(Message.control);
+    if (row.messageSeconds != 0)
+        CreateTimer(Message.timer, CloseBootFlowMessage, nullptr, TimerRelative,
+                    row.messageSeconds * SecondsInTimerUnits, TPL_CALLBACK);
+}
+
+void CloseBootFlowMessage(EFI_EVENT, void*)
+{
+    if (UI_OBJECT* control = std::exchange(Message.control, nullptr))
+        control->methods->Release(control, true);
+    Message.timer.Close();
+}
+
+bool BootFlowMessageShown()
+{
+    return Message.control != nullptr;
+}
 
 const BOOT_FLOW_ENTRY* FindBootFlowEntry()
 {

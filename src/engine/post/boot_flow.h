@@ -23,6 +23,11 @@ struct BOOT_FLOW_ENTRY {
 const BOOT_FLOW_ENTRY* FindBootFlowEntry();
 
 EFI_STATUS DispatchBootFlow();
+// The row's message in a box on the cleared text screen; a message time closes it after that many seconds.
+void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row);
+// The timer's notify; also closes a message whose time has not come.
+void CloseBootFlowMessage(EFI_EVENT event, void* context);
+bool BootFlowMessageShown();
 EFI_STATUS RunBootFlowFallback();
 void OpenBootFlowPage(const BOOT_FLOW_ENTRY& row);
 

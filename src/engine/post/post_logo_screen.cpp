@@ -8,6 +8,7 @@
 #include "engine/post/post_logo.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/program_strings.h"
+#include "engine/setup_entry.h"
 #include "protocols/board_services.h"
 
 #include <algorithm>
@@ -77,6 +78,9 @@ void DrawPostLogoScreen()
     bool native = false;
     if (!logo.empty()) {
         native = WantsNativeResolution();
+        // The logo at the display's own resolution wants the mode that the monitor prefers.
+        if (native)
+            SelectEdidPreferredMode();
         LogoState.bounds.counter = 1;
         drawn = !EFI_ERROR(DrawLogoImage(logo, native ? PlaceTopCentre : PlaceCentre, 0, 0, native));
     }

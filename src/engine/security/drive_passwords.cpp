@@ -12,6 +12,7 @@
 #include "engine/post/post_manager.h"
 #include "engine/security/password_prompt.h"
 #include "engine/security/passwords.h"
+#include "engine/startup.h"
 #include "engine/text/display_width.h"
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
@@ -312,6 +313,9 @@ EFI_STRING_ID AddStringPerLanguage(EFI_HII_HANDLE packages, WideView text)
 {
     if (!Drives.strings)
         Drives.strings = LocateProtocol<const EFI_HII_STRING_PROTOCOL>();
+    // The engine's own list goes by a stand-in handle that only the engine knows; the firmware reads through it.
+    if (packages == OwnPackageList())
+        packages = ProgramHiiHandle;
     if (!Drives.strings || !packages)
         return 0;
     if (!Drives.languages) {

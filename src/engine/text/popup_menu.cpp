@@ -115,9 +115,10 @@ void RebuildPopupMenu(RunningMenu& menu)
     }
     menu.list->selected = std::min<uint16_t>(remembered, menu.list->count ? menu.list->count - 1 : 0);
     // What lay under the old, perhaps larger, window comes back.
-    if (menu.list->savedScreen && TextScreen.drawn)
+    if (menu.list->savedScreen && TextScreen.drawn) {
         std::memcpy(TextScreen.drawn.get(), menu.list->savedScreen, sizeof(TEXT_SCREEN_BUFFER));
-    TextScreen.drawn->Tag = LiveScreenTag;
+        TextScreen.drawn->Tag = LiveScreenTag;
+    }
     MarkAllRowsDirty();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/variables/variable_cache.h"
 
+#include "common/debug.h"
 #include "common/variables.h"
 #include "engine/hooks.h"
 #include "engine/setup_data.h"
@@ -295,8 +296,10 @@ EFI_STATUS WriteVariableById(uint32_t id, ByteSpan data)
         } else {
             status = WriteFormSetVariable(*record, data);
         }
-        if (EFI_ERROR(status))
+        if (EFI_ERROR(status)) {
+            PrintDebugMessage("Setup: variable %u not written: %r\n", id, status);
             return status;
+        }
     }
     return ReloadCachedVariable(id);
 }

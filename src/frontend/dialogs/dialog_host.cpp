@@ -14,6 +14,7 @@
 #include "toolkit/application.h"
 
 DialogHost DialogScreen;
+PAGE_NODE* FlashStoragePageRoot = nullptr;
 
 void ShowDialogPage(PAGE_NODE* page, PAGE_ITEM* focus)
 {
@@ -187,7 +188,8 @@ void* NewDialogListArray(PAGE_NODE* node)
         }
         texts = list->texts;
         count = list->count;
-    } else if (root == OcProfilePopupRoot && node->item->classCode == ItemClass::CancelList) {
+    } else if ((root == OcProfilePopupRoot || (root && root == FlashStoragePageRoot)) &&
+               node->item->classCode == ItemClass::CancelList) {
         auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
         if (list->layout.second) {
             int32_t request = -1;

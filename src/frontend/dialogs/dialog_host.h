@@ -27,6 +27,9 @@ void FreeListEntries(LIST_ITEM_PAYLOAD& list);
 // the dialog's.
 void* NewDialogListArray(PAGE_NODE* node);
 
+// The update utility's storage page, whose lists ask for their entries as the profile page's do.
+extern PAGE_NODE* FlashStoragePageRoot;
+
 struct DialogHost {
     void (*showPage)(PAGE_NODE* page, PAGE_ITEM* focus) = nullptr;
     // Makes and binds the widgets of a page that was just built; the display does it on the first show.

@@ -2,6 +2,7 @@
 
 #include "common/pool.h"
 #include "common/services.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/page_tree.h"
@@ -9,6 +10,7 @@
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/screen_buffer.h"
 #include "toolkit/text_bubble.h"
+#include "toolkit/widgets/edit_services.h"
 #include "toolkit/widgets/embedded_output_window.h"
 
 #include <algorithm>
@@ -327,8 +329,79 @@ bool RoutePointerToClient(int32_t x, int32_t y)
     return routed;
 }
 
+namespace {
+
+// Toggled off while a dialog page covers the screen, and on again after it.
+bool suspendedForDialog = false;
+
+// A text edit's click: the client in the mode that suits the value. A window that the toggle opened stays the
+// toggle's; otherwise the edit shows it and hides it again when its editing ends.
+bool StartInputWindow(OnScreenInput mode)
+{
+    if (EFI_ERROR(StartOutputWindowClient()))
+        return false;
+    if (OutputWindowClient->SetInputMode)
+        OutputWindowClient->SetInputMode(OutputWindowClient, static_cast<uint32_t>(mode));
+    if (OutputWindowToggledOn) {
+        windowFrame->BringToFront();
+        return true;
+    }
+    if (!ClientShown()) {
+        ShowOutputWindow();
+        windowFrame->BringToFront();
+        OutputWindowEditOwned = true;
+    }
+    return true;
+}
+
+void StopInputWindow()
+{
+    StopOutputWindowClient();
+}
+
+bool InputWindowPressed()
+{
+    return window && window->IsPressed();
+}
+
+// Whatever showed the window, it goes: the setup is being left.
+void HideOutputWindow()
+{
+    if (ClientShown() && OutputWindowClient->Hide)
+        OutputWindowClient->Hide(OutputWindowClient);
+    if (windowFrame)
+        windowFrame->SendToBack();
+    OutputWindowToggledOn = false;
+    OutputWindowEditOwned = false;
+    suspendedForDialog = false;
+}
+
+} // namespace
+
+void ConnectOutputWindowClient()
+{
+    EditServices.startInputWindow = StartInputWindow;
+    EditServices.stopInputWindow = StopInputWindow;
+    EditServices.inputWindowPressed = InputWindowPressed;
+    ExitPages.hideOutputWindow = HideOutputWindow;
+}
+
+void FollowShownPage(bool dialog)
+{
+    if (dialog && OutputWindowToggledOn && !suspendedForDialog) {
+        ToggleOutputWindowClient();
+        suspendedForDialog = true;
+    } else if (!dialog && suspendedForDialog) {
+        suspendedForDialog = false;
+        ToggleOutputWindowClient();
+    } else if (!dialog && OutputWindowToggledOn && windowFrame) {
+        windowFrame->BringToFront();
+    }
+}
+
 void ReleaseOutputWindowClient()
 {
+    suspendedForDialog = false;
     WithdrawFromClient();
     // The next run of the setup builds its screen anew; a window kept from this one would never be seen again.
     if (windowFrame)

@@ -21,6 +21,10 @@ EFI_STATUS ToggleOutputWindowClient();
 EFI_STATUS StopOutputWindowClient();
 // True when the pointer at (x, y) belongs to the client: it then reads it through the program's pointer.
 bool RoutePointerToClient(int32_t x, int32_t y);
+// Hands the text edits their on-screen input and the exit actions the window's hiding; run when the setup starts.
+void ConnectOutputWindowClient();
+// A page is shown: a dialog page toggles a toggled-on window off until the next other page toggles it on again.
+void FollowShownPage(bool dialog);
 // At the end of the graphical setup: the client lets go of both interfaces, and the next run starts afresh.
 void ReleaseOutputWindowClient();
 

@@ -22,6 +22,8 @@
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/language_popup.h"
 #include "frontend/fan/fan_page.h"
+#include "frontend/favorites/favorite_list.h"
+#include "frontend/favorites/favorites_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
 #include "frontend/page_display.h"
@@ -80,6 +82,7 @@ enum FrameRow : uint32_t {
     RowButtonRow = 28684,
     RowHotKeys = 28685,
     RowTitle = 28686,
+    RowPinboard = 28687,
     RowMode = 28688,
     RowLanguage = 28690,
     RowFanControl = 28691,
@@ -161,6 +164,9 @@ FrameRowSpec FrameTable[] = {
     {Row{nullptr, Str::LanguageButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowLanguage,
          LookupLanguageButton},
      ItemClass::HoverReporter, OnLanguageButton},
+    {Row{nullptr, Str::PinboardButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowPinboard,
+         LookupPinboardButton},
+     ItemClass::HoverReporter, ShowFavoriteHint},
     {Row{nullptr, Str::FanControlButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowFanControl,
          LookupFanButton},
      ItemClass::HoverReporter, OpenFanPage},
@@ -619,7 +625,11 @@ void BuildTabBar()
         auto* payload = static_cast<TabPayload*>(AllocZeroedPool(sizeof(TabPayload)));
         if (!payload)
             break;
-        payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
+        // The favourites tab shows the favourite controls, built again after each change of the list.
+        if (page->formId == FavoritesFormId)
+            payload->base.value = [](PAGE_ITEM* tab, void*) { OnFavoritesTabSelect(tab); };
+        else
+            payload->base.value = [](PAGE_ITEM* tab, void*) { OnTabSelect(tab); };
         payload->formId = page->formId;
         payload->formSet = PageFormSetGuid(*page);
         payload->targetPage = i;
@@ -722,6 +732,12 @@ const STYLE_TABLE_ROW* FormPageStyles()
 void DropFormPage(uint16_t pageIndex, EFI_HII_HANDLE, EFI_FORM_ID)
 {
     MarkFormPageRemoved(pageIndex);
+    // The tree map and the favourites point at controls of the form set that went away.
+    if (FavoritesPageRoot) {
+        if (ShownPage == FavoritesPageRoot)
+            ShowPageTree(AdvancedFrameRoot, nullptr);
+        LoadFavorites();
+    }
 }
 
 void HideFormPages()
@@ -816,6 +832,20 @@ void OnTabSelect(PAGE_ITEM* item)
     FocusFormPage(node);
     if (IsPageAnimationEnabled() && !TabFocusByProgram && changed)
         SlideInCurrentPage();
+    LastTabItem = item;
+    MarkSelectedTab();
+}
+
+uint16_t TabTargetPage(const PAGE_ITEM* item)
+{
+    const auto* tab = HasItem(item) && item->classCode == ItemClass::FormLink && item->origin == ItemOrigin::LayoutRow
+                          ? static_cast<const TabPayload*>(item->payload)
+                          : nullptr;
+    return tab ? tab->targetPage : NoPage;
+}
+
+void MarkTabSelected(PAGE_ITEM* item)
+{
     LastTabItem = item;
     MarkSelectedTab();
 }
@@ -952,6 +982,10 @@ void EnterAdvancedMode()
         InitAdvancedFrame();
         if (!AdvancedFrameRoot)
             return;
+        // The defaults stay away once the user emptied his list on purpose.
+        if (!FavoritesWereCleared())
+            LoadFavoriteRecords();
+        LoadFavorites();
     }
     AdvancedModeReady = true;
     Pages.selectFormPage = SelectFormPage;

@@ -62,6 +62,10 @@ void SlideInCurrentPage();
 void DropFormPage(uint16_t pageIndex, EFI_HII_HANDLE handle, EFI_FORM_ID formId);
 
 void OnTabSelect(PAGE_ITEM* item);
+// The page that a tab opens now, or NoPage for an item that is no tab.
+uint16_t TabTargetPage(const PAGE_ITEM* item);
+// The tab becomes the one drawn as selected, where dialogs return to.
+void MarkTabSelected(PAGE_ITEM* item);
 void OnFaqButton(PAGE_ITEM* item, void* event);
 void OnHotkeyListButton(PAGE_ITEM* item, void* event);
 void OnLanguageButton(PAGE_ITEM* item, void* event);

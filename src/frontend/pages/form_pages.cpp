@@ -141,6 +141,8 @@ void SetRefresh(PAGE_ITEM* item, const SETUP_CONTROL_RECORD& control, EFI_FORM_I
     item->refreshReload = static_cast<uint8_t>(countdown);
 }
 
+} // namespace
+
 bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId)
 {
     using enum ItemOrigin;
@@ -193,6 +195,8 @@ bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_
         value->lookupId = LookupInfoValue;
     return true;
 }
+
+namespace {
 
 // The first form of that form set is shown only where an entry asks for that very page, which no entry here does.
 bool IsExcludedPage(const SETUP_PAGE_RECORD& page)

@@ -21,6 +21,7 @@ enum FrameLookup : uint32_t {
     LookupFrameMode = 30731,
     LookupButtonRow = 30732,
     LookupHotKeysButton = 30733,
+    LookupPinboardButton = 30735,
     LookupFanButton = 30739,
     LookupLanguageButton = 30738,
     LookupPageArea = 30743,

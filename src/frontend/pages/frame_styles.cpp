@@ -17,7 +17,8 @@ constexpr int32_t PagesHeight = HelpY - TabBarHeight - Grid;
 constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
 constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
 constexpr int32_t FanButtonWidth = 152;
-constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + FanButtonWidth + 2 * Grid;
+constexpr int32_t PinboardButtonWidth = 136;
+constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + PinboardButtonWidth + FanButtonWidth + 3 * Grid;
 constexpr int32_t BottomButtonWidth = 136;
 constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
@@ -132,6 +133,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupButtonRow),
     FRAME_BUTTON(LookupLanguageButton, FrameButtonWidth, LanguageIcon),
     StyleEnd(LookupLanguageButton),
+    FRAME_BUTTON(LookupPinboardButton, PinboardButtonWidth, PinboardIcon),
+    StyleEnd(LookupPinboardButton),
     FRAME_BUTTON(LookupFanButton, FanButtonWidth, FanIcon),
     StyleEnd(LookupFanButton),
     FRAME_BUTTON(LookupHotKeysButton, FrameButtonWidth, HotKeysIcon),

@@ -13,6 +13,7 @@
 #include "frontend/profiles/settings_report.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
+#include "generated/build_date.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
 
@@ -57,7 +58,6 @@ constexpr size_t MessageCharacters = 99;
 constexpr uint64_t CreateMode = EFI_FILE_MODE_CREATE | EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE;
 constexpr char16_t ProfilePatternLower[] = u".cmo";
 constexpr char16_t ProfilePatternUpper[] = u".CMO";
-constexpr char16_t FirmwareBuildDate[] = u"12/18/2026";
 constexpr uint64_t DamagedProfile = static_cast<uint64_t>(-1);
 constexpr uint64_t OtherPlatform = static_cast<uint64_t>(-2);
 constexpr uint64_t OtherProcessor = static_cast<uint64_t>(-3);

@@ -100,6 +100,26 @@ TEST_CASE("a variable of another size keeps the bytes that fit, and one of the r
     CHECK(Stored(u"VentuConfig") == std::vector<uint8_t>(56, 0x55));
 }
 
+constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+
+TEST_CASE("the engine's settings are made with the board's defaults, and the firmware's own variables are not")
+{
+    sim::StartBoard();
+    std::vector<uint8_t> expected(81, 0);
+    expected[80] = 1; // the full-screen logo
+    CHECK(Stored(u"TyvUxeSetup", EngineGuid) == expected);
+    CHECK(sim::FindVariable(u"TyvUxeSetup", EngineGuid)->attributes == 7);
+    CHECK(!sim::FindVariable(u"Timeout", EFI_GLOBAL_VARIABLE));
+    CHECK(!sim::FindVariable(u"DynamicPageCount", "B63BF800-F267-4F55-9217-E97FB3B69846"_guid));
+}
+
+TEST_CASE("the engine's settings in an older layout are left for the setup driver to extend")
+{
+    sim::Variables().push_back({u"TyvUxeSetup", EngineGuid, 7, std::vector<uint8_t>(80, 0x33)});
+    sim::StartBoard();
+    CHECK(Stored(u"TyvUxeSetup", EngineGuid) == std::vector<uint8_t>(80, 0x33));
+}
+
 TEST_CASE("configuration strings read and write the blocks of a variable")
 {
     const std::u16string header = SetupHeader;
@@ -283,11 +303,16 @@ TEST_CASE("the static setup data describes the forms that the board publishes")
     CHECK(data.variables[26]->size == 455);
     CHECK(ViewOf(data.variables[5]->name) == u"TyvUxeSetup");
     CHECK(data.variables[5]->flags == VariableDirect);
-    REQUIRE(data.specialControls.size() == 4);
+    REQUIRE(data.specialControls.size() == 7);
     CHECK(data.specialControls[0]->kind == SpecialKind::ExitAction);
     CHECK(data.specialControls[1]->kind == SpecialKind::FormSetEntry);
     // The boot order question and the override links, the links booting what they name.
     CHECK(data.specialControls[2]->kind == SpecialKind::BootOrderEntry);
     CHECK(data.specialControls[3]->kind == SpecialKind::BootOrderEntry);
     CHECK((data.specialControls[3]->flags & SpecialActsByKind));
+    // The health drivers' links and their devices' rows, which act as their states ask.
+    CHECK(data.specialControls[4]->kind == SpecialKind::HealthDriver);
+    CHECK(data.specialControls[5]->kind == SpecialKind::HealthController);
+    CHECK((data.specialControls[5]->flags & SpecialActsByKind));
+    CHECK(data.specialControls[6]->kind == SpecialKind::DriveSecurity);
 }

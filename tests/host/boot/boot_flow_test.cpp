@@ -3,7 +3,9 @@
 #include "common/services.h"
 #include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
+#include "engine/post/boot_flow.h"
 #include "engine/post/post_state.h"
+#include "engine/text/text_screen.h"
 #include "protocols/post_manager.h"
 #include "tests/firmware/clock.h"
 #include "tests/firmware/hardware.h"
@@ -331,4 +333,32 @@ TEST_CASE("with no timeout the road to the boot target reads no font and no pict
     for (const EFI_GUID& file : readBeforeBoot)
         CHECK(std::ranges::count(postFiles, file) == 1);
     CHECK(picturesBeforeBoot == 0);
+}
+
+TEST_CASE("a boot-flow message is shown alone on the text screen until its time is up")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    sim::SetTextModes({{100, 31}});
+    BOOT_FLOW_ENTRY row{0x1234, 0, 0, 0, 42, 3, false, true, false, false, false, nullptr};
+    ShowBootFlowMessage(row);
+    CHECK(TextScreen.columns == 100);
+    CHECK(sim::TextScreenContains(u"Save configuration and exit?"));
+    CHECK(!sim::TextScreenContains(u"Ok"));
+    sim::RunFor(2500);
+    CHECK(BootFlowMessageShown());
+    sim::RunFor(1000);
+    CHECK(!BootFlowMessageShown());
+
+    // Without a time it stays, until the next message takes its place together with its timer.
+    row.messageSeconds = 0;
+    ShowBootFlowMessage(row);
+    sim::RunFor(10'000);
+    CHECK(BootFlowMessageShown());
+    row.message = 47;
+    row.messageSeconds = 1;
+    ShowBootFlowMessage(row);
+    CHECK(sim::TextScreenContains(u"Save configuration?"));
+    CHECK(!sim::TextScreenContains(u"Save configuration and exit?"));
+    sim::RunFor(1500);
+    CHECK(!BootFlowMessageShown());
 }

@@ -45,3 +45,16 @@ TEST_CASE("the board's item control can leave the prompt out")
     StartWithPrompt(0);
     CHECK(PromptPixels() == 0);
 }
+
+TEST_CASE("the logo at native resolution first takes the mode that the display prefers")
+{
+    // The stock firmware lists 1024 x 600 first; without a monitor's timing the setup's own size is preferred.
+    sim::StartBoard();
+    sim::SetDisplayModes({{1024, 600}, {800, 600}, {1024, 768}});
+    std::vector<uint8_t> engine(81);
+    engine[80] = 2;
+    fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, engine);
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    CHECK(sim::GraphicsOutput().Mode->Mode == 2);
+    CHECK(sim::Screen().height == 768);
+}

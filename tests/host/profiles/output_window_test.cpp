@@ -1,4 +1,5 @@
 #include "common/services.h"
+#include "frontend/confirm_actions.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/output_window/output_window_client.h"
 #include "tests/firmware/display.h"
@@ -6,6 +7,7 @@
 #include "tests/host/support/test.h"
 #include "toolkit/desktop.h"
 #include "toolkit/screen_buffer.h"
+#include "toolkit/widgets/edit_services.h"
 #include "toolkit/widgets/embedded_output_window.h"
 
 #include <string>
@@ -266,4 +268,48 @@ TEST_CASE("what the client draws lands in its window, merged or whole, and reads
     CHECK(grown[0] == 0xFFFF0000);
     CHECK(grown[79] == 0xDEADBEEF);
     CHECK(grown[39 * 80] == 0xDEADBEEF);
+}
+
+TEST_CASE("an edit's click shows the window in its mode and owns it; dialogs put a toggled window away for a while")
+{
+    MakeScreen();
+    ConnectOutputWindowClient();
+    REQUIRE(bool(EditServices.startInputWindow));
+    // Without a client the edit goes on without on-screen input.
+    CHECK_FALSE(EditServices.startInputWindow(OnScreenInput::Digits));
+
+    FakeClient client;
+    Install(client);
+    REQUIRE(EditServices.startInputWindow(OnScreenInput::Digits));
+    CHECK(client.protocol.Shown == 1);
+    CHECK(client.mode == 1);
+    CHECK(OutputWindowEditOwned);
+    CHECK_FALSE(EditServices.inputWindowPressed());
+    EditServices.stopInputWindow();
+    CHECK(client.protocol.Shown == 0);
+    CHECK(client.mode == 0);
+
+    // A window that the toggle opened is not the edit's to hide.
+    REQUIRE(ToggleOutputWindowClient() == EFI_SUCCESS);
+    REQUIRE(EditServices.startInputWindow(OnScreenInput::Text));
+    CHECK(client.mode == 3);
+    CHECK_FALSE(OutputWindowEditOwned);
+    EditServices.stopInputWindow();
+    CHECK(client.protocol.Shown == 1);
+
+    FollowShownPage(true);
+    CHECK(client.protocol.Shown == 0);
+    FollowShownPage(true);
+    CHECK(client.protocol.Shown == 0);
+    FollowShownPage(false);
+    CHECK(client.protocol.Shown == 1);
+    CHECK(OutputWindowToggledOn);
+
+    // Leaving the setup hides it whoever showed it.
+    REQUIRE(bool(ExitPages.hideOutputWindow));
+    ExitPages.hideOutputWindow();
+    CHECK(client.protocol.Shown == 0);
+    CHECK_FALSE(OutputWindowToggledOn);
+    FollowShownPage(false);
+    CHECK(client.protocol.Shown == 0);
 }

@@ -2,6 +2,7 @@
 #include "common/device_path.h"
 #include "common/services.h"
 #include "engine/security/drive_passwords.h"
+#include "engine/text/strings.h"
 #include "protocols/hdd_password.h"
 #include "protocols/setup_status.h"
 #include "tests/firmware/hardware.h"
@@ -201,4 +202,14 @@ TEST_CASE("setting a drive password sends 32 characters at most, and clearing se
     REQUIRE(status->data.size() == 146);
     CHECK(status->data[0] == 9);
     CHECK(status->data[2] == 1); // supported
+}
+
+TEST_CASE("a drive's names go into the engine's own strings at the first try, in each of its languages")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    // The engine's own list is known to the firmware by its real handle only.
+    const EFI_STRING_ID id = AddStringPerLanguage(OwnPackageList(), u"P2:DISK");
+    REQUIRE(id != 0);
+    CHECK(GetHiiString(OwnPackageList(), id, u"en-US").View() == u"P2:DISK");
+    CHECK(GetHiiString(OwnPackageList(), id, u"de-DE").View() == u"P2:DISK");
 }

@@ -3,6 +3,7 @@
 #include "engine/variables/defaults.h"
 #include "tests/firmware/nvram.h"
 #include "tests/host/forms/forms_fixture.h"
+#include "tests/host/support/load_options.h"
 #include "tests/host/variables/nvar_image.h"
 
 namespace {
@@ -72,8 +73,7 @@ TEST_CASE("a defaults image lays its values over the control defaults and keeps 
     const auto& store = *SetupData.variables[fixture.variable];
     const std::u16string name{ViewOf(store.name, std::size(store.name))};
     ByteList passwords(81, 0xAA);
-    sim::Variables().push_back(
-        {u"TyvUxeSetup", SetupData.variables[PasswordVariable]->guid, StoredRuntimeVariable, ByteList(81, 0x11)});
+    fixture::SeedVariable(u"TyvUxeSetup", SetupData.variables[PasswordVariable]->guid, ByteList(81, 0x11));
     const auto image = NvarImageWriter{}
                            .Add({name, store.guid, {3, 0, 9, 0, 0}})
                            .Add({u"TyvUxeSetup", SetupData.variables[PasswordVariable]->guid, passwords})
@@ -149,7 +149,7 @@ TEST_CASE("a password variable of the older layout is extended by its last byte 
 {
     const EFI_GUID vendor = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
     sim::StartBoard();
-    sim::Variables().push_back({u"TyvUxeSetup", vendor, StoredRuntimeVariable, ByteList(80, 0x33)});
+    fixture::SeedVariable(u"TyvUxeSetup", vendor, ByteList(80, 0x33));
     Defaulted fixture;
     CHECK(ExtendPasswordVariable() == EFI_SUCCESS);
     ByteList expected(80, 0x33);

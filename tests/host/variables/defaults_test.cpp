@@ -15,8 +15,11 @@ constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 
 using ByteList = std::vector<uint8_t>;
 
+// Takes the place of a variable of that name, such as one that the board made with its defaults.
 void Store(std::u16string name, const EFI_GUID& vendor, ByteList data)
 {
+    std::erase_if(sim::Variables(),
+                  [&](const sim::Variable& each) { return each.name == name && each.vendor == vendor; });
     sim::Variables().push_back({std::move(name), vendor, StoredRuntimeVariable, std::move(data)});
 }
 

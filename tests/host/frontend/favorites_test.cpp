@@ -1,0 +1,275 @@
+// Favourites and the setup tree map on the simulated board: F3 opens the map, Enter pins a control, the save keeps
+// the list in "PinBd", and the favourites tab shows the pinned controls as working rows.
+#include "engine/forms/setup_model.h"
+#include "engine/post/post_state.h"
+#include "engine/text/strings.h"
+#include "frontend/control_binding.h"
+#include "frontend/dialogs/change_log.h"
+#include "frontend/favorites/favorite_list.h"
+#include "frontend/favorites/favorites_layout.h"
+#include "frontend/favorites/favorites_page.h"
+#include "frontend/graphical_setup.h"
+#include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
+#include "frontend/pages/frame_layout.h"
+#include "frontend/widget_events.h"
+#include "generated/string_ids.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/nvram.h"
+#include "tests/firmware/processor.h"
+#include "tests/host/support/form_driver.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+#include "toolkit/application.h"
+#include "toolkit/focus_manager.h"
+#include "toolkit/widgets/setup_item_widget.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+// The two rows of the start form that the map lists, the board's date and time, and two of the Tuning form's.
+constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{7, 0, 10004};
+constexpr FAVORITE_RECORD CpuRatioMode{20, 0, 10009}, ReferenceClock{31, 0, 10009};
+constexpr EFI_GUID DeviceFormSet = "6B1E2F3A-4C5D-4E6F-8A9B-0C1D2E3F4A5B"_guid;
+
+void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
+{
+    std::vector<uint8_t> bytes(records.size() * sizeof(FAVORITE_RECORD));
+    std::memcpy(bytes.data(), records.begin(), bytes.size());
+    SeedVariable(FavoritesVariableName, FavoritesVariableGuid, bytes);
+}
+
+void EnterSetup()
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+}
+
+template <typename Key>
+void Press(Key key)
+{
+    sim::Tap(key);
+    sim::RunFor(600);
+}
+
+std::vector<FAVORITE_RECORD> StoredFavorites()
+{
+    const sim::Variable* stored = sim::FindVariable(FavoritesVariableName, FavoritesVariableGuid);
+    std::vector<FAVORITE_RECORD> records;
+    if (!stored)
+        return records;
+    records.resize(stored->data.size() / sizeof(FAVORITE_RECORD));
+    std::memcpy(records.data(), stored->data.data(), records.size() * sizeof(FAVORITE_RECORD));
+    return records;
+}
+
+std::u16string EntryText(const PAGE_NODE* node)
+{
+    return node && node->HasItem() && node->item->text ? std::u16string{node->item->text} : std::u16string{};
+}
+
+std::vector<std::u16string> FavoriteTexts()
+{
+    std::vector<std::u16string> texts;
+    for (PAGE_NODE* entry = FirstChild(FindPageNode(FavoritesPageRoot, LookupFavoritesList)); entry;
+         entry = entry->next)
+        texts.push_back(EntryText(entry));
+    return texts;
+}
+
+} // namespace
+
+TEST_CASE("F3 opens the tree map of the start form, Enter pins a control once, and F10 stores the list")
+{
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    PAGE_NODE* row = FindShownTreeRow();
+    REQUIRE(row);
+    CHECK(row->item->formId == 10004);
+    CHECK(FavoriteTexts().empty());
+
+    // The first entry has the focus; Enter pins it, and pins it only once.
+    Press(u'\r');
+    Press(u'\r');
+    CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
+    Press(SCAN_DOWN);
+    Press(u'\r');
+    CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Date", u"System Time"});
+    CHECK(MatchesReference("frontend/favorites_page"));
+    const sim::Variable* cleared = sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid);
+    REQUIRE(cleared);
+    CHECK(cleared->data == std::vector<uint8_t>{0});
+    // Nothing is stored before the save.
+    CHECK(StoredFavorites().empty());
+
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    const std::vector<FAVORITE_RECORD> stored = StoredFavorites();
+    REQUIRE(stored.size() == 2);
+    CHECK(stored[0].formId == 10004);
+    CHECK(stored[1].formId == 10004);
+    CHECK(stored[0] != stored[1]);
+    CHECK(stored[0] == SystemDate);
+    CHECK(stored[1] == SystemTime);
+}
+
+namespace {
+
+void Focus(PAGE_NODE* node)
+{
+    REQUIRE(NodeFrame(node));
+    CApplication::GetInstance()->SetFocus(NodeFrame(node));
+    sim::RunFor(100);
+}
+
+PAGE_NODE* FavoriteEntry(size_t index)
+{
+    PAGE_NODE* entry = FirstChild(FindPageNode(FavoritesPageRoot, LookupFavoritesList));
+    for (; entry && index > 0; --index)
+        entry = entry->next;
+    return entry;
+}
+
+bool HasFocus(const PAGE_NODE* node)
+{
+    const CWidget* frame = NodeFrame(node);
+    CFocusManager* manager = CSetupItemWidget::FocusManager();
+    for (const CWidget* up = manager ? manager->FocusedWidget() : nullptr; up; up = up->GetParent()) {
+        if (up == frame)
+            return true;
+    }
+    return false;
+}
+
+std::u16string ToggleText()
+{
+    const WideString text = GetHiiString(OwnPackageList(), Str::TreeMapExpandAll);
+    return text ? std::u16string{text.View()} : std::u16string{};
+}
+
+} // namespace
+
+TEST_CASE("Delete unpins the focused favourite, Delete All empties the list for good, and the toggle alternates")
+{
+    SeedFavorites({SystemDate, SystemTime, {99, 0, 10004}});
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    // The record whose control is gone shows no entry.
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date", u"System Time"});
+
+    // The first one goes, and the focus moves on to the next; the last one, and it moves back.
+    Focus(FavoriteEntry(0));
+    Press(SCAN_DELETE);
+    CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Time"});
+    CHECK(HasFocus(FavoriteEntry(0)));
+    Focus(FindTreeRowByForm(10004)->child);
+    Press(u'\r');
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Time", u"System Date"});
+    Focus(FavoriteEntry(1));
+    Press(SCAN_DELETE);
+    CHECK(HasFocus(FavoriteEntry(0)));
+
+    Focus(FindPageNode(FavoritesPageRoot, LookupDeleteAll));
+    Press(u'\r');
+    CHECK(FavoriteTexts().empty());
+    // The record of the gone control stays.
+    CHECK(FavoriteRecords.size() == 1);
+    const sim::Variable* cleared = sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid);
+    REQUIRE(cleared);
+    CHECK(cleared->data == std::vector<uint8_t>{1});
+
+    CHECK(ToggleText() == u"expand all");
+    Focus(FindPageNode(FavoritesPageRoot, LookupTreeToggle));
+    Press(u'\r');
+    CHECK(ToggleText() == u"collapse all");
+    Press(u'\r');
+    CHECK(ToggleText() == u"expand all");
+
+    // The board's forms hold none of the default favourites: recovering finds none, and forgets the deletion.
+    Focus(FindPageNode(FavoritesPageRoot, LookupRecoverDefault));
+    Press(u'\r');
+    CHECK(FavoriteTexts().empty());
+    CHECK(sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid)->data == std::vector<uint8_t>{0});
+}
+
+TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on one goes to its control")
+{
+    SeedFavorites({ReferenceClock, SystemDate, CpuRatioMode});
+    EnterSetup();
+    // The favourites tab is the first, left of the start form's.
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId == FavoritesFormId);
+    PAGE_NODE* list = FindFirstItemList(CurrentFormPage);
+    REQUIRE(list);
+    std::vector<uint16_t> numbers;
+    for (PAGE_NODE* group = FirstChild(list); group; group = group->next)
+        numbers.push_back(group->item->Control() ? group->item->Control()->controlNumber : 0);
+    CHECK(numbers ==
+          std::vector<uint16_t>{ReferenceClock.controlNumber, SystemDate.controlNumber, CpuRatioMode.controlNumber});
+    CHECK(MatchesReference("frontend/favorites_tab"));
+
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Focus(FavoriteEntry(0));
+    Press(SCAN_F4);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10009);
+    PAGE_NODE* target = nullptr;
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(CurrentFormPage)); group; group = group->next) {
+        const SETUP_CONTROL_RECORD* control = group->item->Control();
+        if (control && control->controlNumber == ReferenceClock.controlNumber)
+            target = group;
+    }
+    REQUIRE(target);
+    CHECK(HasFocus(target));
+}
+
+TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown")
+{
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+
+    // A device's form set comes while setup runs; its controls join the model's table, which can move.
+    sim::FormDriver device;
+    ifr::Builder forms;
+    forms.FormSet(DeviceFormSet, 1).VarStore(1, 16, "DeviceStore").Form(0x5000, 1);
+    for (uint16_t i = 0; i < 40; ++i)
+        forms.Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(0x40 + i), .varStore = 1, .offset = 0}, 0, 9, 1)
+            .End();
+    forms.End().End();
+    device.buffer.assign(16, 0);
+    device.Publish(
+        ifr::PackageList(DeviceFormSet, {forms.Package(), ifr::StringPackage("en-US", {u"Device", u"Level"})}));
+    sim::RunFor(600);
+
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    CHECK(sim::LogContains("Setup: favourites built again over the changed model"));
+    // The entries point at the records as they are now.
+    Press(u'\r');
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
+    CHECK(FavoriteRecords[0] == SystemDate);
+}

@@ -1,0 +1,102 @@
+// The board's on-screen keypad over a number of the Tuning page: a click on the number shows it with the digits,
+// its keys type into the number, and its Enter confirms it.
+#include "board/drivers/pointer_service.h"
+#include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
+#include "frontend/graphical_setup.h"
+#include "frontend/output_window/output_window_client.h"
+#include "frontend/pages/advanced_frame.h"
+#include "tests/firmware/hardware.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
+#include "tests/firmware/processor.h"
+#include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/test.h"
+
+#include <cstring>
+
+using namespace fixture;
+
+namespace {
+
+constexpr EFI_GUID TuningSettingsGuid = "C05FBA7D-7A92-49E0-BCEE-233B14DCA803"_guid;
+constexpr size_t ReferenceClockByte = 2;
+// The Reference Clock's value on the Tuning page, and the keypad's keys as the board lays them out at 1024 x 768.
+constexpr uint32_t ReferenceClockX = 600, ReferenceClockY = 364;
+constexpr uint32_t KeypadLeft = 820, KeypadTop = 444, KeyPitch = 40, KeyCentre = 22;
+enum DecimalKey { Seven, Eight, Nine, Back, Four, Five, Six, Confirm, One, Two, Three, Zero };
+
+void EnterSetup()
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+}
+
+void PointAt(uint32_t x, uint32_t y, uint8_t buttons = 0)
+{
+    const uint32_t tabletX = (x * (board::TabletRange + 1) + 1023) / 1024;
+    const uint32_t tabletY = (y * (board::TabletRange + 1) + 767) / 768;
+    const uint8_t report[6] = {buttons,
+                               static_cast<uint8_t>(tabletX),
+                               static_cast<uint8_t>(tabletX >> 8),
+                               static_cast<uint8_t>(tabletY),
+                               static_cast<uint8_t>(tabletY >> 8),
+                               0};
+    board::TakeTabletReport(report);
+}
+
+// Each step of a click in a pass of its own, as a person's hand is slower than the loop.
+void Click(uint32_t x, uint32_t y)
+{
+    PointAt(x, y);
+    sim::RunFor(100);
+    PointAt(x, y, POINTER_BUTTON_PRIMARY);
+    sim::RunFor(100);
+    PointAt(x, y);
+    sim::RunFor(200);
+}
+
+void Press(DecimalKey key)
+{
+    Click(KeypadLeft + (key % 4) * KeyPitch + KeyCentre, KeypadTop + (key / 4) * KeyPitch + KeyCentre);
+}
+
+uint16_t CachedReferenceClock()
+{
+    void* buffer = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"VARSTORE_OCMR_SETTINGS_NAME", TuningSettingsGuid, &buffer, &size) == EFI_SUCCESS);
+    uint16_t value = 0;
+    std::memcpy(&value, static_cast<uint8_t*>(buffer) + ReferenceClockByte, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+TEST_CASE("a click on a number shows the keypad with its digits, whose keys type the number and confirm it")
+{
+    EnterSetup();
+    ShowFormTab(10009);
+    sim::RunFor(600);
+    REQUIRE(ShownFormId == 10009);
+    REQUIRE(CachedReferenceClock() == 1000);
+    // The client is found when an edit first asks for it.
+    CHECK(OutputWindowClient == nullptr);
+
+    Click(ReferenceClockX, ReferenceClockY);
+    REQUIRE(OutputWindowClient);
+    REQUIRE(OutputWindowClient->Shown == 1);
+    CHECK(OutputWindowEditOwned);
+    CHECK(MatchesReference("frontend/on_screen_keypad"));
+
+    for (const DecimalKey key : {Back, Back, Back, Back, One, Zero, Five, Zero, Confirm})
+        Press(key);
+    CHECK(sim::LogContains("Board: keypad typed 5"));
+    CHECK(CachedReferenceClock() == 1050);
+}
