@@ -4,6 +4,7 @@
 // Whatever fails, no sanitizer report and no hang, and each variable that was there holds its old value or its new one,
 // never another.
 #include "engine/post/post_state.h"
+#include "engine/variables/variable_cache.h"
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/page_display.h"
@@ -119,8 +120,8 @@ std::vector<uint8_t> Changed(std::vector<uint8_t> data, const std::vector<Change
     return data;
 }
 
-// Each variable that was there is as it was, or as the save makes it; the engine's variable, written anew, holds
-// the new logo setting.
+// Each variable that was there is as it was, or as the save makes it; the engine's variable, when the save makes it,
+// holds the new logo setting.
 void CheckOldOrNew(const std::vector<sim::Variable>& before)
 {
     for (const sim::Variable& variable : before) {
@@ -130,8 +131,10 @@ void CheckOldOrNew(const std::vector<sim::Variable>& before)
         CHECK(now->attributes == variable.attributes);
         if (now->data == variable.data)
             continue;
-        CHECK(variable.name == u"Setup");
-        CHECK(now->data == Changed(variable.data, SetupChanges));
+        const bool engine = variable.name == u"TyvUxeSetup" && variable.vendor == EngineGuid;
+        CHECK((engine || variable.name == u"Setup"));
+        CHECK(now->data == Changed(variable.data, engine ? std::vector<Change>{{FullScreenLogoByte, NativeResolution}}
+                                                         : SetupChanges));
     }
     if (const sim::Variable* engine = sim::FindVariable(u"TyvUxeSetup", EngineGuid)) {
         REQUIRE(engine->data.size() > FullScreenLogoByte);
@@ -189,6 +192,12 @@ bool SaveWithFailingWrite(size_t failing)
     CHECK(SetupRunning);
     sim::RunFor(200);
     REQUIRE(Press(u'\r', [] { return ShownPage == AdvancedFrameRoot; }));
+    // The change is still there for the next try.
+    void* cached = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"TyvUxeSetup", EngineGuid, &cached, &size) == EFI_SUCCESS);
+    REQUIRE(size > FullScreenLogoByte);
+    CHECK(static_cast<const uint8_t*>(cached)[FullScreenLogoByte] == NativeResolution);
     return false;
 }
 

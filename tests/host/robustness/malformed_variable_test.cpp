@@ -131,11 +131,15 @@ void CheckMalformed(std::u16string_view name, const EFI_GUID& vendor, Form form)
         CheckMalformed(u"" NAME, VENDOR, Form::FORM);                                                                  \
     }
 
-#define MALFORMED(NAME, VENDOR)                                                                                        \
+// Of the wrong size: the content is what the machine made.
+#define MALFORMED_SHAPE(NAME, VENDOR)                                                                                  \
     MALFORMED_CASE(NAME, VENDOR, Empty)                                                                                \
     MALFORMED_CASE(NAME, VENDOR, OneByte)                                                                              \
     MALFORMED_CASE(NAME, VENDOR, ShortByOne)                                                                           \
-    MALFORMED_CASE(NAME, VENDOR, TooLong)                                                                              \
+    MALFORMED_CASE(NAME, VENDOR, TooLong)
+
+#define MALFORMED(NAME, VENDOR)                                                                                        \
+    MALFORMED_SHAPE(NAME, VENDOR)                                                                                      \
     MALFORMED_CASE(NAME, VENDOR, Random)                                                                               \
     MALFORMED_CASE(NAME, VENDOR, AllFF)
 
@@ -151,7 +155,9 @@ MALFORMED("ConIn", EFI_GLOBAL_VARIABLE)
 MALFORMED("ConOut", EFI_GLOBAL_VARIABLE)
 MALFORMED("ErrOut", EFI_GLOBAL_VARIABLE)
 MALFORMED("Setup", SetupGuid)
-MALFORMED("TyvUxeSetup", EngineGuid)
+// The engine's variable holds the passwords: any other content of the right size may be one, which POST then asks
+// for before it goes on.
+MALFORMED_SHAPE("TyvUxeSetup", EngineGuid)
 MALFORMED("SIBoardItemControl", BoardItemsGuid)
 
 namespace {
