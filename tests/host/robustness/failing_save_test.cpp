@@ -29,7 +29,7 @@ namespace {
 // Full Screen Logo, on the Boot tab, kept in the engine's own variable; the save makes it Native Resolution.
 constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr size_t FullScreenLogoByte = 80;
-constexpr uint8_t NativeResolution = 2;
+constexpr uint8_t LogoEnabled = 1, NativeResolution = 2;
 constexpr EFI_FORM_ID BootForm = 10015;
 
 size_t Setting(const char* name, size_t fallback)
@@ -121,7 +121,8 @@ std::vector<uint8_t> Changed(std::vector<uint8_t> data, const std::vector<Change
 }
 
 // Each variable that was there is as it was, or as the save makes it; the engine's variable, when the save makes it,
-// holds the new logo setting.
+// holds the logo setting as it was or as it was changed (a failing allocation may have kept the change from being
+// made).
 void CheckOldOrNew(const std::vector<sim::Variable>& before)
 {
     for (const sim::Variable& variable : before) {
@@ -138,7 +139,8 @@ void CheckOldOrNew(const std::vector<sim::Variable>& before)
     }
     if (const sim::Variable* engine = sim::FindVariable(u"TyvUxeSetup", EngineGuid)) {
         REQUIRE(engine->data.size() > FullScreenLogoByte);
-        CHECK(engine->data[FullScreenLogoByte] == NativeResolution);
+        const uint8_t logo = engine->data[FullScreenLogoByte];
+        CHECK((logo == LogoEnabled || logo == NativeResolution));
     }
 }
 
