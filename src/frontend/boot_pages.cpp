@@ -505,14 +505,18 @@ void BuildStartPage()
     StartPageRoot = StartPage.Root();
 }
 
-void SaveStartPageOrder()
+EFI_STATUS SaveStartPageOrder()
 {
     if (!StartPageOrder)
-        return;
-    WriteVariable(StartOrderName, StartOrderGuid, StartOrderAttributes,
-                  {reinterpret_cast<const uint8_t*>(StartPageOrder), StartButtonCount * sizeof(uint16_t)});
+        return EFI_SUCCESS;
+    const EFI_STATUS status =
+        WriteVariable(StartOrderName, StartOrderGuid, StartOrderAttributes,
+                      {reinterpret_cast<const uint8_t*>(StartPageOrder), StartButtonCount * sizeof(uint16_t)});
+    if (EFI_ERROR(status))
+        return status;
     FreePoolAndNull(StartPageOrder);
     StartButtonCount = 0;
+    return EFI_SUCCESS;
 }
 
 void BuildBootPriorityPage()

@@ -27,8 +27,8 @@ void BuildStartPage();
 void BuildBootPriorityPage();
 void BuildBbsMenuPage();
 void BuildBootMenuPopup();
-// Writes "FPLayoutOrder" and lets the order go.
-void SaveStartPageOrder();
+// Writes "FPLayoutOrder" and lets the order go; an order that could not be written is kept for the next save.
+EFI_STATUS SaveStartPageOrder();
 
 EFI_STATUS AddBootPriorityItems();
 

@@ -114,10 +114,10 @@ void SaveAndLeave(bool reset)
         ReportUnsavedChanges(EFI_ACCESS_DENIED);
         return;
     }
-    Run(ExitPages.saveStartPageOrder);
+    const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
     Run(ExitPages.saveSimpleModeState);
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status)) {
-        ReportUnsavedChanges(status);
+    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order)) {
+        ReportUnsavedChanges(EFI_ERROR(status) ? status : order);
         return;
     }
     if (reset)

@@ -24,7 +24,7 @@ struct ExitActionPages {
     PAGE_NODE* (*bbsMenuPage)() = nullptr;
     // Kept front-end values written with the setup variables: the start page's order, the favourites, and, while
     // the simple mode is the page, its tuning mode and boot order.
-    void (*saveStartPageOrder)() = nullptr;
+    EFI_STATUS (*saveStartPageOrder)() = nullptr;
     void (*saveFavorites)() = nullptr;
     void (*saveSimpleModeState)() = nullptr;
     void (*saveSimpleBootOrder)() = nullptr;

@@ -177,6 +177,8 @@ void PointPageTimer(CWidget* frame)
     if (pageTimerUnavailable || !frame)
         return;
     CTimerManager* timers = CTimerManager::GetInstance();
+    if (!timers)
+        return;
     if (pageTimer >= 0)
         timers->KillTimer(static_cast<uint32_t>(pageTimer));
     pageTimer = timers->AddWidgetTimer(frame, PageTimerTicks, PageTimerId);

@@ -16,7 +16,11 @@ uint8_t SinglePassModal = 0;
 
 CApplication* CApplication::GetInstance()
 {
-    static CApplication* instance = new CApplication;
+    // In the image's own storage: the loop that reads the keys is there even when the pool is full.
+    alignas(CApplication) static uint8_t storage[sizeof(CApplication)];
+    static CApplication* instance = nullptr;
+    if (!instance)
+        instance = ::new (storage) CApplication;
     return instance;
 }
 

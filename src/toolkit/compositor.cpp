@@ -32,8 +32,10 @@ gfx::Rect RotatedBounds(const gfx::Rect& r, float degrees, float centerX, float 
 
 CCompositor* CCompositor::GetInstance()
 {
+    // In the image's own storage, so that every widget has it even when the pool is full.
+    alignas(CCompositor) static uint8_t storage[sizeof(CCompositor)];
     if (!Instance)
-        Instance = new CCompositor;
+        Instance = ::new (storage) CCompositor;
     return Instance;
 }
 

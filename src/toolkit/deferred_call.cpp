@@ -4,8 +4,9 @@
 
 CDeferredCallList* CDeferredCallList::GetInstance()
 {
-    static CDeferredCallList* instance = new CDeferredCallList;
-    return instance;
+    // Set up before the image runs, so that it is there even when the pool is full.
+    static constinit CDeferredCallList instance;
+    return &instance;
 }
 
 CDeferredCall::CDeferredCall()

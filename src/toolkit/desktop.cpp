@@ -7,12 +7,13 @@
 
 CDesktop* CDesktop::GetInstance()
 {
-    static CDesktop* instance = [] {
-        auto* desktop = new CDesktop;
-        if (desktop)
-            desktop->Release(); // the singleton keeps the other reference
-        return desktop;
-    }();
+    // Asked for again while the pool cannot give it, so that a later entry to setup has its desktop.
+    static CDesktop* instance = nullptr;
+    if (!instance) {
+        instance = new CDesktop;
+        if (instance)
+            instance->Release(); // the singleton keeps the other reference
+    }
     return instance;
 }
 

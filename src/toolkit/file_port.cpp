@@ -26,10 +26,13 @@ struct StorageHandles : PoolObject {
     Vector<EFI_FILE_SYSTEM_INFO*> volumeInfo; // per file system, or null
 };
 
-StorageHandles& Handles()
+// Made on first use; null while the pool cannot give it, and asked for again next time.
+StorageHandles* Handles()
 {
-    static StorageHandles* handles = new StorageHandles;
-    return *handles;
+    static StorageHandles* handles = nullptr;
+    if (!handles)
+        handles = new StorageHandles;
+    return handles;
 }
 
 // The information block of a file or a volume, of the size it reports.
@@ -112,9 +115,13 @@ std::span<const BUILT_IN_FILE> BuiltInFiles()
     return files;
 }
 
-void RefreshStorageHandles()
+// The handles as they are now; null when there is no room to keep them.
+static StorageHandles* RefreshedHandles()
 {
-    StorageHandles& handles = Handles();
+    StorageHandles* kept = Handles();
+    if (!kept)
+        return nullptr;
+    StorageHandles& handles = *kept;
     for (EFI_FILE_SYSTEM_INFO* info : handles.volumeInfo)
         FreePoolBuffer(info);
     handles.volumeInfo.Clear();
@@ -133,6 +140,12 @@ void RefreshStorageHandles()
         if (!handles.volumeInfo.Append(info))
             FreePoolBuffer(info);
     }
+    return kept;
+}
+
+void RefreshStorageHandles()
+{
+    RefreshedHandles();
 }
 
 STORAGE_FILE* OpenStorageFile(const char* name, uint16_t mode)
@@ -141,8 +154,10 @@ STORAGE_FILE* OpenStorageFile(const char* name, uint16_t mode)
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return nullptr;
-    RefreshStorageHandles();
-    StorageHandles& handles = Handles();
+    StorageHandles* kept = RefreshedHandles();
+    if (!kept)
+        return nullptr;
+    StorageHandles& handles = *kept;
     const std::string_view device = text.substr(0, colon);
 
     // "fsN" always names volume N; any other device may be a volume label, '_' standing for a space.
@@ -329,11 +344,13 @@ PORT_FILE* OpenPortFile(const char* name, uint16_t mode)
             work[path.size()] = 0;
             return StorageToPort(OpenStorageFile(work, mode), mode);
         }
-        RefreshStorageHandles();
+        StorageHandles* handles = RefreshedHandles();
+        if (!handles)
+            return nullptr;
         size_t own = SIZE_MAX;
         if (ImageHandle) {
             if (auto* image = HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(ImageHandle)) {
-                const Vector<EFI_HANDLE>& volumes = Handles().fileSystems;
+                const Vector<EFI_HANDLE>& volumes = handles->fileSystems;
                 for (size_t i = 0; i < volumes.size(); ++i) {
                     if (volumes[i] == image->DeviceHandle)
                         own = i;
@@ -344,7 +361,7 @@ PORT_FILE* OpenPortFile(const char* name, uint16_t mode)
                     return StorageToPort(file, mode);
             }
         }
-        const size_t count = Handles().fileSystems.size();
+        const size_t count = handles->fileSystems.size();
         for (size_t i = 0; i < count; ++i) {
             if (i == own)
                 continue;

@@ -4,8 +4,9 @@
 
 CScreenBuffer* CScreenBuffer::GetInstance()
 {
-    static CScreenBuffer* instance = new CScreenBuffer;
-    return instance;
+    // Set up before the image runs, so that it is there even when the pool is full.
+    static constinit CScreenBuffer instance;
+    return &instance;
 }
 
 void CScreenBuffer::Capture()

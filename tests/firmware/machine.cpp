@@ -5,6 +5,7 @@
 #include "tests/firmware/firmware.h"
 #include "tests/firmware/processor.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -45,8 +46,9 @@ EFI_STATUS StartDriver()
 
 void PowerOn()
 {
+    // As the firmware's dispatcher does, a driver that fails to start is told of and the boot goes on without it.
     if (EFI_ERROR(StartDriver()))
-        Fatal("the setup driver did not start");
+        std::fprintf(stderr, "Simulated firmware: the setup driver did not start\n");
     Start(board::RunBootManager);
 }
 

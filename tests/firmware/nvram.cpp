@@ -12,6 +12,7 @@ constexpr size_t LargestVariable = 0x8400;
 struct Store {
     std::vector<Variable> variables;
     std::vector<std::u16string> writes;
+    std::vector<Variable> refused;
     size_t passingWrites = 0;
     size_t failingWrites = 0;
     EFI_STATUS failure = EFI_SUCCESS;
@@ -60,8 +61,11 @@ bool WriteIsToFail()
 EFI_STATUS SetVariable(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes, size_t size, const void* data)
 {
     State().writes.emplace_back(name);
-    if (WriteIsToFail())
+    if (WriteIsToFail()) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        State().refused.push_back({name, *vendor, attributes, {bytes, bytes + (data ? size : 0)}});
         return State().failure;
+    }
 
     const bool appends = attributes & EFI_VARIABLE_APPEND_WRITE;
     attributes &= ~EFI_VARIABLE_APPEND_WRITE;
@@ -119,6 +123,11 @@ void FailVariableWrites(size_t skip, size_t count, EFI_STATUS status)
 std::vector<std::u16string>& VariableWrites()
 {
     return State().writes;
+}
+
+std::vector<Variable>& RefusedWrites()
+{
+    return State().refused;
 }
 
 } // namespace sim

@@ -30,4 +30,7 @@ void FailVariableWrites(size_t skip, size_t count = 1, EFI_STATUS status = EFI_D
 // The names given to SetVariable, in order, whether or not the write succeeded.
 std::vector<std::u16string>& VariableWrites();
 
+// The writes that FailVariableWrites made fail, each as it was asked for.
+std::vector<Variable>& RefusedWrites();
+
 } // namespace sim

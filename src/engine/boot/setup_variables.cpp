@@ -3,6 +3,7 @@
 // written to their standard variables.
 #include "engine/boot/setup_variables.h"
 
+#include "common/services.h"
 #include "common/variables.h"
 #include "engine/setup_data.h"
 #include "engine/variables/variable_cache.h"
@@ -77,6 +78,26 @@ bool ReadSetupVariable(uint16_t id, Bytes& value)
     if (!entry->cached)
         ReloadSetupVariable(id);
     return entry->cached && value.Assign(entry->value);
+}
+
+bool SetupVariableHolds(uint16_t id, size_t size)
+{
+    const auto storedAtLeast = [size](const char16_t* name, const EFI_GUID& vendor) {
+        size_t stored = 0;
+        return RuntimeServices->GetVariable(name, &vendor, nullptr, &stored, nullptr) == EFI_BUFFER_TOO_SMALL &&
+               stored >= size;
+    };
+    if (InCache(id)) {
+        if (VariableCache->Entry(id)->value.size() >= size)
+            return true;
+        // The cache may have had no room for it when it was loaded.
+        const SETUP_VARIABLE_RECORD* record = FindVariableRecord(id);
+        char16_t name[sizeof(SETUP_VARIABLE_RECORD::name) / sizeof(char16_t) + 1] = {};
+        CopyBytes(WritableBytesOf(name), BytesOf(record->name));
+        return storedAtLeast(name, record->guid);
+    }
+    const auto storage = StorageOf(id);
+    return storage && storedAtLeast(storage->name, storage->vendor);
 }
 
 EFI_STATUS SetSetupVariable(uint16_t id, ByteSpan value)

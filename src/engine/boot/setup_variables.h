@@ -21,6 +21,9 @@ enum SetupVariableId : uint16_t {
 // False when the variable is not cached.
 bool ReadSetupVariable(uint16_t id, Bytes& value);
 
+// True when a value of at least `size` bytes is kept, whether or not there was room to read it.
+bool SetupVariableHolds(uint16_t id, size_t size);
+
 // Replaces the cached value as a control does, without writing it to storage.
 EFI_STATUS SetSetupVariable(uint16_t id, ByteSpan value);
 

@@ -65,8 +65,8 @@ uint16_t ReadBootTimeout()
     uint16_t seconds = DefaultTimeoutSeconds;
     if (ReadSetupVariable(VariableBootTimeout, value) && value.size() >= sizeof(seconds))
         CopyBytes(WritableBytesOf(seconds), value);
-    else
-        WriteSetupVariable(VariableBootTimeout, BytesOf(seconds));
+    else if (!SetupVariableHolds(VariableBootTimeout, sizeof(seconds)))
+        WriteSetupVariable(VariableBootTimeout, BytesOf(seconds)); // a stored one that could not be read is kept
     if (seconds == WaitForEver)
         return WaitForEver;
     return seconds >= LongestWait / 10 ? LongestWait : static_cast<uint16_t>(seconds * 10);

@@ -43,6 +43,22 @@ EFI_STATUS AskString(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char* lang
     return StringProtocol()->GetString(StringProtocol(), language, packages, id, buffer, size, nullptr);
 }
 
+// The length of the text in that language, its end included; 0 when it has none.
+size_t TextSize(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char* language)
+{
+    size_t size = 0;
+    return AskString(packages, id, language, &size, nullptr) == EFI_BUFFER_TOO_SMALL ? size : 0;
+}
+
+// Texts made at run time are added in the languages that the platform lists only; a language of the package that the
+// list leaves out lacks them, or holds them empty. Such a text comes in English, when English has it.
+const char* WithEnglishForMissing(EFI_HII_HANDLE packages, EFI_STRING_ID id, const AsciiString& best)
+{
+    if (best.View() == FallbackLanguage || TextSize(packages, id, best.CStr()) > sizeof(char16_t))
+        return best.CStr();
+    return TextSize(packages, id, FallbackLanguage.data()) > sizeof(char16_t) ? FallbackLanguage.data() : best.CStr();
+}
+
 } // namespace
 
 WideString GetHiiString(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char16_t* language)
@@ -94,7 +110,7 @@ EFI_STATUS GetStringWithLanguage(EFI_HII_HANDLE packages, EFI_STRING_ID id, cons
         FindBestLanguage(supported, {ViewOf(language), platform, FallbackLanguage, FallbackLanguage, supported});
     if (!best)
         return EFI_NOT_FOUND;
-    const EFI_STATUS status = AskString(packages, id, best.CStr(), size, buffer);
+    const EFI_STATUS status = AskString(packages, id, WithEnglishForMissing(packages, id, best), size, buffer);
     return status == EFI_INVALID_LANGUAGE ? GetStringInAnyLanguage(supported, packages, id, size, buffer) : status;
 }
 
@@ -110,7 +126,7 @@ EFI_STATUS GetStringCurrentLanguage(EFI_HII_HANDLE packages, EFI_STRING_ID id, s
     const AsciiString best = FindBestLanguage(supported, {platform, FallbackLanguage, FallbackLanguage, supported});
     if (!best)
         return EFI_NOT_FOUND;
-    const EFI_STATUS status = AskString(packages, id, best.CStr(), size, buffer);
+    const EFI_STATUS status = AskString(packages, id, WithEnglishForMissing(packages, id, best), size, buffer);
     return status == EFI_INVALID_LANGUAGE ? GetStringInAnyLanguage(supported, packages, id, size, buffer) : status;
 }
 

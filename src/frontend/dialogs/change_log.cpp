@@ -528,16 +528,23 @@ int SaveAndExitFromLog()
         ReportUnsavedChanges(EFI_ACCESS_DENIED);
         return 0;
     }
-    for (void (*step)() : {ExitPages.saveSimpleModeState, ExitPages.saveFavorites, ExitPages.saveStartPageOrder})
+    for (void (*step)() : {ExitPages.saveSimpleModeState, ExitPages.saveFavorites})
         if (step)
             step();
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status)) {
-        ReportUnsavedChanges(status);
+    const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
+    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order)) {
+        ReportUnsavedChanges(EFI_ERROR(status) ? status : order);
         return 0;
     }
     if (PendingChangeLog && PendingChangeLogSize) {
-        WriteVariable(u"BiosEventLog", BiosEventLogGuid, StoredRuntimeVariable,
-                      ByteSpan{reinterpret_cast<const uint8_t*>(PendingChangeLog), PendingChangeLogSize * 2});
+        // The values are stored; a log that could not be is told of, and kept for the next try.
+        if (const EFI_STATUS status =
+                WriteVariable(u"BiosEventLog", BiosEventLogGuid, StoredRuntimeVariable,
+                              ByteSpan{reinterpret_cast<const uint8_t*>(PendingChangeLog), PendingChangeLogSize * 2});
+            EFI_ERROR(status)) {
+            ReportUnsavedChanges(status);
+            return 0;
+        }
         ClearPendingLog();
     }
     if (CApplication* application = CApplication::GetInstance())

@@ -28,7 +28,11 @@ CTextButton* MakeButton(CWidget* parent, void* tag, ItemCallback callback, int32
     auto* button = new CTextButton(parent);
     if (!button)
         return nullptr;
+    // Without its widget no parent holds it, and the release lets it go.
+    const bool made = button->GetWidget() != nullptr;
     button->Release();
+    if (!made)
+        return nullptr;
     button->SetUserData(reinterpret_cast<uintptr_t>(tag));
     button->SetItemCallback(callback);
     button->GetWidget()->SetWidth(width);

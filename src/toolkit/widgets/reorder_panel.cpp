@@ -66,6 +66,8 @@ void CReorderPanel::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     const int32_t width = frame->GetWidth() + (vertical ? extra : 0);
     const int32_t height = frame->GetHeight() + (vertical ? 0 : extra);
     for (CWidget* widget : {GetContent(), view, row}) {
+        if (!widget)
+            continue;
         widget->SetWidth(width);
         widget->SetHeight(height);
     }

@@ -1,6 +1,9 @@
-// One allocation fails on the road from the driver's start through POST to a boot: the machine boots or stops, with
-// no sanitizer report, no hang, and no variable written but those the road writes anyway. VELK_FAILING_ALLOCATION
-// picks the allocation (counted from the driver's entry); the line "allocations N" tells how many the road made.
+// One allocation fails on the road from the driver's start through POST to a boot: the machine boots, stops or shows
+// setup, with no sanitizer report, no hang, and no variable written but those the road writes anyway.
+// VELK_FAILING_ALLOCATION picks the allocation (counted from the driver's entry); the line "allocations N" tells how
+// many the road made.
+#include "engine/post/post_state.h"
+#include "tests/firmware/hardware.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
@@ -35,14 +38,21 @@ void Road(size_t failing)
     const size_t first = sim::AllocationCount();
     sim::FailAllocations(failing);
     sim::PowerOn();
-    // The boot target starts, or the road ends without it; either within the minute.
-    CHECK(sim::RunUntil([] { return !fixture::StartedOptions().empty() || !sim::IsRunning(); }, 60'000));
+    // Within the minute the boot target starts, or the road ends without it, or setup is shown for the user to go on:
+    // an allocation failing as the boot options are gathered leaves none to boot, as on a machine with no disk.
+    CHECK(sim::RunUntil(
+        [] {
+            return !fixture::StartedOptions().empty() || !sim::IsRunning() ||
+                   (SetupRunning && sim::LogContains("Setup: advanced mode shown"));
+        },
+        60'000));
     sim::StopFailingAllocations();
     std::printf("allocations %zu\n", sim::AllocationCount() - first);
 
     for (const sim::Variable& variable : before) {
         const sim::Variable* now = sim::FindVariable(variable.name, variable.vendor);
-        INFO("variable " << Name(variable));
+        INFO("variable " << Name(variable) << ", " << variable.data.size() << " bytes before, "
+                         << (now ? now->data.size() : 0) << " after");
         CHECK(now);
         if (now)
             CHECK(now->data == variable.data);
@@ -51,7 +61,23 @@ void Road(size_t failing)
 
 } // namespace
 
-TEST_CASE("no allocation fails: the road boots and writes no variable that was there")
+TEST_CASE("the road to a boot with one allocation failing")
 {
     Road(FailingAllocation(SIZE_MAX));
+}
+
+// A spread over the road, for the plain test run: the driver's start, POST, and the boot.
+TEST_CASE("an allocation failing as the driver starts")
+{
+    Road(5);
+}
+
+TEST_CASE("an allocation failing in POST")
+{
+    Road(239);
+}
+
+TEST_CASE("an allocation failing as the boot begins")
+{
+    Road(945);
 }
