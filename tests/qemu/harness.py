@@ -94,11 +94,11 @@ class Machine:
     def wait_for_screen(self, condition, what='the screen', patience=PATIENCE):
         return self.wait_for(lambda: condition(screen := self.screen()) and screen, what, patience)
 
-    def wait_for_change(self, before, box=None):
+    def wait_for_change(self, before, box=None, patience=PATIENCE):
         """Until the screen, or a box (left, top, right, bottom) of it, differs from the picture `before`."""
         return self.wait_for_screen(
             lambda now: now.size != before.size or ImageChops.difference(now.crop(box), before.crop(box)).getbbox(),
-            'a change on the screen')
+            'a change on the screen', patience)
 
     def send(self, *events):
         self.command('input-send-event', events=[{'type': kind, 'data': data} for kind, data in events])

@@ -18,6 +18,25 @@ FIELD_ROW = (440, 376, 620, 396)
 FIELD_GREY = (152, 152, 152)
 
 
+def type_into_prompt(machine, text):
+    """The prompt empties the keyboard as it begins to read, so the first key is pressed again until the field shows
+    it; each other key once the field shows the one before."""
+    screen = machine.screen()
+    keys = machine.keys_of(text)
+    for attempt in range(6):
+        machine.press(keys[0])
+        try:
+            screen = machine.wait_for_change(screen, patience=10)
+            break
+        except AssertionError:
+            if attempt == 5:
+                raise
+    for key in keys[1:]:
+        machine.press(key)
+        screen = machine.wait_for_change(screen)
+    return screen
+
+
 class PasswordGate(MachineTest):
     def setUp(self):
         super().setUp()
@@ -45,10 +64,7 @@ class PasswordGate(MachineTest):
 
     def enter(self, text):
         self.field_ready()
-        screen = self.machine.screen()
-        for key in self.machine.keys_of(text):
-            self.machine.press(key)
-            screen = self.machine.wait_for_change(screen)
+        type_into_prompt(self.machine, text)
         self.machine.press('ret')
 
     def assert_nothing_passed(self):

@@ -6,6 +6,7 @@ import subprocess
 from pathlib import Path
 
 from harness import MachineTest
+from test_password_gate import type_into_prompt
 
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
 
@@ -50,10 +51,7 @@ class SecureDrive(MachineTest):
 
     def enter(self, text):
         """The prompt empties the keyboard before it reads; each key is pressed once the field shows the last."""
-        screen = self.machine.screen()
-        for key in self.machine.keys_of(text):
-            self.machine.press(key)
-            screen = self.machine.wait_for_change(screen)
+        type_into_prompt(self.machine, text)
         self.machine.press('ret')
 
     def test_the_user_password_unlocks_the_drive_before_the_boot_which_freezes_it(self):
