@@ -26,6 +26,9 @@ DIALOG_FIELDS = (500, 290, 780, 420)
 # Inside the text-mode password box in the middle of the screen.
 PROMPT_BOX = (440, 410)
 PROMPT_BLUE = (0, 0, 152)
+# A cell of the empty password field, light grey while the prompt waits for a password.
+FIELD = (380, 383)
+FIELD_GREY = (152, 152, 152)
 
 
 def drive_state(user, master=None):
@@ -49,6 +52,19 @@ class SecureDrive(MachineTest):
         self.machine.wait_for_log(r'Board: secure drive on port 2, locked')
         return self.machine.wait_for_screen(lambda now: now.getpixel(PROMPT_BOX) == PROMPT_BLUE, 'the drive prompt')
 
+    def next_try(self):
+        """Enter closes the message of a wrong try. An Enter that reached the empty field would be a try of its own, so
+        it is pressed again only while the field is not back."""
+        field_back = lambda now: now.getpixel(FIELD) == FIELD_GREY
+        self.machine.wait_for_screen(lambda now: not field_back(now), 'the message of a wrong try')
+        for _ in range(6):
+            self.machine.press('ret')
+            try:
+                return self.machine.wait_for_screen(field_back, 'the field again', patience=10)
+            except AssertionError:
+                pass
+        self.fail('the field never came back')
+
     def enter(self, text):
         """The prompt empties the keyboard before it reads; each key is pressed once the field shows the last."""
         type_into_prompt(self.machine, text)
@@ -71,8 +87,7 @@ class SecureDrive(MachineTest):
             self.machine.wait_for_log(r'Board: secure drive refused a user password')
             # "Invalid Password" waits for Enter after each try but the last.
             if attempt < 2:
-                self.machine.wait_for(lambda: self.machine.press('ret') or self.machine.screen().getpixel(
-                    PROMPT_BOX) == PROMPT_BLUE, 'the next try')
+                self.next_try()
         # The drive stays locked, which the box says until Enter is pressed; the screen is not left black.
         locked = self.machine.wait_for_screen(lambda now: now.getpixel(PROMPT_BOX) == PROMPT_BLUE, 'the locked message')
         locked.save(self.folder / 'locked.png')
