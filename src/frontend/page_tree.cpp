@@ -109,6 +109,21 @@ void FreeNodeItem(PAGE_ITEM*& item)
     FreePoolAndNull(item);
 }
 
+void FreeAddedNodes(PAGE_NODE* parent)
+{
+    if (!parent)
+        return;
+    for (PAGE_NODE* child = FirstChild(parent); child;) {
+        PAGE_NODE* next = child->next;
+        FreeAddedNodes(child);
+        FreeStyleList(child->styleList);
+        FreeNodeItem(child->item);
+        FreePoolBuffer(child);
+        child = next;
+    }
+    parent->child = nullptr;
+}
+
 void FreePageTree(PAGE_NODE* root)
 {
     if (!root)

@@ -219,6 +219,9 @@ PAGE_NODE* FindFirstItemList(PAGE_NODE* node);
 
 // Frees an item with its texts, options and payload (not an engine control's record), and clears the pointer.
 void FreeNodeItem(PAGE_ITEM*& item);
+// Frees the children of a node that were each allocated on their own, outside a built page's block, with their items
+// and style lists, and their children in turn.
+void FreeAddedNodes(PAGE_NODE* parent);
 // Frees the items, payloads and style lists of a tree whose nodes are one block of its builder; never an engine
 // record, never a shared item.
 void FreePageTree(PAGE_NODE* root);

@@ -552,22 +552,6 @@ uint32_t ModeOfButton(const PAGE_ITEM* item)
     return FanStandard;
 }
 
-// The fan items and graphs are nodes of their own, outside the page's block.
-void FreeAddedNodes(PAGE_NODE* parent)
-{
-    if (!parent)
-        return;
-    for (PAGE_NODE* child = FirstChild(parent); child;) {
-        PAGE_NODE* next = child->next;
-        FreeAddedNodes(child);
-        FreeStyleList(child->styleList);
-        FreeNodeItem(child->item);
-        FreePoolBuffer(child);
-        child = next;
-    }
-    parent->child = nullptr;
-}
-
 void RefreshGraphs()
 {
     for (size_t fan = 0; fan < FanCount; ++fan) {

@@ -724,21 +724,6 @@ PAGE_NODE* NewSimpleNode(uint32_t widgetType, uint32_t lookup, ItemClass classCo
     return node;
 }
 
-void FreeAddedNodes(PAGE_NODE* parent)
-{
-    if (!parent)
-        return;
-    for (PAGE_NODE* child = FirstChild(parent); child;) {
-        PAGE_NODE* next = child->next;
-        FreeAddedNodes(child);
-        FreeStyleList(child->styleList);
-        FreeNodeItem(child->item);
-        FreePoolBuffer(child);
-        child = next;
-    }
-    parent->child = nullptr;
-}
-
 bool SataHidden()
 {
     void* buffer = nullptr;
