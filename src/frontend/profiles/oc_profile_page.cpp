@@ -11,7 +11,7 @@
 #include "frontend/page_display.h"
 #include "frontend/profiles/profile_paths.h"
 #include "frontend/profiles/settings_report.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "generated/build_date.h"
 #include "toolkit/application.h"
@@ -50,6 +50,12 @@ enum : EFI_STRING_ID {
 };
 
 constexpr uint32_t LookupBase = 702464;
+
+// The page styles its nodes by lookup ids that count up from a base, one a row.
+constexpr uint32_t Lookup(uint32_t row)
+{
+    return LookupBase + row;
+}
 constexpr uint16_t F2Key = 0x0C;
 constexpr uint16_t EscKey = 0x17;
 constexpr uint32_t CtrlKeys = 0x04 | 0x08;
@@ -91,7 +97,7 @@ constexpr V List = V::ITEM_VALUE_OPTION;
 
 #define ROW(N, STRING, KIND, TYPE, PARENT, OWN)                                                                        \
     {                                                                                                                  \
-        nullptr, STRING, KIND, TYPE, PARENT, OWN, LookupBase + (N)                                                     \
+        nullptr, STRING, KIND, TYPE, PARENT, OWN, Lookup(N)                                                            \
     }
 constexpr PAGE_LAYOUT_ROW Rows[] = {
     ROW(0, 0, NoText, 2001, 0, 700416),       ROW(1, 0, NoText, 1005, 700416, 700417),
@@ -109,112 +115,83 @@ constexpr PAGE_LAYOUT_ROW Rows[] = {
 };
 #undef ROW
 
-using enum LayoutAttr;
-
-#define BOX(N, X, Y, W, H)                                                                                             \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_X, X), StyleRow(LookupBase + (N), LAYOUT_ATTR_Y, Y),                        \
-        StyleRow(LookupBase + (N), LAYOUT_ATTR_WIDTH, W), StyleRow(LookupBase + (N), LAYOUT_ATTR_HEIGHT, H)
-#define FILLED(N, COLOUR)                                                                                              \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_BACKGROUND_COLOR, COLOUR), StyleRow(LookupBase + (N), LAYOUT_ATTR_FILL, 1)
-#define LABEL(N, COLOUR, SIZE)                                                                                         \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR),                                                  \
-        StyleRow(LookupBase + (N), LAYOUT_ATTR_FONT_SIZE, SIZE)
-#define END(N) StyleEnd(LookupBase + (N))
-
 // The page fills the screen: a title bar, the firmware's facts on the left, the drive and folder lists beside them,
 // the keys along the bottom and Exit at the bottom right.
 constexpr STYLE_TABLE_ROW Styles[] = {
-    BOX(0, 0, 0, 1024, 768),
-    FILLED(0, Theme::Background),
-    END(0),
+    STYLE_BOX(Lookup(0), 0, 0, 1024, 768),
+    STYLE_FILLED(Lookup(0), Theme::Background),
+    StyleEnd(Lookup(0)),
     // Title bar, its accent line, and the panel of the firmware's facts.
-    BOX(1, 0, 0, 1024, 64),
-    FILLED(1, Theme::Panel),
-    END(1),
-    BOX(2, 0, 64, 1024, 2),
-    FILLED(2, Theme::Accent),
-    END(2),
-    BOX(3, 24, 96, 280, 392),
-    FILLED(3, Theme::Panel),
-    StyleRow(LookupBase + 3, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 3, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(3),
-    BOX(4, 24, 12, 976, 40),
-    LABEL(4, Theme::Text, Theme::TitleSize),
-    END(4),
-    BOX(5, 40, 144, 248, 1),
-    FILLED(5, Theme::Line),
-    END(5),
-    BOX(6, 40, 108, 248, 32),
-    LABEL(6, Theme::Accent, Theme::TitleSize),
-    END(6),
-    BOX(7, 40, 160, 248, 28),
-    LABEL(7, Theme::Text, Theme::TextSize),
-    END(7),
-    BOX(8, 40, 196, 248, 28),
-    LABEL(8, Theme::Text, Theme::TextSize),
-    END(8),
-    BOX(9, 40, 232, 248, 28),
-    LABEL(9, Theme::Text, Theme::TextSize),
-    END(9),
-    BOX(10, 328, 80, 672, 28),
-    LABEL(10, Theme::Dim, Theme::TextSize),
-    END(10),
-    BOX(11, 328, 112, 200, 28),
-    LABEL(11, Theme::Accent, Theme::TextSize),
-    END(11),
-    BOX(12, 544, 112, 456, 28),
-    LABEL(12, Theme::Accent, Theme::TextSize),
-    END(12),
+    STYLE_BOX(Lookup(1), 0, 0, 1024, 64),
+    STYLE_FILLED(Lookup(1), Theme::Panel),
+    StyleEnd(Lookup(1)),
+    STYLE_BOX(Lookup(2), 0, 64, 1024, 2),
+    STYLE_FILLED(Lookup(2), Theme::Accent),
+    StyleEnd(Lookup(2)),
+    STYLE_BOX(Lookup(3), 24, 96, 280, 392),
+    STYLE_FRAMED(Lookup(3)),
+    StyleEnd(Lookup(3)),
+    STYLE_BOX(Lookup(4), 24, 12, 976, 40),
+    STYLE_LABEL(Lookup(4), Theme::Text, Theme::TitleSize),
+    StyleEnd(Lookup(4)),
+    STYLE_BOX(Lookup(5), 40, 144, 248, 1),
+    STYLE_FILLED(Lookup(5), Theme::Line),
+    StyleEnd(Lookup(5)),
+    STYLE_BOX(Lookup(6), 40, 108, 248, 32),
+    STYLE_LABEL(Lookup(6), Theme::Accent, Theme::TitleSize),
+    StyleEnd(Lookup(6)),
+    STYLE_BOX(Lookup(7), 40, 160, 248, 28),
+    STYLE_LABEL(Lookup(7), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(7)),
+    STYLE_BOX(Lookup(8), 40, 196, 248, 28),
+    STYLE_LABEL(Lookup(8), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(8)),
+    STYLE_BOX(Lookup(9), 40, 232, 248, 28),
+    STYLE_LABEL(Lookup(9), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(9)),
+    STYLE_BOX(Lookup(10), 328, 80, 672, 28),
+    STYLE_LABEL(Lookup(10), Theme::Dim, Theme::TextSize),
+    StyleEnd(Lookup(10)),
+    STYLE_BOX(Lookup(11), 328, 112, 200, 28),
+    STYLE_LABEL(Lookup(11), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(11)),
+    STYLE_BOX(Lookup(12), 544, 112, 456, 28),
+    STYLE_LABEL(Lookup(12), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(12)),
     // The two lists, each in a bordered panel of its own.
-    BOX(13, 328, 144, 200, 344),
-    FILLED(13, Theme::Panel),
-    StyleRow(LookupBase + 13, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 13, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(13),
-    BOX(14, 544, 144, 456, 344),
-    FILLED(14, Theme::Panel),
-    StyleRow(LookupBase + 14, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 14, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(14),
-    BOX(15, 8, 8, 184, 328),
-    LABEL(15, Theme::Text, Theme::LabelSize),
-    END(15),
-    BOX(16, 8, 8, 440, 328),
-    LABEL(16, Theme::Text, Theme::LabelSize),
-    END(16),
+    STYLE_BOX(Lookup(13), 328, 144, 200, 344),
+    STYLE_FRAMED(Lookup(13)),
+    StyleEnd(Lookup(13)),
+    STYLE_BOX(Lookup(14), 544, 144, 456, 344),
+    STYLE_FRAMED(Lookup(14)),
+    StyleEnd(Lookup(14)),
+    STYLE_BOX(Lookup(15), 8, 8, 184, 328),
+    STYLE_LABEL(Lookup(15), Theme::Text, Theme::LabelSize),
+    StyleEnd(Lookup(15)),
+    STYLE_BOX(Lookup(16), 8, 8, 440, 328),
+    STYLE_LABEL(Lookup(16), Theme::Text, Theme::LabelSize),
+    StyleEnd(Lookup(16)),
     // Keys and Exit.
-    BOX(17, 24, 512, 976, 168),
-    FILLED(17, Theme::Panel),
-    StyleRow(LookupBase + 17, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 17, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(17),
-    BOX(18, 16, 48, 944, 1),
-    FILLED(18, Theme::Line),
-    END(18),
-    BOX(19, 16, 8, 400, 36),
-    LABEL(19, Theme::Accent, Theme::TextSize),
-    END(19),
-    BOX(20, 16, 60, 944, 100),
-    LABEL(20, Theme::Dim, Theme::TextSize),
-    END(20),
-    BOX(21, 0, 688, 1024, 80),
-    END(21),
-    BOX(22, 880, 20, 120, 40),
-    LABEL(22, Theme::Text, Theme::TextSize),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
-    END(22),
+    STYLE_BOX(Lookup(17), 24, 512, 976, 168),
+    STYLE_FRAMED(Lookup(17)),
+    StyleEnd(Lookup(17)),
+    STYLE_BOX(Lookup(18), 16, 48, 944, 1),
+    STYLE_FILLED(Lookup(18), Theme::Line),
+    StyleEnd(Lookup(18)),
+    STYLE_BOX(Lookup(19), 16, 8, 400, 36),
+    STYLE_LABEL(Lookup(19), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(19)),
+    STYLE_BOX(Lookup(20), 16, 60, 944, 100),
+    STYLE_LABEL(Lookup(20), Theme::Dim, Theme::TextSize),
+    StyleEnd(Lookup(20)),
+    STYLE_BOX(Lookup(21), 0, 688, 1024, 80),
+    StyleEnd(Lookup(21)),
+    STYLE_BOX(Lookup(22), 880, 20, 120, 40),
+    STYLE_LABEL(Lookup(22), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(Lookup(22)),
+    StyleEnd(Lookup(22)),
     StyleEnd(0),
 };
-#undef BOX
-#undef FILLED
-#undef LABEL
-#undef END
 
 CApplication* Application()
 {
