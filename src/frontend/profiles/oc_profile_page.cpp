@@ -5,7 +5,7 @@
 #include "common/pool.h"
 #include "engine/text/strings.h"
 #include "frontend/board_data/board_data.h"
-#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/dialog_list.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
@@ -214,10 +214,7 @@ bool RowOf(void* request, int32_t& row)
 
 LIST_ITEM_PAYLOAD* ListPayload(uint32_t ownId)
 {
-    PAGE_NODE* node = OcProfilePopupRoot ? FindNodeByOwnId(OcProfilePopupRoot, ownId) : nullptr;
-    if (!node || !node->HasItem() || node->item->classCode != ItemClass::CancelList)
-        return nullptr;
-    return static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
+    return DialogListPayload(OcProfilePopupRoot, ownId);
 }
 
 void FreePageLists()
@@ -263,26 +260,15 @@ bool ShowFolder(const char16_t* path)
     DIRECTORY_LISTING* listing = ListProfiles(path);
     if (!listing)
         return false;
-    const size_t count = listing->Count < 0xFFFF ? static_cast<size_t>(listing->Count) : 0xFFFF;
-    auto** texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
-    if (!texts || !list) {
-        FreePoolBuffer(texts);
-        FreeDirectoryListing(listing);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i)
-        texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
-                       .Release();
+    const bool shown = list && ShowListingInList(*list, *listing);
     FreeDirectoryListing(listing);
-    FreeListEntries(*list);
-    list->texts = texts;
-    list->count = static_cast<uint16_t>(count);
-    list->selected = 0;
+    if (!shown)
+        return false;
     if (path != OcProfilePath) {
         std::memset(OcProfilePath, 0, ProfilePathCharacters * sizeof(char16_t));
         std::memcpy(OcProfilePath, path, std::min(ViewOf(path).size(), ProfilePathCharacters - 1) * sizeof(char16_t));
     }
-    OcProfilePopupRoot->Raise(8);
+    OcProfilePopupRoot->Raise(DirtyRebuild);
     PAGE_NODE* node = FindNodeByOwnId(OcProfilePopupRoot, OcProfileFileListId);
     if (node && (node->widget || node->plain)) {
         SetPathString();
@@ -462,32 +448,17 @@ void BuildOcProfilePage()
     for (size_t i = 0; i < page.count; ++i) {
         PAGE_NODE& node = page.nodes[i];
         node.layoutKind = LayoutKind::OptionArray;
-        node.dirty = 4;
+        node.dirty = DirtyValue;
         if (node.widgetType == 1005 || node.widgetType == 2001)
             node.item->classCode = ItemClass::None;
     }
     root->item->classCode = ItemClass::EscKeys2;
     root->actionFlag = 1;
     SetNodeValueAction(root, OcProfileRootId, OnPageKey);
-    if (PAGE_NODE* exit = FindNodeByOwnId(root, OcProfileExitId)) {
-        exit->item->classCode = ItemClass::TextWithValue;
-        exit->actionFlag = 1;
-        SetNodeValueAction(root, OcProfileExitId, OnExit);
-    }
-    for (const auto& [ownId, callback] :
-         {std::pair<uint32_t, ItemDataAction>{OcProfileDriveListId, OnDrive}, {OcProfileFileListId, OnFile}}) {
-        PAGE_NODE* list = FindNodeByOwnId(root, ownId);
-        auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
-        if (!list || !payload) {
-            FreePoolBuffer(payload);
-            FreeBuiltPage(page);
-            return;
-        }
-        payload->layout.second = callback;
-        FreePoolBuffer(list->item->payload);
-        list->item->payload = payload;
-        list->item->classCode = ItemClass::CancelList;
-        list->actionFlag = 1;
+    SetNodeAction(root, OcProfileExitId, ItemClass::TextWithValue, OnExit);
+    if (!GiveDialogList(root, OcProfileDriveListId, OnDrive) || !GiveDialogList(root, OcProfileFileListId, OnFile)) {
+        FreeBuiltPage(page);
+        return;
     }
     ApplyStyleTable(root, Styles);
     OcProfilePopupRoot = root;

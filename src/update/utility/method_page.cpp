@@ -138,25 +138,13 @@ void BuildUpdateMethodPage()
     PAGE_NODE* root = methodPage.Root();
     if (!root)
         return;
-    for (size_t i = 0; i < methodPage.count; ++i) {
-        PAGE_NODE& node = methodPage.nodes[i];
-        node.dirty = DirtyValue;
-        const LAYOUT_ITEM_PAYLOAD* payload = node.HasItem() ? node.item->Layout() : nullptr;
-        if (node.HasItem() && (!payload || payload->stringId == 0))
-            node.item->classCode = ItemClass::None;
-    }
+    PrepareFlashNodes(methodPage);
     root->item->classCode = ItemClass::DialogFrame;
     root->actionFlag = 1;
     for (const auto& [ownId, action] : {std::pair<uint32_t, ItemDataAction>{MethodStorageId, OnStorageButton},
                                         {MethodInternetId, OnInternetButton},
-                                        {MethodNextId, OnNextButton}}) {
-        PAGE_NODE* button = FindNodeByOwnId(root, ownId);
-        if (!button)
-            continue;
-        button->item->classCode = ItemClass::TextWithValue;
-        button->actionFlag = 1;
-        SetNodeValueAction(root, ownId, action);
-    }
+                                        {MethodNextId, OnNextButton}})
+        SetNodeAction(root, ownId, ItemClass::TextWithValue, action);
     ApplyStyleTable(root, MethodStyles);
     FlashUtility.MethodPage = root;
 }

@@ -5,7 +5,7 @@
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/text/strings.h"
-#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/dialog_list.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
@@ -234,40 +234,16 @@ void OnExit(PAGE_ITEM*, void*)
     OnExitButton();
 }
 
-LIST_ITEM_PAYLOAD* ListPayload(uint32_t ownId)
-{
-    PAGE_NODE* node = FlashUtility.StoragePage ? FindNodeByOwnId(FlashUtility.StoragePage, ownId) : nullptr;
-    if (!node || !node->HasItem() || node->item->classCode != ItemClass::CancelList)
-        return nullptr;
-    return static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
-}
-
 void FreeStoragePage()
 {
     for (const uint32_t ownId : {FlashDriveListId, FlashFolderListId})
-        if (LIST_ITEM_PAYLOAD* list = ListPayload(ownId))
+        if (LIST_ITEM_PAYLOAD* list = DialogListPayload(FlashUtility.StoragePage, ownId))
             FreeListEntries(*list);
     if (FlashUtility.StoragePage)
         ReleaseDialogPage(FlashUtility.StoragePage);
     FreeBuiltPage(storagePage);
     FlashUtility.StoragePage = nullptr;
     FlashStoragePageRoot = nullptr;
-}
-
-bool GiveListPayload(PAGE_NODE* root, uint32_t ownId, ItemDataAction callback)
-{
-    PAGE_NODE* list = FindNodeByOwnId(root, ownId);
-    if (!list)
-        return true;
-    auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
-    if (!payload)
-        return false;
-    payload->layout.second = callback;
-    FreePoolBuffer(list->item->payload);
-    list->item->payload = payload;
-    list->item->classCode = ItemClass::CancelList;
-    list->actionFlag = 1;
-    return true;
 }
 
 void SetPathLine()
@@ -310,6 +286,17 @@ uint32_t FlashBootMode()
     return handoff ? static_cast<uint32_t>(handoff->BootMode) : 0;
 }
 
+void PrepareFlashNodes(BuiltPage& page)
+{
+    for (size_t i = 0; i < page.count; ++i) {
+        PAGE_NODE& node = page.nodes[i];
+        node.dirty = DirtyValue;
+        const LAYOUT_ITEM_PAYLOAD* payload = node.HasItem() ? node.item->Layout() : nullptr;
+        if (node.HasItem() && (!payload || payload->stringId == 0))
+            node.item->classCode = ItemClass::None;
+    }
+}
+
 void BuildFlashStoragePage()
 {
     FreeStoragePage();
@@ -329,35 +316,18 @@ void BuildFlashStoragePage()
     PAGE_NODE* root = storagePage.Root();
     if (!root)
         return;
-    for (size_t i = 0; i < storagePage.count; ++i) {
-        PAGE_NODE& node = storagePage.nodes[i];
-        node.layoutKind = LayoutKind::OptionArray;
-        node.dirty = DirtyValue;
-        if (!node.HasItem())
-            continue;
-        const LAYOUT_ITEM_PAYLOAD* payload = node.item->Layout();
-        if (!payload || payload->stringId == 0)
-            node.item->classCode = ItemClass::None;
-    }
-    root->item->classCode = ItemClass::EscKeys1;
-    root->actionFlag = 1;
-    SetNodeValueAction(root, FlashStorageRootId, OnStorageKey);
-    if (PAGE_NODE* exit = FindNodeByOwnId(root, FlashExitId)) {
-        exit->item->classCode = ItemClass::TextWithValue;
-        exit->actionFlag = 1;
-        SetNodeValueAction(root, FlashExitId, OnExit);
-    }
+    for (size_t i = 0; i < storagePage.count; ++i)
+        storagePage.nodes[i].layoutKind = LayoutKind::OptionArray;
+    PrepareFlashNodes(storagePage);
+    SetNodeAction(root, FlashStorageRootId, ItemClass::EscKeys1, OnStorageKey);
+    SetNodeAction(root, FlashExitId, ItemClass::TextWithValue, OnExit);
     if (PAGE_NODE* bar = FindNodeByOwnId(root, FlashProgressBarId)) {
         bar->item->classCode = ItemClass::ProgressText;
-        bar->layoutKind = static_cast<LayoutKind>(212);
+        bar->layoutKind = LayoutKind::ProgressBar;
     }
-    if (PAGE_NODE* internet = FindNodeByOwnId(root, FlashInternetButtonId)) {
-        internet->item->classCode = ItemClass::HoverReporter;
-        internet->actionFlag = 1;
-        SetNodeValueAction(root, FlashInternetButtonId, OnInternetButton);
-    }
-    if (!GiveListPayload(root, FlashDriveListId, OnDriveList) ||
-        !GiveListPayload(root, FlashFolderListId, OnFolderList)) {
+    SetNodeAction(root, FlashInternetButtonId, ItemClass::HoverReporter, OnInternetButton);
+    if (!GiveDialogList(root, FlashDriveListId, OnDriveList) ||
+        !GiveDialogList(root, FlashFolderListId, OnFolderList)) {
         FreeBuiltPage(storagePage);
         return;
     }
@@ -384,28 +354,17 @@ void ShowCurrentBiosInfo()
 
 void ListDriveFolder()
 {
-    LIST_ITEM_PAYLOAD* list = ListPayload(FlashFolderListId);
+    LIST_ITEM_PAYLOAD* list = DialogListPayload(FlashUtility.StoragePage, FlashFolderListId);
     DIRECTORY_LISTING* listing =
         ReadVolumeDirectory(VolumeList, FlashUtility.CurrentPath, CapsulePatternLower, CapsulePatternUpper);
     if (!listing)
         return;
-    const size_t count = std::min<uint64_t>(listing->Count, 0xFFFF);
-    auto** texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
-    if (!texts || !list) {
-        FreePoolBuffer(texts);
-        FreeDirectoryListing(listing);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i)
-        texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
-                       .Release();
-    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
-                      static_cast<uint32_t>(count));
+    const bool shown = list && ShowListingInList(*list, *listing);
     FreeDirectoryListing(listing);
-    FreeListEntries(*list);
-    list->texts = texts;
-    list->count = static_cast<uint16_t>(count);
-    list->selected = 0;
+    if (!shown)
+        return;
+    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
+                      static_cast<uint32_t>(list->count));
     FlashUtility.StoragePage->Raise(DirtyRebuild);
     PAGE_NODE* node = FindNodeByOwnId(FlashUtility.StoragePage, FlashFolderListId);
     if (node && (node->widget || node->plain)) {

@@ -69,6 +69,9 @@ constexpr PAGE_LAYOUT_ROW FlashRow(uint32_t ownId, uint32_t parentId, uint32_t w
 // At a flash-update boot: flashes the capsule that came with it and resets; returns when there is none or it fails.
 void FlashCapsuleOnBoot();
 
+// Readies a page of the utility just built from its rows: every value to be drawn, and the nodes without a text
+// (panels, lines, lists) of no item class until the page gives them one.
+void PrepareFlashNodes(BuiltPage& page);
 void BuildFlashStoragePage();
 void ShowCurrentBiosInfo();
 void ShowImageBiosInfo();
