@@ -14,6 +14,7 @@
 #include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "generated/build_date.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
 
@@ -289,7 +290,8 @@ void ShowSaved(const char16_t* fileName)
 {
     PrintDebugMessage("Setup: O.C. profile page wrote %s\n", fileName);
     char16_t text[MessageCharacters + 1] = {};
-    FormatWideString(std::span{text}, u"BIOS settings saved: %s", fileName);
+    const WideString line = GetHiiString(OwnPackageList(), Str::ProfileSavedLine);
+    FormatWideString(std::span{text}, line.View(), fileName);
     ShowMessageBoxByIdAndText(SavedTitle, text, MessageBoxOk, nullptr);
 }
 
@@ -301,7 +303,9 @@ void ShowSaveFailed()
 
 void ShowCannotCreate()
 {
-    ShowMessageBoxByTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.", MessageBoxOk, nullptr);
+    const WideString title = GetHiiString(OwnPackageList(), Str::OcProfileBoxTitle);
+    const WideString text = GetHiiString(OwnPackageList(), Str::CaptureCannotCreate);
+    ShowMessageBoxByTexts(title.CStr(), text.CStr(), MessageBoxOk, nullptr);
 }
 
 // A file made anew: an older one of the name goes first, so that nothing of it is left behind the new bytes.
@@ -403,14 +407,16 @@ void LoadProfileFile(const char16_t* name)
     if (ReadWholeFile(file, &bytes, &size, 0) != 0 && bytes) {
         void* buffer = bytes;
         const uint64_t result = OcProfileHandler ? OcProfileHandler(0, &size, &buffer) : 1;
-        const char16_t* reason = result == DamagedProfile   ? u"(File has been damaged)"
-                                 : result == OtherPlatform  ? u"(File is not for this platform)"
-                                 : result == OtherProcessor ? u"(File is not for this CPU family)"
-                                                            : nullptr;
+        const EFI_STRING_ID reason = result == DamagedProfile   ? EFI_STRING_ID{Str::ProfileDamaged}
+                                     : result == OtherPlatform  ? EFI_STRING_ID{Str::ProfileOtherPlatform}
+                                     : result == OtherProcessor ? EFI_STRING_ID{Str::ProfileOtherProcessor}
+                                                                : NoString;
         FreePoolBuffer(bytes);
-        if (reason) {
+        if (reason != NoString) {
             char16_t text[MessageCharacters + 1] = {};
-            FormatWideString(std::span{text}, u"O.C. Profile failed to load the profile. \n%s", reason);
+            const WideString line = GetHiiString(OwnPackageList(), Str::ProfileLoadFailedLine);
+            const WideString why = GetHiiString(OwnPackageList(), reason);
+            FormatWideString(std::span{text}, line.View(), why.CStr());
             ShowMessageBoxByIdAndText(ProfileTitle, text, MessageBoxOk, nullptr);
             file->Close(file);
             StayOnPage();
