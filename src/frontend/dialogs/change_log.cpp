@@ -16,6 +16,7 @@
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/style_list.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/runtime_services.h"
@@ -39,7 +40,6 @@ constexpr uint32_t DynamicPageFlag = 0x20;
 constexpr EFI_FORM_ID DynamicPageForm = 0x7000;
 constexpr size_t LineCharacters = 99;
 constexpr size_t TimeCharacters = 49;
-constexpr char16_t NoChanges[] = u"You have not made any changes to the BIOS settings.";
 
 BuiltPage changePage;
 BuiltPage storedPage;
@@ -495,7 +495,7 @@ int ListSessionChanges(PAGE_ITEM* item, void* request)
     CollectSettingChanges();
     Vector<WideString> entries;
     if (ChangeLineCount == 0) {
-        if (!entries.Append(WideString::Copy(NoChanges)))
+        if (!entries.Append(GetHiiString(OwnPackageList(), Str::NoChangesMade)))
             return 0;
     }
     for (size_t i = 0; i < ChangeLineCount; ++i)
@@ -513,7 +513,7 @@ int ListStoredLog(PAGE_ITEM* item, void* request)
         return 0;
     const Bytes stored = ReadVariableToPool(u"BiosEventLog", BiosEventLogGuid);
     Vector<WideString> entries = SplitStoredLog(stored.data(), stored.size());
-    if (entries.empty() && !entries.Append(WideString::Copy(NoChanges)))
+    if (entries.empty() && !entries.Append(GetHiiString(OwnPackageList(), Str::NoChangesMade)))
         return 0;
     SetEntries(*list, entries);
     return 0;

@@ -111,6 +111,17 @@ void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action)
         node->item->Layout()->value = action;
 }
 
+bool SetNodeAction(PAGE_NODE* root, uint32_t ownId, ItemClass classCode, ItemDataAction action)
+{
+    PAGE_NODE* node = FindNodeByOwnId(root, ownId);
+    if (!node || !node->HasItem())
+        return false;
+    node->item->classCode = classCode;
+    node->actionFlag = 1;
+    SetNodeValueAction(root, ownId, action);
+    return true;
+}
+
 void RefreshDialogPage(PAGE_NODE* page)
 {
     if (!page)

@@ -12,6 +12,7 @@
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 using namespace fixture;
@@ -27,11 +28,7 @@ TEST_CASE("the profile page shows the firmware, the drive, the folder's profiles
     stick.files[u"PROFILES\\QUIET.CMO"] = std::vector<uint8_t>(84, 2);
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    PowerOnIntoSetup();
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
     ShowOcProfilePage();
     REQUIRE(OcProfilePopupRoot);
