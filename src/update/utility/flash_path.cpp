@@ -473,6 +473,7 @@ void FlashCapsuleOnBoot()
             ResetAfterFlash();
     }
     HoldInput(false);
+    PrintDebugMessage("Setup: update utility: Update failed!\n");
     WideString title = GetHiiString(OwnPackageList(), UntitledText);
     ShowMessageBoxByTexts(title ? title.Data() : u"", u"Update failed!", MessageBoxOk, nullptr);
 }
