@@ -355,6 +355,11 @@ EFI_STATUS ConnectToUpdateServer()
         NetClientAddresses.StationAddress = state.httpStation;
         break;
     }
+    const EFI_IPv4_ADDRESS& station = NetClientAddresses.StationAddress;
+    const EFI_IPv4_ADDRESS& server = NetClientAddresses.DnsServerAddress;
+    PrintDebugMessage("Internet update: station %d.%d.%d.%d asks DNS server %d.%d.%d.%d\n", station.Addr[0],
+                      station.Addr[1], station.Addr[2], station.Addr[3], server.Addr[0], server.Addr[1], server.Addr[2],
+                      server.Addr[3]);
 
     status = ResolveUpdateHost();
     if (EFI_ERROR(status))

@@ -442,8 +442,10 @@ void EnterFlashUtility()
     if (FlashUtility.OfferInternet && InternetModeAvailable() && bootMode != BOOT_ON_FLASH_UPDATE &&
         bootMode != BOOT_IN_RECOVERY_MODE) {
         BuildUpdateMethodPage();
-        if (FlashUtility.MethodPage)
+        if (FlashUtility.MethodPage) {
             ShowDialogPage(FlashUtility.MethodPage, nullptr);
+            PrintDebugMessage("Setup: update method page shown\n");
+        }
     }
     ClearUpdateRequest();
 }

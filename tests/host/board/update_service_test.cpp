@@ -1,7 +1,12 @@
 // The board's update service: the facts an image carries, and what makes it refuse an image.
+#include "board/drivers/setup_forms.h"
 #include "board/update/firmware_facts.h"
+#include "board/update/firmware_info.h"
 #include "board/update/update_service.h"
+#include "common/services.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/support/test.h"
+#include "uefi/hii_string.h"
 
 #include <cstring>
 #include <string>
@@ -94,5 +99,26 @@ TEST_CASE("an image is taken only when it is sound, fits, is the driver's own an
     for (const Case& refused : cases) {
         CAPTURE(refused.what);
         CHECK(board::RefusalOf(refused.image->data(), *refused.facts, &running, refused.capacity) != nullptr);
+    }
+}
+
+TEST_CASE("the Main form shows the version and date of the firmware that runs, in every language")
+{
+    const Blob volume = Volume(Next);
+    REQUIRE_FALSE(EFI_ERROR(board::PublishFirmwareFacts({volume.data(), volume.size()})));
+    sim::StartBoard();
+    const auto* strings = LocateProtocol<EFI_HII_STRING_PROTOCOL>();
+    REQUIRE(strings);
+    REQUIRE_FALSE(board::SetupFormsPackageLists().empty());
+    const EFI_HII_HANDLE list = board::SetupFormsPackageLists()[0];
+    for (const char* language : {"en-US", "de-DE", "ja-JP"}) {
+        CAPTURE(language);
+        for (const auto& [id, shown] :
+             {std::pair{EFI_STRING_ID{4000}, u"1.15.1030"}, {EFI_STRING_ID{4001}, u"03/15/2027"}}) {
+            char16_t text[32] = {};
+            size_t size = sizeof(text);
+            REQUIRE_FALSE(EFI_ERROR(strings->GetString(strings, language, list, id, text, &size, nullptr)));
+            CHECK(std::u16string{text} == shown);
+        }
     }
 }
