@@ -2,6 +2,7 @@
 
 #include "board/update/flash_store.h"
 #include "board/update/update_service.h"
+#include "board/update/volume_signature.h"
 #include "common/debug.h"
 #include "common/services.h"
 #include "protocols/board_services.h"
@@ -91,12 +92,18 @@ ByteSpan ChooseStartVolume(ByteSpan builtIn)
     // The stored bytes stay for as long as the firmware runs from them.
     Flashed = ReadFlashedVolume(FindFlashStore());
     const ByteSpan flashed = BytesOfRange(Flashed);
-    if (!flashed.empty() && IsSoundVolume(flashed) && FactsOfVolume(flashed)) {
-        PrintDebugMessage("Board: starting from the flashed volume of %d bytes\n",
+    if (flashed.empty())
+        return builtIn;
+    // The firmware's dispatcher starts the volume's drivers unchecked, so the volume's own signature must hold.
+    if (!IsSoundVolume(flashed) || !FactsOfVolume(flashed) || !VolumeSignatureHolds(flashed)) {
+        PrintDebugMessage("Board: the flashed volume of %d bytes is not a sound volume signed by this board's key; "
+                          "starting from the built-in one\n",
                           static_cast<uint32_t>(flashed.size()));
-        return flashed;
+        Flashed.Truncate(0);
+        return builtIn;
     }
-    return builtIn;
+    PrintDebugMessage("Board: starting from the flashed volume of %d bytes\n", static_cast<uint32_t>(flashed.size()));
+    return flashed;
 }
 
 } // namespace board

@@ -16,7 +16,8 @@ EFI_STATUS PublishFirmwareFacts(ByteSpan volume);
 // the firmware that runs.
 void ShowFirmwareFactsInForms(std::span<const EFI_HII_HANDLE> packageLists);
 
-// The volume to start from: the one last flashed when it is sound and describes itself, else the built-in one.
+// The volume to start from: the one last flashed when it is sound, describes itself and its signature by this
+// board's key holds; else the built-in one.
 ByteSpan ChooseStartVolume(ByteSpan builtIn);
 
 } // namespace board
