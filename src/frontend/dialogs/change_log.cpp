@@ -33,7 +33,6 @@ PAGE_NODE* StoredLogPopupRoot = nullptr;
 
 namespace {
 
-constexpr EFI_GUID EngineFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 constexpr EFI_GUID BoardFormSet = "B04535E3-3004-4946-9EB7-149428983053"_guid;
 constexpr EFI_FORM_ID ExcludedForms[] = {0x2762, 0x2715, 0x2761, 0x2736, 0x2729,
                                          0x2726, 0x2727, 0x2728, 0x2812, 0x2822};
@@ -249,7 +248,7 @@ bool PageTaken(const SETUP_PAGE_RECORD& page)
     if (page.formSetIndex >= SetupData.formSets.size() || !SetupData.formSets[page.formSetIndex])
         return false;
     const EFI_GUID& guid = SetupData.formSets[page.formSetIndex]->guid;
-    if (guid != EngineFormSet && guid != BoardFormSet)
+    if (guid != ENGINE_FORMSET_GUID && guid != BoardFormSet)
         return false;
     return std::find(std::begin(ExcludedForms), std::end(ExcludedForms), page.formId) == std::end(ExcludedForms);
 }

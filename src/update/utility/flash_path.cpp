@@ -25,6 +25,7 @@
 #include "update/utility/update_utility.h"
 #include "update/volume/section_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -444,7 +445,16 @@ int OnFileListSelect(PAGE_ITEM* item, void* request)
         return 0;
     }
     const bool folder = listing->IsFolder[row] != 0;
-    const bool fits = EnterProfileFolder(path, name);
+    // A folder's path ends in a backslash after its name, a file's in its name; with the terminator it must fit.
+    const WideView chosen = ViewOf(name);
+    const size_t length = ViewOf(path).size();
+    const size_t added = chosen.size() + (folder ? 1 : 0);
+    const bool fits = !chosen.empty() && length + added < FlashPathCharacters;
+    if (fits) {
+        std::copy(chosen.begin(), chosen.end(), path + length);
+        if (folder)
+            path[length + chosen.size()] = u'\\';
+    }
     FreeDirectoryListing(listing);
     if (!fits)
         return 0;
@@ -453,8 +463,6 @@ int OnFileListSelect(PAGE_ITEM* item, void* request)
         ListDriveFolder();
         return 0;
     }
-    // The folder step added a backslash that a file's name does not have.
-    path[ViewOf(path).size() - 1] = 0;
     ReadCheckAndFlash(path);
     ShowStoragePage();
     return 0;
