@@ -137,7 +137,7 @@ TEST_CASE("fan speeds are grey when stopped and red at or below the limit the se
     CHECK(Info(17) == Red + u"1000 RPM");
 }
 
-TEST_CASE("without its variables an information text stays as it was; with them an unknown id leaves none")
+TEST_CASE("without its variables an information text stays as it was, with them an unknown id leaves none")
 {
     Board board;
     char16_t* text = static_cast<char16_t*>(AllocZeroedPool(8));

@@ -109,7 +109,7 @@ TEST_CASE("the password state reads both fields, and a variable of another size 
     CHECK(GetPasswordState() == 0);
 }
 
-TEST_CASE("with both passwords POST asks in a centred box; the user's password gives the user level")
+TEST_CASE("with both passwords POST asks in a centred box, the user's password gives the user level")
 {
     SeedPasswords(u"user", u"admin");
     sim::SetTextModes({{100, 31}});
@@ -129,7 +129,7 @@ TEST_CASE("with both passwords POST asks in a centred box; the user's password g
     CHECK(SystemAccess() == 1);
 }
 
-TEST_CASE("Escape costs no try; three wrong entries, an empty one among them, lock the machine")
+TEST_CASE("Escape costs no try, three wrong entries, an empty one among them, lock the machine")
 {
     SeedPasswords(u"user", u"admin");
     fixture::AddBootOption(1);
@@ -152,23 +152,35 @@ TEST_CASE("Escape costs no try; three wrong entries, an empty one among them, lo
     CHECK(sim::IsRunning());
 }
 
-TEST_CASE("the administrator's password gives full access; a stored upper-case text matches too")
+TEST_CASE("the administrator's password gives full access at POST")
+{
+    SeedPasswords(u"user", u"admin");
+    PowerOn();
+    REQUIRE(sim::RunUntil(Prompting));
+    Enter(u"admin");
+    REQUIRE(sim::RunUntil([] { return SystemAccessLevel != AccessLevel::None; }));
+    CHECK(SystemAccessLevel == AccessLevel::Administrator);
+    CHECK(SystemAccess() == 0);
+}
+
+TEST_CASE("a user password stored as upper-case text matches, and setup entry then asks nothing more")
 {
     sim::StartBoard();
     std::vector<uint8_t> variable(81);
     variable[0] = 'U'; // a user password stored as text
     std::ranges::copy(fixture::EncodedPassword(u"admin"), variable.begin() + 40);
     fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, variable);
-    fixture::SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    PowerOn();
+    // Only the driver starts, so that its life ends once the prompt is answered.
+    sim::Start([] { REQUIRE(sim::StartDriver() == EFI_SUCCESS); });
     REQUIRE(sim::RunUntil(Prompting));
     Enter(u"u");
-    REQUIRE(sim::RunUntil([] { return SystemAccessLevel != AccessLevel::None; }));
+    REQUIRE(sim::RunToEnd());
     CHECK(SystemAccessLevel == AccessLevel::User);
 
     // At setup entry the user stays a user: no second prompt.
     sim::Start([] { PromptSetupPasswordAtEntry(); });
     REQUIRE(sim::RunToEnd());
+    CHECK(!Prompting());
     CHECK(SystemAccessLevel == AccessLevel::User);
 }
 

@@ -106,7 +106,7 @@ TEST_CASE("F7 shows the simple mode with live values and the visible boot entrie
     CHECK(std::memcmp(buffer, later, sizeof(later)) == 0);
 }
 
-TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a dragged curve with Apply")
+TEST_CASE("F6 opens the fan page, a profile reaches the controller at once and a dragged curve with Apply")
 {
     EnterSetupWithOptions();
     sim::Tap(SCAN_F6);
