@@ -337,12 +337,7 @@ bool Considered(const SETUP_CONTROL_RECORD& control)
     default:
         return false;
     }
-    if (control.conditionOp) {
-        const uint8_t state = EvaluateControlCondition(control);
-        if (state != 0 && state != 3)
-            return false;
-    }
-    return GetConditionTestValue(control, nullptr) == NotSpecialControl;
+    return IsListedSetting(control);
 }
 
 WideString TimeLine()

@@ -65,12 +65,7 @@ bool ControlTaken(const SETUP_CONTROL_RECORD& control)
     default:
         return false;
     }
-    if (control.conditionOp) {
-        const uint8_t state = EvaluateControlCondition(control);
-        if (state != 0 && state != 3)
-            return false;
-    }
-    return GetConditionTestValue(control, nullptr) == NotSpecialControl;
+    return IsListedSetting(control);
 }
 
 // The option whose value the setting holds; the first when none does.

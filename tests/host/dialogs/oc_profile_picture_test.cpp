@@ -19,10 +19,7 @@ using namespace fixture;
 
 TEST_CASE("the profile page shows the firmware, the drive, the folder's profiles and the keys")
 {
-    sim::FileSystemVolume& stick =
-        sim::AddFileSystem(u"STICK", true,
-                           {HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, 0x14, MESSAGING_DEVICE_PATH, MSG_USB_DP, 6, 0, 1,
-                            0, END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
     stick.files[u"GAMING.CMO"] = std::vector<uint8_t>(84, 1);
     stick.times[u"GAMING.CMO"] = EFI_TIME{2026, 12, 18, 21, 40, 0, 0, 0, 0, 0, 0};
     stick.files[u"PROFILES\\QUIET.CMO"] = std::vector<uint8_t>(84, 2);

@@ -28,26 +28,6 @@ constexpr EFI_GUID TuningSettings = "C05FBA7D-7A92-49E0-BCEE-233B14DCA803"_guid;
 constexpr uint16_t F2 = 0x0C;
 constexpr uint32_t LeftCtrl = 0x80000004;
 
-std::vector<uint8_t> UsbStickPath()
-{
-    return {HARDWARE_DEVICE_PATH,
-            HW_PCI_DP,
-            6,
-            0,
-            0,
-            0x14,
-            MESSAGING_DEVICE_PATH,
-            MSG_USB_DP,
-            6,
-            0,
-            1,
-            0,
-            END_DEVICE_PATH_TYPE,
-            END_ENTIRE_DEVICE_PATH_SUBTYPE,
-            4,
-            0};
-}
-
 std::vector<uint8_t> Raw(std::string_view text)
 {
     return {text.begin(), text.end()};
@@ -125,7 +105,7 @@ struct Page : DialogFixture {
         REQUIRE(BuildSetupModel() == EFI_SUCCESS);
 
         const size_t before = LocateHandles(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid).size();
-        stick = &sim::AddFileSystem(u"STICK", true, UsbStickPath());
+        stick = &sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
         stick->writable = true;
         root = u"fs" + std::u16string(1, char16_t(u'0' + before)) + u":\\";
         OcProfileHandler = Handle;

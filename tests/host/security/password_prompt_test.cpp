@@ -14,6 +14,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/passwords.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -23,23 +24,14 @@ namespace {
 constexpr EFI_GUID EngineVariable = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr EFI_GUID SystemAccessVendor = "E770BB69-BCB4-4D04-9E97-23FF9456FEAC"_guid;
 
-std::vector<uint8_t> Encoded(std::u16string_view text)
-{
-    std::vector<uint8_t> field(42);
-    std::memcpy(field.data(), text.data(), text.size() * 2);
-    EncodePasswordDefault(field.data(), 40);
-    field.resize(40);
-    return field;
-}
-
 // The engine password variable with these passwords; an empty one is not set.
 void SeedPasswords(std::u16string_view user, std::u16string_view administrator)
 {
     std::vector<uint8_t> variable(81);
     if (!user.empty())
-        std::ranges::copy(Encoded(user), variable.begin());
+        std::ranges::copy(fixture::EncodedPassword(user), variable.begin());
     if (!administrator.empty())
-        std::ranges::copy(Encoded(administrator), variable.begin() + 40);
+        std::ranges::copy(fixture::EncodedPassword(administrator), variable.begin() + 40);
     sim::StartBoard();
     fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, variable);
     fixture::SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
@@ -84,9 +76,9 @@ ByteSpan BytesOfText(std::u16string_view text)
 
 TEST_CASE("a password is kept as a keyed digest that ignores case and gives nothing away")
 {
-    const auto lower = Encoded(u"abc");
-    CHECK(lower == Encoded(u"ABC"));
-    CHECK(lower != Encoded(u"abd"));
+    const auto lower = fixture::EncodedPassword(u"abc");
+    CHECK(lower == fixture::EncodedPassword(u"ABC"));
+    CHECK(lower != fixture::EncodedPassword(u"abd"));
     CHECK((lower[0] != 0 || lower[1] != 0));
     // Nothing of the text, nor the zeros that padded it, shows through.
     const std::u16string upper = u"ABC";
@@ -176,7 +168,7 @@ TEST_CASE("a user password stored as upper-case text matches, and setup entry th
     sim::StartBoard();
     std::vector<uint8_t> variable(81);
     variable[0] = 'U'; // a user password stored as text
-    std::ranges::copy(Encoded(u"admin"), variable.begin() + 40);
+    std::ranges::copy(fixture::EncodedPassword(u"admin"), variable.begin() + 40);
     fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, variable);
     // Only the driver starts, so that its life ends once the prompt is answered.
     sim::Start([] { REQUIRE(sim::StartDriver() == EFI_SUCCESS); });
