@@ -11,9 +11,11 @@
 #include "frontend/style_list.h"
 #include "frontend/theme.h"
 #include "toolkit/application.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widget.h"
 #include "toolkit/widgets/setup_item_widget.h"
 #include "update/utility/internet_update.h"
+#include "update/utility/update_utility.h"
 
 #include <cstring>
 
@@ -170,7 +172,7 @@ using enum LayoutAttr;
         StyleRow(L, LAYOUT_ATTR_AUTO_SIZE, 0u), StyleRow(L, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),              \
         StyleRow(L, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                                    \
         StyleRow(L, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                      \
-        StyleRow(L, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(L)
+        StyleRow(L, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleRow(L, LAYOUT_ATTR_OFFSET_Y, 7), StyleEnd(L)
 #define TEXT(L, X, Y, W, H, COLOUR, SIZE) BOX(L, X, Y, W, H), LABEL(L, COLOUR, SIZE), StyleEnd(L)
 #define PANEL(L) BOX(L, 192, 168, 640, 392), StyleEnd(L)
 #define HEADER(PANEL_LOOKUP, TITLE, PROMPT, LINE)                                                                      \
@@ -212,6 +214,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(CableButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(CableButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
     StyleRow(CableButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(CableButton, LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(CableButton),
     BOX(PppoeButton, 200, 0, 176, 48),
     LABEL(PppoeButton, Theme::Text, Theme::TextSize),
@@ -221,6 +224,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(PppoeButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(PppoeButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
     StyleRow(PppoeButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(PppoeButton, LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(PppoeButton),
     BOX(FixedIpButton, 400, 0, 176, 48),
     LABEL(FixedIpButton, Theme::Text, Theme::TextSize),
@@ -230,6 +234,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
     StyleRow(FixedIpButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(FixedIpButton, LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(FixedIpButton),
     BUTTON(702525, 376, 336, 112),
     BUTTON(702526, 496, 336, 112),
@@ -250,10 +255,11 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     BUTTON(702575, 376, 336, 112),
     BUTTON(702576, 496, 336, 112),
     PANEL(DownloadPanel),
-    BOX(702578, 24, 10, 6, 28),
-    FILLED(702578, Theme::Accent),
+    BOX(702578, 560, 64, 48, 48),
+    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateDownloadPicture}),
     StyleEnd(702578),
-    TEXT(702579, 40, 8, 568, 32, Theme::Text, Theme::TitleSize),
+    TEXT(702579, 24, 8, 584, 32, Theme::Text, Theme::TitleSize),
     TEXT(702580, 32, 80, 576, 28, Theme::Dim, Theme::TextSize),
     TEXT(FileNameText, 32, 112, 576, 28, Theme::Accent, Theme::TextSize),
     TEXT(702582, 32, 160, 576, 56, Theme::Text, Theme::TextSize),

@@ -8,6 +8,7 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/hob.h"
 #include "update/utility/internet_update.h"
@@ -89,17 +90,21 @@ constexpr STYLE_TABLE_ROW MethodStyles[] = {
     BOX(700461, 0, 0, 240, 48),
     LABEL(700461, Theme::Text, Theme::TextSize),
     BUTTON(700461),
+    StyleRow(AT(700461), LAYOUT_ATTR_OFFSET_Y, 13),
     END(700461),
-    BOX(700462, 254, 8, 4, 32),
-    FILLED(700462, Theme::Line),
+    BOX(700462, 244, 12, 24, 24),
+    StyleRow(AT(700462), LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(AT(700462), LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateChoicePicture}),
     END(700462),
     BOX(700463, 272, 0, 240, 48),
     LABEL(700463, Theme::Text, Theme::TextSize),
     BUTTON(700463),
+    StyleRow(AT(700463), LAYOUT_ATTR_OFFSET_Y, 13),
     END(700463),
     BOX(700464, 416, 256, 120, 44),
     LABEL(700464, Theme::Text, Theme::TextSize),
     BUTTON(700464),
+    StyleRow(AT(700464), LAYOUT_ATTR_OFFSET_Y, 11),
     END(700464),
     StyleEnd(0),
 };

@@ -13,6 +13,7 @@
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "update/utility/update_strings.h"
 #include "update/utility/update_utility.h"
@@ -93,6 +94,9 @@ static_assert(std::size(StorageRows) == 37);
 
 using enum LayoutAttr;
 
+// A button's label sits at the top of its box; this brings it to the middle of the 40-pixel buttons.
+constexpr int32_t ButtonLabelDrop = 9;
+
 #define AT(OWN) (FlashLookupBase + (OWN))
 #define BOX(OWN, X, Y, W, H)                                                                                           \
     StyleRow(AT(OWN), LAYOUT_ATTR_X, X), StyleRow(AT(OWN), LAYOUT_ATTR_Y, Y), StyleRow(AT(OWN), LAYOUT_ATTR_WIDTH, W), \
@@ -109,7 +113,11 @@ using enum LayoutAttr;
         StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                                \
         StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                              \
         StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                \
-        StyleRow(AT(OWN), LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background)
+        StyleRow(AT(OWN), LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),                                                \
+        StyleRow(AT(OWN), LAYOUT_ATTR_OFFSET_Y, ButtonLabelDrop)
+#define PICTURE(OWN, ID)                                                                                               \
+    StyleRow(AT(OWN), LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),                                  \
+        StyleRow(AT(OWN), LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{ID})
 #define END(OWN) StyleEnd(AT(OWN))
 
 // A title bar over three columns: the running firmware and the chosen file on the left, the drive list and the folder
@@ -118,23 +126,23 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     BOX(700416, 0, 0, 1024, 768),
     FILLED(700416, Theme::Background),
     END(700416),
-    // Title bar, its accent line and the backing of the left column.
-    BOX(700417, 0, 0, 1024, 64),
-    FILLED(700417, Theme::Panel),
+    // The title bar with the utility's mark, the stick that the board can hide, and the card of the running firmware.
+    BOX(700417, 0, 0, 1024, 66),
+    PICTURE(700417, UpdateBannerPicture),
     END(700417),
-    BOX(700418, 0, 64, 1024, 2),
-    FILLED(700418, Theme::Accent),
+    BOX(700418, 952, 72, 40, 40),
+    PICTURE(700418, UpdateStickPicture),
     END(700418),
     BOX(700419, 24, 88, 280, 176),
-    FRAMED(700419),
+    PICTURE(700419, UpdateCardPicture),
     END(700419),
-    BOX(700420, 24, 12, 700, 40),
+    BOX(700420, 72, 12, 660, 40),
     LABEL(700420, Theme::Text, Theme::TitleSize),
     END(700420),
-    BOX(700421, 40, 132, 248, 1),
-    FILLED(700421, Theme::Line),
+    BOX(700421, 40, 100, 20, 20),
+    PICTURE(700421, UpdateChipPicture),
     END(700421),
-    BOX(700422, 40, 96, 248, 32),
+    BOX(700422, 68, 96, 176, 32),
     LABEL(700422, Theme::Accent, Theme::TitleSize),
     END(700422),
     BOX(700423, 40, 144, 248, 28),
@@ -167,10 +175,10 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     END(700431),
     BOX(700432, 328, 76, 672, 36),
     END(700432),
-    BOX(700433, 0, 10, 4, 20),
-    FILLED(700433, Theme::Accent),
+    BOX(700433, 0, 6, 20, 20),
+    PICTURE(700433, UpdateDrivePicture),
     END(700433),
-    BOX(700434, 16, 2, 400, 32),
+    BOX(700434, 28, 2, 400, 32),
     LABEL(700434, Theme::Text, Theme::TextSize),
     END(700434),
     BOX(700435, 328, 176, 200, 312),
@@ -189,10 +197,10 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     BOX(700439, 24, 280, 280, 208),
     FRAMED(700439),
     END(700439),
-    BOX(700440, 16, 44, 248, 1),
-    FILLED(700440, Theme::Line),
+    BOX(700440, 16, 12, 20, 20),
+    PICTURE(700440, UpdateFilePicture),
     END(700440),
-    BOX(700441, 16, 8, 248, 32),
+    BOX(700441, 44, 8, 220, 32),
     LABEL(700441, Theme::Accent, Theme::TitleSize),
     END(700441),
     BOX(700442, 16, 56, 248, 28),
@@ -208,10 +216,10 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     BOX(700445, 24, 512, 976, 96),
     FRAMED(700445),
     END(700445),
-    BOX(700446, 16, 44, 944, 1),
-    FILLED(700446, Theme::Line),
+    BOX(700446, 16, 10, 20, 20),
+    PICTURE(700446, UpdateHelpPicture),
     END(700446),
-    BOX(700447, 16, 8, 400, 32),
+    BOX(700447, 44, 8, 400, 32),
     LABEL(700447, Theme::Accent, Theme::TextSize),
     END(700447),
     BOX(700448, 16, 56, 944, 28),
@@ -237,6 +245,7 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
 #undef LABEL
 #undef BUTTON
 #undef END
+#undef PICTURE
 
 BuiltPage storagePage;
 
