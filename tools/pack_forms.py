@@ -805,9 +805,11 @@ def guid_literal(data):
     return f'"{str(uuid.UUID(bytes_le=data)).upper()}"_guid'
 
 
-def header(lists, varstores, formsets):
-    parts = ['// Generated from board/forms by tools/pack_forms.py.\n#pragma once\n\n'
-             '#include "board/drivers/board_forms.h"\n\nnamespace board {\n']
+def header(lists, varstores, formsets, folder='board/forms', namespace='board'):
+    """The C++ header of the packed forms, its names inside `namespace`, so that a driver with form sets of its own
+    can carry them beside the board's."""
+    parts = [f'// Generated from {folder} by tools/pack_forms.py.\n#pragma once\n\n'
+             f'#include "board/drivers/board_forms.h"\n\nnamespace {namespace} {{\n']
     for index, data in enumerate(lists):
         parts.append(f'\nalignas(8) inline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
     for index, varstore in enumerate(varstores):
@@ -821,7 +823,7 @@ def header(lists, varstores, formsets):
         f'    {{u"{each.name}", {guid_literal(each.guid)}, {cpp_bool(each.direct)}, '
         f'VarStoreDefaults{index}, {cpp_bool(each.namevalue)}, {cpp_bool(each.made)}}},\n'
         for index, each in enumerate(varstores))
-    parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace board\n')
+    parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace {namespace}\n')
     return ''.join(parts)
 
 
@@ -831,11 +833,13 @@ def main():
     parser.add_argument('--packages', required=True, help='the package lists, one after the other')
     parser.add_argument('--header', required=True)
     parser.add_argument('--font', help='the font that draws the translations')
+    parser.add_argument('--namespace', default='board', help="the C++ namespace of the header's names")
     arguments = parser.parse_args()
     characters = pack_strings.font_characters(arguments.font) if arguments.font else None
     lists, varstores, formsets = pack(arguments.folder, characters)
     write_if_changed(arguments.packages, b''.join(lists))
-    write_if_changed(arguments.header, header(lists, varstores, formsets))
+    write_if_changed(arguments.header, header(lists, varstores, formsets, arguments.folder.as_posix(),
+                                              arguments.namespace))
 
 
 if __name__ == '__main__':
