@@ -11,6 +11,10 @@ generate(pack_forms OUTPUT ${GENERATED}/board_forms.hpk ${GENERATED}/board_forms
 generate(pack_forms OUTPUT ${GENERATED}/sender_forms.hpk ${GENERATED}/sender_forms.h
     DEPENDS board/forms/sender/sender.forms ARGS board/forms/sender --packages ${GENERATED}/sender_forms.hpk
     --header ${GENERATED}/sender_forms.h --namespace board::sender)
+# The health driver's configuration form set, opened from the driver-health page.
+generate(pack_forms OUTPUT ${GENERATED}/health_forms.hpk ${GENERATED}/health_forms.h
+    DEPENDS board/forms/health/health.forms ARGS board/forms/health --packages ${GENERATED}/health_forms.hpk
+    --header ${GENERATED}/health_forms.h --namespace board::health)
 generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk board/setup_data.txt
     ARGS ${GENERATED}/board_forms.hpk --description board/setup_data.txt --output ${GENERATED}/setup_data.bin)
 

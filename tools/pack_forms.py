@@ -5,8 +5,9 @@ variable store and the ids of the named questions, for the board driver that pub
 A forms file holds one form set. Lines are words and quoted texts; indentation opens a block under the line above
 it; # starts a comment.
 
-    formset GUID "Title" help "Help" [class N] [subclass N]
-        The first line. Its class GUID is that of platform setup, so that the setup enters it.
+    formset GUID "Title" help "Help" [class N] [subclass N] [health]
+        The first line. Its class GUID is that of platform setup, so that the setup enters it; with health, that
+        of a driver's configuration forms, which the setup opens from its driver-health page.
     varstore NAME GUID id N size N        a buffer variable, reached through the board's configuration access
     efivarstore NAME GUID id N size N [made]
                                           a variable that the browser reads and writes through GetVariable itself;
@@ -62,6 +63,8 @@ import pack_strings
 from source_text import InputError, guid_bytes, read_lines, run, write_if_changed
 
 PLATFORM_SETUP_CLASS = guid_bytes('93039971-8545-4B04-B45E-32EB8326040E')
+# The class of a driver's configuration forms, which the driver-health page opens for a controller.
+DRIVER_HEALTH_CLASS = guid_bytes('F22FC20C-8CF4-45EB-8E06-AD4E50B95DD3')
 # The extension ops that carry the form set's class and subclass.
 BOARD_EXTENSION_GUID = guid_bytes('0F0B1735-87A0-4193-B266-538C38AF48CE')
 # A check box with this GUID op in its scope is shown as a switch.
@@ -129,6 +132,7 @@ class FormSet:
     help: int = 0
     form_class: int = 0
     subclass: int = 0
+    class_guid: bytes = PLATFORM_SETUP_CLASS
     strings: dict = field(default_factory=dict)
     varstores: dict = field(default_factory=dict)
     questions: dict = field(default_factory=dict)  # name -> question id
@@ -683,11 +687,12 @@ def compile_formset(path):
     if len(head.words) < 3 or nodes[0].children:
         head.fail('expected formset GUID "Title" help "Help"')
     formset.guid = head.guid(head.words[1])
-    options = Options(head, head.words[3:], (), ('help', 'class', 'subclass'))
+    options = Options(head, head.words[3:], ('health',), ('help', 'class', 'subclass'))
     formset.title = formset.string(head.text(head.words[2]))
     formset.help = formset.string(options.text('help') or '')
     formset.form_class = options.number('class', 0xFFFF, 0)
     formset.subclass = options.number('subclass', 0xFFFF, 0)
+    formset.class_guid = DRIVER_HEALTH_CLASS if 'health' in options.flags else PLATFORM_SETUP_CLASS
 
     declare_names(formset, nodes[1:])
     for node in nodes[1:]:
@@ -723,7 +728,7 @@ def compile_formset(path):
         head.fail('the form set has no form')
 
     formset_op = op('formset', formset.guid + struct.pack('<HHB', formset.title, formset.help, 1) +
-                    PLATFORM_SETUP_CLASS, scope=True)
+                    formset.class_guid, scope=True)
     ifr = formset_op + body + end()
     if len(ifr) + 4 > LARGEST_PACKAGE:
         head.fail('the forms package is too large')
