@@ -9,10 +9,11 @@ it; # starts a comment.
         The first line. Its class GUID is that of platform setup, so that the setup enters it; with health, that
         of a driver's configuration forms, which the setup opens from its driver-health page.
     varstore NAME GUID id N size N        a buffer variable, reached through the board's configuration access
-    efivarstore NAME GUID id N size N [made]
+    efivarstore NAME GUID id N size N [made] [volatile]
                                           a variable that the browser reads and writes through GetVariable itself;
                                           made: the board writes its defaults when it is missing, so that what reads
-                                          it before the first save finds them
+                                          it before the first save finds them; volatile: it lives for one start
+                                          only, with boot-service access, as its owner writes it
     namevaluestore NAME GUID id N         named values, each reached through the board's configuration access
     preset STORE N,N,...                  default bytes of a variable that no question edits
     form ID "Title"                       a form; its block holds statements, questions and conditions
@@ -88,6 +89,7 @@ STORAGE_RTC = 0x10
 NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
 BOOLEAN = 4
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
+VOLATILE_ATTRIBUTES = 0x02  # boot-service access only, gone at the next start
 LARGEST_PACKAGE = 0xFFFFFF
 
 QUESTIONS = ('oneof', 'checkbox', 'numeric', 'string', 'password', 'date', 'time', 'action')
@@ -122,6 +124,7 @@ class VarStore:
     namevalue: bool = False
     values: dict = field(default_factory=dict)  # value name -> its VarStore
     made: bool = False  # a direct variable that the board makes with its defaults
+    attributes: int = 0x07
 
 
 @dataclass
@@ -638,9 +641,11 @@ def read_varstore(line, formset):
         if len(words) != 5 or words[3] != 'id' or not words[1].isidentifier():
             line.fail('expected namevaluestore NAME GUID id N')
         words = words + ['size', '0']
-    made = words[0] == 'efivarstore' and len(words) == 8 and words[7] == 'made'
-    if made:
-        words = words[:7]
+    flags = set(words[7:]) if words[0] == 'efivarstore' else set()
+    if flags - {'made', 'volatile'} or len(flags) != len(words[7:]):
+        line.fail(f'expected {words[0]} NAME GUID id N size N [made] [volatile]')
+    words = words[:7]
+    made = 'made' in flags
     if len(words) != 7 or words[3] != 'id' or words[5] != 'size' or not words[1].isidentifier():
         line.fail(f'expected {words[0]} NAME GUID id N size N')
     name = words[1]
@@ -656,7 +661,8 @@ def read_varstore(line, formset):
     namevalue = words[0] == 'namevaluestore'
     size = 0 if namevalue else line.integer(words[6], 0xFFFF, 1)
     formset.varstores[name] = VarStore(name, line.guid(words[2]), store_id, size, words[0] == 'efivarstore',
-                                       bytearray(size), namevalue=namevalue, made=made)
+                                       bytearray(size), namevalue=namevalue, made=made,
+                                       attributes=VOLATILE_ATTRIBUTES if 'volatile' in flags else VARIABLE_ATTRIBUTES)
 
 
 def read_preset(line, compiler):
@@ -672,7 +678,7 @@ def varstore_op(varstore):
         return op('namevaluestore', struct.pack('<H16s', varstore.store_id, varstore.guid))
     name = varstore.name.encode('ascii') + b'\0'
     if varstore.direct:
-        return op('efivarstore', struct.pack('<H16sIH', varstore.store_id, varstore.guid, VARIABLE_ATTRIBUTES,
+        return op('efivarstore', struct.pack('<H16sIH', varstore.store_id, varstore.guid, varstore.attributes,
                                              varstore.size) + name)
     return op('varstore', struct.pack('<16sHH', varstore.guid, varstore.store_id, varstore.size) + name)
 
