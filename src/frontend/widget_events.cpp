@@ -478,6 +478,9 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
             return 1;
         }
         control->destinationPageId = destination;
+        // The row tells the state that the action left.
+        RefreshHealthRowText(*control, entry);
+        RefreshCurrentPage();
         MarkPageForRefresh(CurrentPageRoot);
         SyncPageWidgets(CurrentPageRoot);
         ShowPageTree(CurrentPageRoot, CurrentItem);

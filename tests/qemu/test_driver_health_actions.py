@@ -3,6 +3,8 @@ and only Ok repairs the disks that wait for a repair and restarts the machine; C
 driver's message and opens the driver's own configuration form below the row, whose save configures the disk."""
 import re
 
+from PIL import ImageChops
+
 import test_driver_health
 from harness import MachineTest
 from test_driver_health import ADVANCED_TAB, HEADER, HEALTH_VENDOR, PANEL, TAB_BAR
@@ -81,3 +83,13 @@ class DriverHealthActions(MachineTest):
         self.until('ret', lambda: 'Board: disk 0 configured' in self.machine.log(), 'the save')
         # The write cache off, and the standby timer at its default of 20 minutes.
         self.assertEqual(self.machine.variable('DiskSettings', HEALTH_VENDOR), bytes([0, 20]))
+
+    def test_a_repair_by_keyboard_shows_the_new_state_in_its_row(self):
+        self.open_first_disk([1])
+        row = test_driver_health.STATES[0]
+        before = self.machine.screen().crop(row)
+        self.until('ret', lambda: 'Board: disk 0 repaired' in self.machine.log(), 'the repair')
+        self.until('ret', lambda: not self.teal(LONE_OK)(), "the driver's message closed")
+        self.machine.wait_for_screen(lambda now: ImageChops.difference(now.crop(row), before).getbbox(),
+                                     'the row in its new state')
+        self.assertEqual(re.findall(r'Setup: showing page \d+, form (\d+)\n', self.machine.log())[-1], '10026')
