@@ -97,14 +97,15 @@ class SetupSession(MachineTest):
         self.machine.button(False)
         self.machine.move(*parked)
 
-    def press_until_logged(self, key, line, what=None, tries=5):
+    def press_until_logged(self, key, line, what=None, tries=5, every=20):
         """A key pressed while a page still slides in can go unheard; it is pressed again, once it went unheard,
-        until the log has the line once more than before."""
+        until the log has the line once more than before. A key is taken for unheard only after `every` seconds,
+        since a second press of a key that was heard on a busy machine would undo what the first did."""
         count = self.machine.log().count(line)
         for attempt in range(tries):
             self.machine.press(key)
             try:
-                self.machine.wait_for(lambda: self.machine.log().count(line) > count, what or line, patience=10)
+                self.machine.wait_for(lambda: self.machine.log().count(line) > count, what or line, patience=every)
                 return
             except AssertionError:
                 if attempt == tries - 1:
