@@ -19,6 +19,7 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
+#include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
@@ -137,6 +138,17 @@ void RefreshItemValues(PAGE_NODE* node, bool* changed)
     for (PAGE_NODE* child = FirstChild(node); child; child = child->next) {
         PAGE_ITEM* item = child->HasItem() ? child->item : nullptr;
         const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
+        if (item && item->classCode == ItemClass::TuningReadout) {
+            // A readout reads its value anew when its text is next pushed, while its widget is on screen.
+            if (item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
+                item->refreshCountdown = item->refreshReload;
+                if (child->widget && TransitionIdle) {
+                    child->Raise(DirtyText);
+                    *changed = true;
+                }
+            }
+            continue;
+        }
         if (control && item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
             const uint8_t interval = control->RefreshCount();
             switch (control->type) {
@@ -373,9 +385,10 @@ void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* copy)
     group->item->payload = copy;
     size_t n = 0;
     for (PAGE_NODE* child = FirstChild(group); child && n < 3; child = child->next, ++n) {
-        // A readout's payload is its own record, not the control's.
-        if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl &&
-            child->item->classCode != ItemClass::TuningReadout)
+        // A readout's payload is its own record, which names the control.
+        if (TUNING_READOUT_PAYLOAD* readout = child->HasItem() ? child->item->Readout() : nullptr)
+            readout->control = copy;
+        else if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl)
             child->item->payload = copy;
     }
     group->Raise(DirtyValue);
