@@ -690,6 +690,7 @@ uint8_t GetControlGreyState(const PAGE_ITEM* item)
     case ItemClass::ControlValue:
     case ItemClass::ControlGroup:
     case ItemClass::PromptLike:
+    case ItemClass::TuningReadout: // through the control it stands beside
         break;
     default:
         return 0;
