@@ -139,13 +139,12 @@ void RefreshItemValues(PAGE_NODE* node, bool* changed)
         PAGE_ITEM* item = child->HasItem() ? child->item : nullptr;
         const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
         if (item && item->classCode == ItemClass::TuningReadout) {
-            // A readout reads its value anew when its text is next pushed, while its widget is on screen.
+            // A readout on screen shows the value read now. Only its text is pushed: its state, and with it the
+            // focus chain of the page, stays as it is.
             if (item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
                 item->refreshCountdown = item->refreshReload;
-                if (child->widget && TransitionIdle) {
-                    child->Raise(DirtyText);
-                    *changed = true;
-                }
+                if (child->widget && TransitionIdle)
+                    SyncNodePrompt(child);
             }
             continue;
         }

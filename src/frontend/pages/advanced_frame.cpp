@@ -504,14 +504,25 @@ void PlaceFrameRows()
                 0);
 }
 
+bool PageInTransition()
+{
+    for (PAGE_NODE* page : {PreviousFormPage, CurrentFormPage}) {
+        if (page && page->widget && page->widget->IsClass(CPageContainer::Tag) &&
+            static_cast<CPageContainer*>(page->widget)->IsInTransition())
+            return true;
+    }
+    return false;
+}
+
 void OnPageTimer(PAGE_ITEM* item)
 {
     if (!item || ShownPage != AdvancedFrameRoot)
         return;
     if (item->classCode == ItemClass::FormPageItem) {
-        // The values that refresh on their own: readouts, and questions with a refresh interval.
+        // The values that refresh on their own: readouts, and questions with a refresh interval. Not while a page
+        // slides in or fades out: a sync then would hold it where it is.
         bool changed = false;
-        if (AutoRefresh && CurrentPageRoot && CurrentFormPage)
+        if (AutoRefresh && CurrentPageRoot && CurrentFormPage && !PageInTransition())
             RefreshItemValues(CurrentFormPage, &changed);
         if (changed)
             SyncPageWidgets(CurrentPageRoot);
