@@ -131,6 +131,31 @@ void RedisplayRequestedPage()
     RefreshCurrentPage();
 }
 
+namespace {
+
+// A readout on screen shows the value read now, and is drawn again only when that reads otherwise. Only its text is
+// pushed: its state, and with it the focus chain of the page, stays as it is.
+void RefreshReadout(PAGE_NODE* node)
+{
+    PAGE_ITEM* item = node->item;
+    uint32_t length = 0;
+    char16_t* text = GetNodeTexts(item, &length);
+    if (!text)
+        return;
+    if (item->text && item->textLength == length && std::memcmp(item->text, text, length) == 0) {
+        FreePoolBuffer(text);
+        return;
+    }
+    FreePoolAndNull(item->text);
+    item->text = static_cast<char16_t*>(AllocCopiedPool(text, length));
+    item->textLength = item->text ? length : 0;
+    node->widget->SetValueKind(node->valueKind);
+    // The widget takes the block.
+    node->widget->SetValue(text, length);
+}
+
+} // namespace
+
 void RefreshItemValues(PAGE_NODE* node, bool* changed)
 {
     if (!node)
@@ -139,12 +164,10 @@ void RefreshItemValues(PAGE_NODE* node, bool* changed)
         PAGE_ITEM* item = child->HasItem() ? child->item : nullptr;
         const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
         if (item && item->classCode == ItemClass::TuningReadout) {
-            // A readout on screen shows the value read now. Only its text is pushed: its state, and with it the
-            // focus chain of the page, stays as it is.
             if (item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
                 item->refreshCountdown = item->refreshReload;
                 if (child->widget && TransitionIdle)
-                    SyncNodePrompt(child);
+                    RefreshReadout(child);
             }
             continue;
         }
