@@ -5,7 +5,7 @@ import re
 
 import machine
 from harness import MachineTest
-from setup_session import keep
+from setup_session import keep, press_delete_into_setup
 
 UPDATE_VENDOR = '96569704-FCF8-4D11-9972-95C0E1FF65B7'
 CAPSULES = machine.FIRMWARE / 'capsules'
@@ -147,8 +147,7 @@ class UpdateUtility(MachineTest):
         self.machine.wait_for_log(r'Board: firmware VK-X570 Pro version 1\.15\.1030\.2027')
         self.assertEqual(self.machine.state.flashed_volume(), (CAPSULES / 'NEXT.CAP').read_bytes()[32:])
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_log(r'Setup: advanced mode shown')
         keep(self.machine.wait_for_screen(lambda screen: screen.getpixel(FRAME_HEADER) == FRAME_PANEL, 'the frame'),
              'update_new_version.png')
