@@ -8,11 +8,13 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/board_data/board_data.h"
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/network_page_fields.h"
+#include "frontend/pages/advanced_frame.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/numeric_range.h"
 
@@ -560,6 +562,24 @@ void* FormatNodeValue(PAGE_NODE* node)
     return nullptr;
 }
 
+namespace {
+
+// The value in force beside a tuning question, from the board, while the page that shows it is on screen.
+char16_t* TuningReadoutText(const TUNING_READOUT_PAYLOAD& readout, uint32_t* length)
+{
+    if (readout.formId != ShownFormId)
+        return nullptr;
+    if (!BoardDataProviders.formatTuningValue)
+        return NewText(u"N/A", length);
+    char16_t* text = nullptr;
+    BoardDataProviders.formatTuningValue(readout.key, readout.column, &text);
+    if (text)
+        *length = static_cast<uint32_t>((ViewOf(text).size() + 1) * sizeof(char16_t));
+    return text;
+}
+
+} // namespace
+
 char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
 {
     *length = 0;
@@ -575,6 +595,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
                              length);
         case ItemClass::ControlValue:
             return EngineValueText(item, length);
+        case ItemClass::TuningReadout:
+            return TuningReadoutText(*item->Readout(), length);
         default:
             return nullptr;
         }
@@ -668,6 +690,7 @@ uint8_t GetControlGreyState(const PAGE_ITEM* item)
     case ItemClass::ControlValue:
     case ItemClass::ControlGroup:
     case ItemClass::PromptLike:
+    case ItemClass::TuningReadout: // through the control it stands beside
         break;
     default:
         return 0;

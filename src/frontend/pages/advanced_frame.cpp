@@ -504,9 +504,31 @@ void PlaceFrameRows()
                 0);
 }
 
+bool PageInTransition()
+{
+    for (PAGE_NODE* page : {PreviousFormPage, CurrentFormPage}) {
+        if (page && page->widget && page->widget->IsClass(CPageContainer::Tag) &&
+            static_cast<CPageContainer*>(page->widget)->IsInTransition())
+            return true;
+    }
+    return false;
+}
+
 void OnPageTimer(PAGE_ITEM* item)
 {
-    if (!item || item->classCode != ItemClass::InfoItem || ShownPage != AdvancedFrameRoot)
+    if (!item || ShownPage != AdvancedFrameRoot)
+        return;
+    if (item->classCode == ItemClass::FormPageItem) {
+        // The values that refresh on their own: readouts, and questions with a refresh interval. Not while a page
+        // slides in or fades out: a sync then would hold it where it is.
+        bool changed = false;
+        if (AutoRefresh && CurrentPageRoot && CurrentFormPage && !PageInTransition())
+            RefreshItemValues(CurrentFormPage, &changed);
+        if (changed)
+            SyncPageWidgets(CurrentPageRoot);
+        return;
+    }
+    if (item->classCode != ItemClass::InfoItem)
         return;
     RefreshHardwareMonitor();
     // A panel whose widgets were made again lies in rows again.
@@ -823,10 +845,12 @@ void OnTabSelect(PAGE_ITEM* item)
     FinishPageTransitions();
     CurrentItem = item;
     CurrentPageIndex = FormPageIndex(node);
+    const bool changed = ShownFormId != node->item->formId;
+    // The page's readouts read their values only while their form is the one shown.
+    ShownFormId = node->item->formId;
     PreparePage(node);
     SyncPageWidgets(node);
     PageSwitched = false;
-    const bool changed = ShownFormId != node->item->formId;
     ShowFormPage(node);
     PrintDebugMessage("Setup: showing page %d, form %d\n", CurrentPageIndex, ShownFormId);
     FocusFormPage(node);
@@ -869,6 +893,7 @@ void SelectFormPage(uint16_t pageIndex)
     SetTabTargetPage(pageIndex);
     CurrentItem = node->item;
     CurrentPageIndex = pageIndex;
+    ShownFormId = node->item->formId;
     PreparePage(node);
     SyncPageWidgets(AdvancedFrameRoot);
     PageSwitched = false;

@@ -58,9 +58,9 @@ enum FrameLookup : uint32_t {
     LookupFaqPanel = 30776,
     LookupFaqIcon = 30777,
     LookupFaqText = 30778,
-    LookupMemoryReadout = 30783, // 30783 to 30786: one for each of up to four readouts
-    LookupMemoryReadoutOther = 30787,
-    LookupMemoryReadoutAll = 30788,
+    LookupMemoryReadout = 30783,      // 30783 to 30786: the columns of up to four readouts
+    LookupMemoryReadoutOther = 30787, // the one readout of a question with more columns
+    LookupVoltageReadout = 30788,
     LookupSeparatorLine = 30789,
     LookupSubmenuArrow = 30790,
     LookupParentLinkArrow = 30791,
