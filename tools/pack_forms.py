@@ -21,7 +21,7 @@ it; # starts a comment.
 Statements and questions, inside a form or a condition:
 
     subtitle "Text"
-    text "Prompt" ["Value"] [help "Help"]
+    text "Prompt" ["Value"] [help "Help"] [value N]      N: the value's string id, for a board that fills it in
     ref FORM "Prompt" [help "Help"]                       goes to another form of the form set
     oneof NAME STORE "Prompt" [options]                   its block holds the choices:
         option VALUE "Text" [default] [manufacturing]     without a default, the first option is it
@@ -505,9 +505,11 @@ class Compiler:
             value, rest = ('', line.words[2:])
             if rest and rest[0].startswith('"'):
                 value, rest = line.text(rest[0]), rest[1:]
-            options = Options(line, rest, (), ('help',))
+            options = Options(line, rest, (), ('help', 'value'))
+            pinned = options.number('value', 0xFFFF, minimum=2)
+            value_id = self.formset.string(value) if pinned is None else self.formset.pinned_string(line, pinned, value)
             return op('text', self.statement_header(line.text(line.words[1]), options.text('help')) +
-                      struct.pack('<H', self.formset.string(value)))
+                      struct.pack('<H', value_id))
         if kind == 'ref':
             if len(line.words) < 3:
                 line.fail('expected ref FORM "Prompt"')
