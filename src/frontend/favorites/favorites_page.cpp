@@ -520,7 +520,7 @@ void LoadFavorites()
     AddFavoriteItems();
     FavoritesChanged = 1;
     ExitPages.favoritesPage = [] { return FavoritesPageRoot; };
-    ExitPages.saveFavorites = [] { SaveFavoriteRecords(); };
+    ExitPages.saveFavorites = SaveFavoriteRecords;
 }
 
 void RebuildFavoritesIfModelMoved()
@@ -529,6 +529,27 @@ void RebuildFavoritesIfModelMoved()
         return;
     PrintDebugMessage("Setup: favourites built again over the changed model\n");
     LoadFavorites();
+}
+
+void RebuildFavoritesAfterFormSetChange()
+{
+    if (!FavoritesPageRoot)
+        return;
+    PAGE_NODE* row = FindShownTreeRow();
+    const EFI_FORM_ID shownForm = row && row->HasItem() ? row->item->formId : EFI_FORM_ID{StartFormIdDefault};
+    const bool shown = ShownPage == FavoritesPageRoot;
+    // Off the screen first: the page's widgets go with its nodes.
+    if (shown)
+        ShowPageTree(CurrentPageRoot, CurrentItem);
+    PrintDebugMessage("Setup: favourites built again over the changed model\n");
+    LoadFavorites();
+    if (shown && FavoritesPageRoot) {
+        MarkPageForRefresh(FavoritesPageRoot);
+        ShowPageTree(FavoritesPageRoot, nullptr);
+        FocusTreeForm(shownForm);
+    } else if (ShownPage == AdvancedFrameRoot && ShownFormId == FavoritesFormId) {
+        OnFavoritesTabSelect(LastTabItem);
+    }
 }
 
 void ForgetFavoritesPage()

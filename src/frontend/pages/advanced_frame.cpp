@@ -995,6 +995,10 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
+    FrontEnd.RefreshDynamicFormItems = [] {
+        RefreshDynamicFormItems();
+        RebuildFavoritesAfterFormSetChange();
+    };
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 
