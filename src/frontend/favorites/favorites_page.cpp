@@ -789,7 +789,12 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
     }
     if (const SETUP_PAGE_RECORD* page = PageAt(top))
         ShowFormTab(page->formId);
+    PAGE_ITEM* tab = TabTargetPage(LastTabItem) != NoPage ? LastTabItem : nullptr;
     SelectFormPage(pageIndex);
+    // The frame comes back to the control's tab, which leads to this page again: the page's own item takes no
+    // focus, and without one the frame would come back on its first tab.
+    if (tab)
+        CurrentItem = tab;
     PAGE_NODE* page = FindFormPage(pageIndex);
     for (PAGE_NODE* group = FirstChild(FindFirstItemList(page)); group; group = group->next) {
         const SETUP_CONTROL_RECORD* shown = group->HasItem() ? group->item->Control() : nullptr;

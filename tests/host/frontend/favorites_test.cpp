@@ -316,6 +316,19 @@ TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on o
     }
     REQUIRE(target);
     CHECK(HasFocus(target));
+
+    // Unpinned on the map, and Esc: the frame is back as it was left, on the Tuning form.
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Focus(FavoriteEntry(0));
+    Press(SCAN_DELETE);
+    REQUIRE(FavoriteTexts().size() == 2);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10009);
+    PAGE_NODE* shown = FindFormPageByFormId(ShownFormId);
+    REQUIRE(NodeFrame(shown));
+    CHECK(NodeFrame(shown)->GetVisible());
 }
 
 TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown")
