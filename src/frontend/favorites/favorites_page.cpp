@@ -518,6 +518,10 @@ void LoadFavorites()
             AddFormsToTreeMap(index, index + 1u);
     }
     AddFavoriteItems();
+    size_t listed = 0;
+    for (PAGE_NODE* entry = FirstChild(Node(LookupFavoritesList)); entry; entry = entry->next)
+        ++listed;
+    PrintDebugMessage("Setup: %d favourites, %d listed\n", FavoriteRecords.size(), listed);
     FavoritesChanged = 1;
     ExitPages.favoritesPage = [] { return FavoritesPageRoot; };
     ExitPages.saveFavorites = SaveFavoriteRecords;
@@ -621,6 +625,7 @@ void DeleteAllFavorites()
         entry = next;
     }
     InvalidateNode(Node(LookupFavoritesArea));
+    PrintDebugMessage("Setup: favourites deleted, %d records kept\n", FavoriteRecords.size());
 }
 
 void OnRecoverDefaultFavorites(PAGE_ITEM*, void*)
@@ -632,6 +637,7 @@ void OnRecoverDefaultFavorites(PAGE_ITEM*, void*)
     RebuildFavoriteItems();
     FavoritesChanged = 1;
     SetFavoritesCleared(false);
+    PrintDebugMessage("Setup: default favourites recovered, %d records\n", FavoriteRecords.size());
 }
 
 PAGE_NODE* FindShownTreeRow()
