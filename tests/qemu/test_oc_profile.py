@@ -17,6 +17,8 @@ TUNING_TAB = (230, 102)
 TOOL_TAB = (606, 102)
 FIRST_FILE = (720, 164)
 SCREEN = (0, 88, 1024, 768)
+# The message line of a box, under its title.
+MESSAGE = (286, 320, 738, 400)
 # The profile file: its header, then the 64 bytes of the tuning settings.
 SETTINGS_AT = 16
 
@@ -37,6 +39,16 @@ class OcProfile(SetupSession):
                 return None
 
         self.machine.wait_for(acted, what)
+
+    def click_until(self, point, done, what):
+        def clicked():
+            self.click(point)
+            try:
+                return self.machine.wait_for(done, what, patience=5)
+            except AssertionError:
+                return None
+
+        self.machine.wait_for(clicked, what)
 
     def click(self, point):
         """The pointer goes there, and once it is seen there the button goes down and up; then it is parked."""
@@ -72,10 +84,12 @@ class OcProfile(SetupSession):
 
     def save_as(self, keys, name, done):
         """F2 or Ctrl+F2, the name typed into the box that asks for it, and Enter."""
-        self.key(keys)
+        typed = self.key(keys)
         for each in self.machine.keys_of(name):
-            self.key(each)
+            typed = self.key(each)
         self.until_more(lambda: self.machine.press('ret'), done, 'the save')
+        # The box that tells how it went takes the edit box's place.
+        self.machine.wait_for_change(typed, box=BOX)
         return self.at_rest(BOX)
 
     def leave_profiles(self):
@@ -101,7 +115,13 @@ class OcProfile(SetupSession):
         self.tab(TUNING_TAB, 10009)
         self.set_reference_clock('990')
         self.open_profiles()
-        self.until_more(lambda: self.click(FIRST_FILE), 'Setup: O.C. profile page loaded', 'the load', every=4)
+        # A click on the profile asks whether to load it; Yes has the focus.
+        page = self.machine.screen()
+        self.click_until(FIRST_FILE, lambda: changed(self.machine.screen(), page, BOX), 'the question')
+        question = self.at_rest(BOX)
+        keep(question, 'oc_profile_question.png')
+        self.until_more(lambda: self.machine.press('ret'), 'Setup: O.C. profile page loaded', 'the load')
+        self.machine.wait_for_change(question, box=MESSAGE)
         self.assertRegex(self.machine.log(), r'Setup: O.C. profile page loaded fs\d+:\\A\.CMO: 0\n')
         self.assertIn('Board: O.C. profile applied', self.machine.log())
         keep(self.at_rest(BOX), 'oc_profile_loaded.png')
@@ -143,8 +163,12 @@ class OcProfile(SetupSession):
 
     def test_a_write_protected_stick_gives_a_message_and_no_profile(self):
         stick = machine.escaped(self.machine.state.stick)
-        self.enter_tab(6, 10017, '-drive', f'if=none,id=stick,format=raw,readonly=on,file={stick}',
-                       '-device', 'usb-storage,drive=stick,removable=on', stick=False)
+        self.machine.start('-drive', f'if=none,id=stick,format=raw,readonly=on,file={stick}',
+                           '-device', 'usb-storage,drive=stick,removable=on', stick=False)
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
+                              'the advanced mode')
+        self.at_rest(PAGE)
         self.open_profiles()
         keep(self.save_as('f2', 'A', 'Setup: O.C. profile page cannot create'), 'oc_profile_write_protected.png')
         # The page ends with that box.
