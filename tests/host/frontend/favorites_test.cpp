@@ -22,6 +22,7 @@
 #include "tests/host/support/form_driver.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 #include "toolkit/focus_manager.h"
@@ -54,24 +55,6 @@ void SeedClearedList()
 {
     SeedVariable(FavoritesClearedVariableName, FavoritesVariableGuid, {1},
                  EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS);
-}
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
-
-template <typename Key>
-void Press(Key key)
-{
-    sim::Tap(key);
-    sim::RunFor(600);
 }
 
 // The controls of the board's forms whose prompts the default favourites name, in the order of pages and controls.

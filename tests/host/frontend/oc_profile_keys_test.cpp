@@ -10,7 +10,7 @@
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/processor.h"
-#include "tests/host/support/load_options.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 using namespace fixture;
@@ -35,13 +35,7 @@ TEST_CASE("a name typed into the edit box that F2 opens is the name of the saved
                                       0};
     sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, usb);
     stick.writable = true;
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    EnterSetup();
     // The Tool tab's last row opens the page.
     ShowFormTab(10017);
     sim::RunFor(600);
