@@ -12,12 +12,14 @@
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/network_page_fields.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/numeric_range.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -545,6 +547,9 @@ void* FormatNodeValue(PAGE_NODE* node)
     }
     if (IsNetworkText(item->classCode) || IsNetworkOctet(item->classCode))
         return NewNetworkFieldLayout(item->classCode);
+    // The edit box's field takes as many characters as the caller's buffer.
+    if (item->classCode == ItemClass::EditBoxText)
+        return NewTextLimits(0, static_cast<uint16_t>(std::min<uint64_t>(EditBoxLength, 0xFFFF)));
     if (void* options = NewSimpleOptionArray(node))
         return options;
     if (void* list = NewDialogListArray(node))
@@ -631,6 +636,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NetworkText1:
     case ItemClass::NetworkText2:
         return NetworkFieldValue(item->classCode, length);
+    case ItemClass::EditBoxText:
+        return NewText(EditBoxBuffer ? ViewOf(EditBoxBuffer) : WideView{u""}, length);
     case ItemClass::BootPriorityPanel:
         return NewBootOrderValue(length);
     case ItemClass::SimpleOption: {

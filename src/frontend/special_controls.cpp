@@ -684,7 +684,8 @@ void RefreshDynamicFormItems()
 {
     for (size_t index = 0; index < SetupData.pages.size(); ++index) {
         SETUP_PAGE_RECORD* record = SetupData.pages[index];
-        if (!IsLivePage(record))
+        // The favourites tab lists the controls of other pages; it builds its rows again by itself.
+        if (!IsLivePage(record) || record->formId == FavoritesFormId)
             continue;
         PAGE_NODE* page = FindBuiltFormPage(static_cast<uint16_t>(index));
         if (!page || !page->HasItem() || page->item->formId != record->formId || page->item->pageIndex != index)

@@ -553,12 +553,13 @@ int SaveAndExitFromLog()
         ReportUnsavedChanges(EFI_ACCESS_DENIED);
         return 0;
     }
-    for (void (*step)() : {ExitPages.saveSimpleModeState, ExitPages.saveFavorites})
-        if (step)
-            step();
+    if (ExitPages.saveSimpleModeState)
+        ExitPages.saveSimpleModeState();
+    // The favourites and the start page's order are kept like settings: a save that loses them is no save.
+    const EFI_STATUS favorites = ExitPages.saveFavorites ? ExitPages.saveFavorites() : EFI_SUCCESS;
     const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order)) {
-        ReportUnsavedChanges(EFI_ERROR(status) ? status : order);
+    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order) || EFI_ERROR(favorites)) {
+        ReportUnsavedChanges(EFI_ERROR(status) ? status : EFI_ERROR(order) ? order : favorites);
         return 0;
     }
     if (PendingChangeLog && PendingChangeLogSize) {

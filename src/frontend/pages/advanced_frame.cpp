@@ -26,6 +26,7 @@
 #include "frontend/favorites/favorites_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/form_pages.h"
 #include "frontend/pages/frame_layout.h"
@@ -84,6 +85,7 @@ enum FrameRow : uint32_t {
     RowTitle = 28686,
     RowPinboard = 28687,
     RowMode = 28688,
+    RowKeypad = 28689,
     RowLanguage = 28690,
     RowFanControl = 28691,
     RowPageArea = 28695,
@@ -118,6 +120,13 @@ struct FrameRowSpec {
 };
 
 void OnClockButton(PAGE_ITEM*, void*);
+
+// Shows the board's on-screen input window, or hides it again.
+void OnKeypadButton(PAGE_ITEM*, void*)
+{
+    const EFI_STATUS status = ToggleOutputWindowClient();
+    PrintDebugMessage("Setup: output window toggled %a: %r\n", OutputWindowToggledOn ? "on" : "off", status);
+}
 
 using enum ItemValueKind;
 using Row = PAGE_LAYOUT_ROW;
@@ -161,6 +170,8 @@ FrameRowSpec FrameTable[] = {
      OnClockButton},
     {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetHorizontalList, RowTopBar, RowButtonRow, LookupButtonRow}, ItemClass::None,
      nullptr},
+    {Row{nullptr, Str::KeypadButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowKeypad, LookupKeypadButton},
+     ItemClass::TextWithValue, OnKeypadButton},
     {Row{nullptr, Str::LanguageButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowLanguage,
          LookupLanguageButton},
      ItemClass::HoverReporter, OnLanguageButton},
@@ -1020,6 +1031,10 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
+    FrontEnd.RefreshDynamicFormItems = [] {
+        RefreshDynamicFormItems();
+        RebuildFavoritesAfterFormSetChange();
+    };
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 

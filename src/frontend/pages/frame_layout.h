@@ -20,6 +20,7 @@ enum FrameLookup : uint32_t {
     LookupFrameTitle = 30730,
     LookupFrameMode = 30731,
     LookupButtonRow = 30732,
+    LookupKeypadButton = 0x1012, // the output window's toggle
     LookupHotKeysButton = 30733,
     LookupPinboardButton = 30735,
     LookupFanButton = 30739,

@@ -27,7 +27,9 @@ constexpr int32_t ChannelReadoutX(int32_t column)
 constexpr int32_t VoltageReadoutX = ValueX - VoltageReadoutWidth - Grid;
 constexpr int32_t FanButtonWidth = 152;
 constexpr int32_t PinboardButtonWidth = 136;
-constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + PinboardButtonWidth + FanButtonWidth + 3 * Grid;
+constexpr int32_t KeypadButtonWidth = 96;
+constexpr int32_t ButtonRowWidth =
+    KeypadButtonWidth + 2 * FrameButtonWidth + PinboardButtonWidth + FanButtonWidth + 4 * Grid;
 constexpr int32_t BottomButtonWidth = 136;
 constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
@@ -158,6 +160,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
     StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_PARAMETER_1 + 7, uint32_t{Grid}),
     StyleEnd(LookupButtonRow),
+    FRAME_BUTTON(LookupKeypadButton, KeypadButtonWidth, KeypadIcon),
+    StyleEnd(LookupKeypadButton),
     FRAME_BUTTON(LookupLanguageButton, FrameButtonWidth, LanguageIcon),
     StyleEnd(LookupLanguageButton),
     FRAME_BUTTON(LookupPinboardButton, PinboardButtonWidth, PinboardIcon),

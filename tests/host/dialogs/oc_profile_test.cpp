@@ -355,6 +355,19 @@ TEST_CASE("a save that cannot be made leaves the stick as it was")
     CHECK(page.boxes.back().second == u"USB flash drive with NTFS format is not supported.");
     CHECK(page.loops == 2);
     CHECK(page.stick->openFiles == 0);
+
+    // A stick with room for part of the profile says so, and keeps no cut profile behind.
+    page.stick->writable = true;
+    uint64_t used = 0;
+    for (const auto& [name, data] : page.stick->files)
+        used += data.size();
+    page.stick->volumeSize = used + page.driver.profile.size() / 2;
+    page.loops = 0;
+    page.steps = {page.Type(u"C"), page.Answer()};
+    page.PressKey(F2);
+    CHECK(page.boxes.back().second == u"O.C. Profile failed to save the profile.");
+    CHECK_FALSE(page.stick->files.contains(u"C.CMO"));
+    CHECK(page.stick->openFiles == 0);
 }
 
 TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line, replacing an older one")

@@ -30,8 +30,8 @@ using namespace fixture;
 namespace {
 
 constexpr EFI_FORM_ID TuningForm = 10009, MemoryTimingForm = 10409;
-constexpr EFI_STRING_ID MemoryVoltageKey = 2000, CasLatencyKey = 2048, RowCycleKey = 2056;
-constexpr size_t MemoryVoltageRail = 7;
+constexpr EFI_STRING_ID MemoryVoltageKey = 1979, CasLatencyKey = 2048, RowCycleKey = 2056;
+constexpr size_t MemoryVoltageRail = 2; // the rail of key 1979
 
 constexpr uint64_t ConfigWindow = 0xF8000000, ConfigWindowEnd = 0xFC000000;
 constexpr uint64_t Select = 0xF80C110C;
