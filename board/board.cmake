@@ -7,6 +7,14 @@ embed_file(board_code BoardPictures ${PICTURE_PACKAGE})
 file(GLOB form_files CONFIGURE_DEPENDS board/forms/*.forms board/forms/*.strings)
 generate(pack_forms OUTPUT ${GENERATED}/board_forms.hpk ${GENERATED}/board_forms.h DEPENDS ${form_files}
     ARGS board/forms --font ${SOURCE_FONT} --packages ${GENERATED}/board_forms.hpk --header ${GENERATED}/board_forms.h)
+# The form sender's form set: a driver's own, kept out of the board's setup and its setup data.
+generate(pack_forms OUTPUT ${GENERATED}/sender_forms.hpk ${GENERATED}/sender_forms.h
+    DEPENDS board/forms/sender/sender.forms ARGS board/forms/sender --packages ${GENERATED}/sender_forms.hpk
+    --header ${GENERATED}/sender_forms.h --namespace board::sender)
+# The health driver's configuration form set, opened from the driver-health page.
+generate(pack_forms OUTPUT ${GENERATED}/health_forms.hpk ${GENERATED}/health_forms.h
+    DEPENDS board/forms/health/health.forms ARGS board/forms/health --packages ${GENERATED}/health_forms.hpk
+    --header ${GENERATED}/health_forms.h --namespace board::health)
 generate(pack_setup_data OUTPUT ${GENERATED}/setup_data.bin DEPENDS ${GENERATED}/board_forms.hpk board/setup_data.txt
     ARGS ${GENERATED}/board_forms.hpk --description board/setup_data.txt --output ${GENERATED}/setup_data.bin)
 

@@ -107,6 +107,7 @@ class State:
         self.variables = self.folder / 'vars.fd'
         self.stick = self.folder / 'usb.img'
         self.log = self.folder / 'debug.log'
+        self.serial = self.folder / 'serial.log'
         self.disk = self.folder / 'disk.img'
         self.flash = self.folder / 'flash.img'
         self.folder.mkdir(parents=True, exist_ok=True)
@@ -136,16 +137,17 @@ class State:
         return self.disk
 
 
-def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None, flash=False):
+def qemu_command(state, board=FIRMWARE / 'board.efi', stick=True, disk=None, flash=False, graphics=True):
     """The machine without a display or a network; the caller adds them. `disk` is the path of a disk image; `flash`
     gives the board its flash part, from which it starts what was flashed last. Without a `board` the firmware starts
-    as it would alone, with its boot options and then its shell."""
+    as it would alone, with its boot options and then its shell. Without `graphics` it has no display adapter, and
+    its console is a serial terminal written to the state's serial file."""
     command = [
         'qemu-system-x86_64', '-name', 'Velk Setup', '-nodefaults', '-machine', 'q35', '-cpu', 'max', '-m', '512',
         '-drive', f'if=pflash,format=raw,readonly=on,file={OVMF}/OVMF_CODE_4M.fd',
         '-drive', f'if=pflash,format=raw,file={escaped(state.variables)}',
         *(['-kernel', str(board)] if board else []),
-        '-device', 'VGA,xres=1024,yres=768',
+        *(['-device', 'VGA,xres=1024,yres=768'] if graphics else ['-serial', f'file:{state.serial}']),
         '-device', 'qemu-xhci', '-device', 'usb-tablet',
         '-chardev', f'file,id=log,path={escaped(state.log)}', '-device', 'isa-debugcon,chardev=log',
     ]

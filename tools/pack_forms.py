@@ -5,13 +5,15 @@ variable store and the ids of the named questions, for the board driver that pub
 A forms file holds one form set. Lines are words and quoted texts; indentation opens a block under the line above
 it; # starts a comment.
 
-    formset GUID "Title" help "Help" [class N] [subclass N]
-        The first line. Its class GUID is that of platform setup, so that the setup enters it.
+    formset GUID "Title" help "Help" [class N] [subclass N] [health]
+        The first line. Its class GUID is that of platform setup, so that the setup enters it; with health, that
+        of a driver's configuration forms, which the setup opens from its driver-health page.
     varstore NAME GUID id N size N        a buffer variable, reached through the board's configuration access
-    efivarstore NAME GUID id N size N [made]
+    efivarstore NAME GUID id N size N [made] [volatile]
                                           a variable that the browser reads and writes through GetVariable itself;
                                           made: the board writes its defaults when it is missing, so that what reads
-                                          it before the first save finds them
+                                          it before the first save finds them; volatile: it lives for one start
+                                          only, with boot-service access, as its owner writes it
     namevaluestore NAME GUID id N         named values, each reached through the board's configuration access
     preset STORE N,N,...                  default bytes of a variable that no question edits
     form ID "Title"                       a form; its block holds statements, questions and conditions
@@ -19,7 +21,7 @@ it; # starts a comment.
 Statements and questions, inside a form or a condition:
 
     subtitle "Text"
-    text "Prompt" ["Value"] [help "Help"]
+    text "Prompt" ["Value"] [help "Help"] [value N]      N: the value's string id, for a board that fills it in
     ref FORM "Prompt" [help "Help"]                       goes to another form of the form set
     oneof NAME STORE "Prompt" [options]                   its block holds the choices:
         option VALUE "Text" [default] [manufacturing]     without a default, the first option is it
@@ -62,6 +64,8 @@ import pack_strings
 from source_text import InputError, guid_bytes, read_lines, run, write_if_changed
 
 PLATFORM_SETUP_CLASS = guid_bytes('93039971-8545-4B04-B45E-32EB8326040E')
+# The class of a driver's configuration forms, which the driver-health page opens for a controller.
+DRIVER_HEALTH_CLASS = guid_bytes('F22FC20C-8CF4-45EB-8E06-AD4E50B95DD3')
 # The extension ops that carry the form set's class and subclass.
 BOARD_EXTENSION_GUID = guid_bytes('0F0B1735-87A0-4193-B266-538C38AF48CE')
 # A check box with this GUID op in its scope is shown as a switch.
@@ -85,6 +89,7 @@ STORAGE_RTC = 0x10
 NUMBER_TYPES = {1: 0, 2: 1, 4: 2, 8: 3}  # width -> IFR type, which is also the size bits of the flags
 BOOLEAN = 4
 VARIABLE_ATTRIBUTES = 0x07  # non-volatile, boot-service and runtime access
+VOLATILE_ATTRIBUTES = 0x02  # boot-service access only, gone at the next start
 LARGEST_PACKAGE = 0xFFFFFF
 
 QUESTIONS = ('oneof', 'checkbox', 'numeric', 'string', 'password', 'date', 'time', 'action')
@@ -119,6 +124,7 @@ class VarStore:
     namevalue: bool = False
     values: dict = field(default_factory=dict)  # value name -> its VarStore
     made: bool = False  # a direct variable that the board makes with its defaults
+    attributes: int = 0x07
 
 
 @dataclass
@@ -129,6 +135,7 @@ class FormSet:
     help: int = 0
     form_class: int = 0
     subclass: int = 0
+    class_guid: bytes = PLATFORM_SETUP_CLASS
     strings: dict = field(default_factory=dict)
     varstores: dict = field(default_factory=dict)
     questions: dict = field(default_factory=dict)  # name -> question id
@@ -498,9 +505,11 @@ class Compiler:
             value, rest = ('', line.words[2:])
             if rest and rest[0].startswith('"'):
                 value, rest = line.text(rest[0]), rest[1:]
-            options = Options(line, rest, (), ('help',))
+            options = Options(line, rest, (), ('help', 'value'))
+            pinned = options.number('value', 0xFFFF, minimum=2)
+            value_id = self.formset.string(value) if pinned is None else self.formset.pinned_string(line, pinned, value)
             return op('text', self.statement_header(line.text(line.words[1]), options.text('help')) +
-                      struct.pack('<H', self.formset.string(value)))
+                      struct.pack('<H', value_id))
         if kind == 'ref':
             if len(line.words) < 3:
                 line.fail('expected ref FORM "Prompt"')
@@ -634,9 +643,11 @@ def read_varstore(line, formset):
         if len(words) != 5 or words[3] != 'id' or not words[1].isidentifier():
             line.fail('expected namevaluestore NAME GUID id N')
         words = words + ['size', '0']
-    made = words[0] == 'efivarstore' and len(words) == 8 and words[7] == 'made'
-    if made:
-        words = words[:7]
+    flags = set(words[7:]) if words[0] == 'efivarstore' else set()
+    if flags - {'made', 'volatile'} or len(flags) != len(words[7:]):
+        line.fail(f'expected {words[0]} NAME GUID id N size N [made] [volatile]')
+    words = words[:7]
+    made = 'made' in flags
     if len(words) != 7 or words[3] != 'id' or words[5] != 'size' or not words[1].isidentifier():
         line.fail(f'expected {words[0]} NAME GUID id N size N')
     name = words[1]
@@ -652,7 +663,8 @@ def read_varstore(line, formset):
     namevalue = words[0] == 'namevaluestore'
     size = 0 if namevalue else line.integer(words[6], 0xFFFF, 1)
     formset.varstores[name] = VarStore(name, line.guid(words[2]), store_id, size, words[0] == 'efivarstore',
-                                       bytearray(size), namevalue=namevalue, made=made)
+                                       bytearray(size), namevalue=namevalue, made=made,
+                                       attributes=VOLATILE_ATTRIBUTES if 'volatile' in flags else VARIABLE_ATTRIBUTES)
 
 
 def read_preset(line, compiler):
@@ -668,7 +680,7 @@ def varstore_op(varstore):
         return op('namevaluestore', struct.pack('<H16s', varstore.store_id, varstore.guid))
     name = varstore.name.encode('ascii') + b'\0'
     if varstore.direct:
-        return op('efivarstore', struct.pack('<H16sIH', varstore.store_id, varstore.guid, VARIABLE_ATTRIBUTES,
+        return op('efivarstore', struct.pack('<H16sIH', varstore.store_id, varstore.guid, varstore.attributes,
                                              varstore.size) + name)
     return op('varstore', struct.pack('<16sHH', varstore.guid, varstore.store_id, varstore.size) + name)
 
@@ -683,11 +695,12 @@ def compile_formset(path):
     if len(head.words) < 3 or nodes[0].children:
         head.fail('expected formset GUID "Title" help "Help"')
     formset.guid = head.guid(head.words[1])
-    options = Options(head, head.words[3:], (), ('help', 'class', 'subclass'))
+    options = Options(head, head.words[3:], ('health',), ('help', 'class', 'subclass'))
     formset.title = formset.string(head.text(head.words[2]))
     formset.help = formset.string(options.text('help') or '')
     formset.form_class = options.number('class', 0xFFFF, 0)
     formset.subclass = options.number('subclass', 0xFFFF, 0)
+    formset.class_guid = DRIVER_HEALTH_CLASS if 'health' in options.flags else PLATFORM_SETUP_CLASS
 
     declare_names(formset, nodes[1:])
     for node in nodes[1:]:
@@ -723,7 +736,7 @@ def compile_formset(path):
         head.fail('the form set has no form')
 
     formset_op = op('formset', formset.guid + struct.pack('<HHB', formset.title, formset.help, 1) +
-                    PLATFORM_SETUP_CLASS, scope=True)
+                    formset.class_guid, scope=True)
     ifr = formset_op + body + end()
     if len(ifr) + 4 > LARGEST_PACKAGE:
         head.fail('the forms package is too large')
@@ -805,9 +818,11 @@ def guid_literal(data):
     return f'"{str(uuid.UUID(bytes_le=data)).upper()}"_guid'
 
 
-def header(lists, varstores, formsets):
-    parts = ['// Generated from board/forms by tools/pack_forms.py.\n#pragma once\n\n'
-             '#include "board/drivers/board_forms.h"\n\nnamespace board {\n']
+def header(lists, varstores, formsets, folder='board/forms', namespace='board'):
+    """The C++ header of the packed forms, its names inside `namespace`, so that a driver with form sets of its own
+    can carry them beside the board's."""
+    parts = [f'// Generated from {folder} by tools/pack_forms.py.\n#pragma once\n\n'
+             f'#include "board/drivers/board_forms.h"\n\nnamespace {namespace} {{\n']
     for index, data in enumerate(lists):
         parts.append(f'\nalignas(8) inline constexpr uint8_t FormSetPackageList{index}[] = {{\n{byte_rows(data)}\n}};\n')
     for index, varstore in enumerate(varstores):
@@ -821,7 +836,7 @@ def header(lists, varstores, formsets):
         f'    {{u"{each.name}", {guid_literal(each.guid)}, {cpp_bool(each.direct)}, '
         f'VarStoreDefaults{index}, {cpp_bool(each.namevalue)}, {cpp_bool(each.made)}}},\n'
         for index, each in enumerate(varstores))
-    parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace board\n')
+    parts.append(f'\ninline constexpr BoardVarStore BoardVarStores[] = {{\n{rows}}};\n\n}} // namespace {namespace}\n')
     return ''.join(parts)
 
 
@@ -831,11 +846,13 @@ def main():
     parser.add_argument('--packages', required=True, help='the package lists, one after the other')
     parser.add_argument('--header', required=True)
     parser.add_argument('--font', help='the font that draws the translations')
+    parser.add_argument('--namespace', default='board', help="the C++ namespace of the header's names")
     arguments = parser.parse_args()
     characters = pack_strings.font_characters(arguments.font) if arguments.font else None
     lists, varstores, formsets = pack(arguments.folder, characters)
     write_if_changed(arguments.packages, b''.join(lists))
-    write_if_changed(arguments.header, header(lists, varstores, formsets))
+    write_if_changed(arguments.header, header(lists, varstores, formsets, arguments.folder.as_posix(),
+                                              arguments.namespace))
 
 
 if __name__ == '__main__':

@@ -1,5 +1,7 @@
-// A driver with forms of its own, as the browser's other users meet it: asked by "FormSenderCheck", it hands the
-// board's setup form set to the Form Browser 2 protocol among package lists that have no forms, before the POST flow.
+// A driver with forms of its own, as the browser's other users meet it. Asked by "FormSenderCheck", before the POST
+// flow: 1 hands the board's setup form set to the Form Browser 2 protocol among package lists that have no forms; 2
+// publishes the sender's own form set, whose variable the sender reads and rewrites through the browser while the
+// form set is shown.
 #pragma once
 
 #include "uefi/base.h"

@@ -1,12 +1,15 @@
 #include "board/drivers/health_driver.h"
 
+#include "board/drivers/setup_forms.h"
 #include "common/debug.h"
 #include "common/device_path.h"
 #include "common/pool.h"
 #include "common/services.h"
 #include "common/variables.h"
+#include "generated/health_forms.h"
 #include "uefi/component_name.h"
 #include "uefi/driver_health.h"
+#include "uefi/hii_config_access.h"
 #include "uefi/hii_database.h"
 
 #include <algorithm>
@@ -28,6 +31,7 @@ enum Message : EFI_STRING_ID {
     DiskNeedsReconnect,
     DiskNeedsRestart,
     DiskRepaired,
+    DiskConfigured,
 };
 constexpr const char16_t* Texts[] = {
     u"English",
@@ -38,6 +42,7 @@ constexpr const char16_t* Texts[] = {
     u"The disk answers again once it is connected anew.",
     u"The disk's repair is finished when the system starts again.",
     u"The disk's index was rebuilt.",
+    u"The disk's settings are saved.",
 };
 constexpr char Language[] = "en-US";
 
@@ -45,6 +50,7 @@ struct Disk {
     EFI_HANDLE handle = nullptr;
     EFI_DRIVER_HEALTH_STATUS status = EfiDriverHealthStatusHealthy;
     bool repaired = false;
+    bool configured = false;
 };
 
 struct [[gnu::packed]] DiskPath {
@@ -57,6 +63,9 @@ struct [[gnu::packed]] DiskPath {
 struct HealthDriver {
     EFI_HANDLE handle = nullptr;
     EFI_HII_HANDLE strings = nullptr;
+    // The configuration forms, on a handle of their own.
+    EFI_HANDLE formsHandle = nullptr;
+    EFI_HII_HANDLE forms = nullptr;
     std::array<Disk, MostDisks> disks;
     std::array<DiskPath, MostDisks> paths;
     size_t count = 0;
@@ -116,6 +125,8 @@ Disk* FindDisk(EFI_HANDLE controller)
 
 EFI_STRING_ID MessageOf(const Disk& disk)
 {
+    if (disk.configured && disk.status == EfiDriverHealthStatusHealthy)
+        return DiskConfigured;
     if (disk.repaired && disk.status == EfiDriverHealthStatusHealthy)
         return DiskRepaired;
     constexpr EFI_STRING_ID ByStatus[] = {DiskHealthy, DiskNeedsRepair,    DiskNeedsConfiguration,
@@ -152,6 +163,9 @@ EFI_STATUS GetHealthStatus(EFI_DRIVER_HEALTH_PROTOCOL*, EFI_HANDLE controller, E
     if (!disk || child)
         return EFI_UNSUPPORTED;
     *status = disk->status;
+    // A disk without settings names the form that gives them.
+    if (form && disk->status == EfiDriverHealthStatusConfigurationRequired)
+        *form = Driver.forms;
     if (messages && Driver.strings) {
         // The caller frees the list.
         auto* list = static_cast<EFI_DRIVER_HEALTH_HII_MESSAGE*>(AllocZeroedPool(2 * sizeof(**messages)));
@@ -208,6 +222,55 @@ EFI_STATUS GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL*, EFI_HANDLE controlle
 
 EFI_COMPONENT_NAME2_PROTOCOL Names{{GetDriverName, GetControllerName, Language}};
 
+struct [[gnu::packed]] FormsDevicePath {
+    VENDOR_DEVICE_PATH vendor;
+    EFI_DEVICE_PATH_PROTOCOL end;
+};
+constexpr FormsDevicePath FormsPath{{NodeHeader<VENDOR_DEVICE_PATH>(), HealthCheckVendor}, EndOfDevicePath};
+const BoardStores Settings{health::BoardVarStores, &FormsPath.vendor.Header};
+
+EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress,
+                         char16_t** results)
+{
+    return ExtractStores(Settings, request, progress, results);
+}
+
+// Saved settings are what a disk that needs configuration waits for.
+EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress)
+{
+    const EFI_STATUS status = RouteStores(Settings, configuration, progress);
+    if (EFI_ERROR(status))
+        return status;
+    for (Disk& disk : std::span{Driver.disks}.first(Driver.count)) {
+        if (disk.status != EfiDriverHealthStatusConfigurationRequired)
+            continue;
+        disk.status = EfiDriverHealthStatusHealthy;
+        disk.configured = true;
+        PrintDebugMessage("Board: disk %d configured\n", static_cast<uint32_t>(&disk - Driver.disks.data()));
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION, EFI_QUESTION_ID, uint8_t,
+                    EFI_IFR_TYPE_VALUE*, EFI_BROWSER_ACTION_REQUEST*)
+{
+    return EFI_UNSUPPORTED;
+}
+
+const EFI_HII_CONFIG_ACCESS_PROTOCOL SettingsAccess{ExtractConfig, RouteConfig, Callback};
+
+EFI_STATUS PublishForms(const EFI_HII_DATABASE_PROTOCOL* database)
+{
+    const EFI_STATUS status = BootServices->InstallMultipleProtocolInterfaces(
+        &Driver.formsHandle, &EFI_DEVICE_PATH_PROTOCOL::Guid, &FormsPath, &EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid,
+        &SettingsAccess, nullptr);
+    if (EFI_ERROR(status))
+        return status;
+    const auto* list =
+        reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(health::BoardFormSets[0].packageList.data());
+    return database->NewPackageList(database, list, Driver.formsHandle, &Driver.forms);
+}
+
 } // namespace
 
 EFI_STATUS InstallHealthDriver()
@@ -234,6 +297,8 @@ EFI_STATUS InstallHealthDriver()
         if (!list.empty())
             database->NewPackageList(database, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
                                      nullptr, &Driver.strings);
+        if (const EFI_STATUS status = PublishForms(database); EFI_ERROR(status))
+            PrintDebugMessage("Board: the health driver's forms: %r\n", status);
     }
     EFI_STATUS status = InstallProtocol(Driver.handle, EFI_COMPONENT_NAME2_PROTOCOL::Guid, &Names);
     if (!EFI_ERROR(status))

@@ -48,24 +48,28 @@ EFI_STATUS MakeVariable(const BoardVarStore& store)
     return WriteVariable(store.name, store.guid, VariableAttributes, renewed);
 }
 
-const BoardVarStore* FindVarStore(const EFI_GUID& guid, WideView name)
+const BoardVarStore* FindVarStore(std::span<const BoardVarStore> stores, const EFI_GUID& guid, WideView name)
 {
-    for (const BoardVarStore& store : BoardVarStores) {
+    for (const BoardVarStore& store : stores) {
         if (store.guid == guid && name == ViewOf(store.name))
             return &store;
     }
     return nullptr;
 }
 
-const BoardVarStore* FindVarStore(const ConfigHeader& header)
+// The store that a header names, when it names the publishing handle's device path too.
+const BoardVarStore* FindVarStore(const BoardStores& set, const ConfigHeader& header)
 {
-    return FindVarStore(header.guid, header.name);
+    const BoardVarStore* store = FindVarStore(set.stores, header.guid, header.name);
+    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header.path), set.path))
+        return nullptr;
+    return store;
 }
 
-ConfigHeader HeaderOf(const BoardVarStore& store)
+ConfigHeader HeaderOf(const BoardStores& set, const BoardVarStore& store)
 {
     ConfigHeader header{store.guid, WideString::Copy(ViewOf(store.name)), {}};
-    if (!header.path.Assign(DevicePathBytes(&DevicePath.vendor.Header)))
+    if (!header.path.Assign(DevicePathBytes(set.path)))
         header.name = {};
     return header;
 }
@@ -84,23 +88,13 @@ bool InsideStore(const ConfigBlock& block, size_t size)
     return block.offset <= size && block.width <= size - block.offset;
 }
 
-// The store that a request's header names, when this driver's configuration access answers for it: one of its
-// stores that the browser does not reach itself, named with this driver's device path. Null for any other.
-const BoardVarStore* RequestedStore(const ConfigHeader& header)
-{
-    const BoardVarStore* store = FindVarStore(header);
-    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header.path), &DevicePath.vendor.Header))
-        return nullptr;
-    return store;
-}
-
 // The whole variable, or the blocks that the request names.
-EFI_STATUS ExtractOne(ConfigReader& reader, WideString& results)
+EFI_STATUS ExtractOne(const BoardStores& set, ConfigReader& reader, WideString& results)
 {
     const auto header = reader.ReadHeader();
     if (!header)
         return EFI_INVALID_PARAMETER;
-    const BoardVarStore* store = RequestedStore(*header);
+    const BoardVarStore* store = FindVarStore(set, *header);
     if (!store)
         return EFI_NOT_FOUND;
 
@@ -133,9 +127,9 @@ EFI_STATUS ExtractOne(ConfigReader& reader, WideString& results)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS ExtractEverything(WideString& results)
+EFI_STATUS ExtractEverything(const BoardStores& set, WideString& results)
 {
-    for (const BoardVarStore& store : BoardVarStores) {
+    for (const BoardVarStore& store : set.stores) {
         Bytes value;
         if (store.direct)
             continue;
@@ -143,7 +137,7 @@ EFI_STATUS ExtractEverything(WideString& results)
             return status;
         if (!results.IsEmpty() && !results.Append(u'&'))
             return EFI_OUT_OF_RESOURCES;
-        if (!AppendConfigHeader(results, HeaderOf(store)))
+        if (!AppendConfigHeader(results, HeaderOf(set, store)))
             return EFI_OUT_OF_RESOURCES;
         const bool appended = store.nameValue ? AppendNamedValue(results, ViewOf(store.name), value)
                                               : AppendConfigBlock(results, 0, value);
@@ -153,8 +147,9 @@ EFI_STATUS ExtractEverything(WideString& results)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress,
-                         char16_t** results)
+} // namespace
+
+EFI_STATUS ExtractStores(const BoardStores& set, const char16_t* request, const char16_t** progress, char16_t** results)
 {
     if (!progress || !results)
         return EFI_INVALID_PARAMETER;
@@ -162,12 +157,13 @@ EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* 
     *progress = request;
     WideString text;
     if (!request)
-        return EFI_ERROR(ExtractEverything(text)) ? EFI_OUT_OF_RESOURCES : (*results = text.Release(), EFI_SUCCESS);
+        return EFI_ERROR(ExtractEverything(set, text)) ? EFI_OUT_OF_RESOURCES
+                                                       : (*results = text.Release(), EFI_SUCCESS);
 
     const WideView whole = ViewOf(request);
     ConfigReader reader{whole};
     do {
-        if (const EFI_STATUS status = ExtractOne(reader, text); EFI_ERROR(status)) {
+        if (const EFI_STATUS status = ExtractOne(set, reader, text); EFI_ERROR(status)) {
             *progress = request + reader.LastStart();
             return status;
         }
@@ -177,18 +173,20 @@ EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* 
     return *results ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+namespace {
+
 // A variable as a configuration changes it, before it is written.
 struct PendingWrite {
     const BoardVarStore* store;
     Bytes value;
 };
 
-EFI_STATUS RouteOne(ConfigReader& reader, Vector<PendingWrite>& pending)
+EFI_STATUS RouteOne(const BoardStores& set, ConfigReader& reader, Vector<PendingWrite>& pending)
 {
     const auto header = reader.ReadHeader();
     if (!header)
         return EFI_INVALID_PARAMETER;
-    const BoardVarStore* store = RequestedStore(*header);
+    const BoardVarStore* store = FindVarStore(set, *header);
     if (!store)
         return EFI_NOT_FOUND;
 
@@ -217,8 +215,10 @@ EFI_STATUS RouteOne(ConfigReader& reader, Vector<PendingWrite>& pending)
     return failed ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
 
+} // namespace
+
 // Every string and block is checked before a variable is written, so that a refused configuration changes nothing.
-EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress)
+EFI_STATUS RouteStores(const BoardStores& set, const char16_t* configuration, const char16_t** progress)
 {
     if (!configuration || !progress)
         return EFI_INVALID_PARAMETER;
@@ -226,7 +226,7 @@ EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* co
     ConfigReader reader{whole};
     Vector<PendingWrite> pending;
     do {
-        if (const EFI_STATUS status = RouteOne(reader, pending); EFI_ERROR(status)) {
+        if (const EFI_STATUS status = RouteOne(set, reader, pending); EFI_ERROR(status)) {
             *progress = configuration + reader.LastStart();
             return status;
         }
@@ -238,6 +238,21 @@ EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* co
             return status;
     }
     return EFI_SUCCESS;
+}
+
+namespace {
+
+const BoardStores SetupStores{BoardVarStores, &DevicePath.vendor.Header};
+
+EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress,
+                         char16_t** results)
+{
+    return ExtractStores(SetupStores, request, progress, results);
+}
+
+EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* configuration, const char16_t** progress)
+{
+    return RouteStores(SetupStores, configuration, progress);
 }
 
 // "Restore Fan Defaults" writes the fans' variable as the board ships it, and has the form read it again.
@@ -255,7 +270,7 @@ EFI_STATUS Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION ac
         return EFI_UNSUPPORTED;
     if (!value || !request)
         return EFI_INVALID_PARAMETER;
-    const BoardVarStore* fans = FindVarStore(SetupVariableGuid, u"Ventu");
+    const BoardVarStore* fans = FindVarStore(BoardVarStores, SetupVariableGuid, u"Ventu");
     if (!fans)
         return EFI_UNSUPPORTED;
     const EFI_STATUS status = WriteVariable(fans->name, fans->guid, VariableAttributes, fans->defaults);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/drivers/board_forms.h"
+#include "uefi/device_path.h"
 #include "uefi/hii.h"
 #include "uefi/hii_config_access.h"
 
@@ -19,5 +20,18 @@ EFI_HANDLE SetupFormsHandle();
 std::span<const EFI_HII_HANDLE> SetupFormsPackageLists();
 
 extern const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess;
+
+// The buffer variables behind one driver's form sets, and the device path of the handle that publishes them, which
+// every configuration string for them names.
+struct BoardStores {
+    std::span<const BoardVarStore> stores;
+    const EFI_DEVICE_PATH_PROTOCOL* path;
+};
+
+// The two halves of a configuration access over such variables. A variable that is not stored yet reads as its
+// defaults; a configuration is checked whole before any variable is written.
+EFI_STATUS ExtractStores(const BoardStores& set, const char16_t* request, const char16_t** progress,
+                         char16_t** results);
+EFI_STATUS RouteStores(const BoardStores& set, const char16_t* configuration, const char16_t** progress);
 
 } // namespace board

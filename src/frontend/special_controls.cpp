@@ -688,3 +688,11 @@ void RefreshDynamicFormItems()
             page->Raise(DirtyValue);
     }
 }
+
+void RefreshHealthRowText(SETUP_CONTROL_RECORD& control, uint16_t entry)
+{
+    if (DRIVER_HEALTH_ENTRY* device = DriverHealthEntry(entry)) {
+        if (const WideString text = GetDriverHealthItemText(*device))
+            SetPrompt(control, text);
+    }
+}

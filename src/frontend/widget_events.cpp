@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 PAGE_NODE* CurrentPageRoot;
 PAGE_NODE* SimpleModeRoot;
@@ -396,6 +397,12 @@ void PassKey(PAGE_ITEM* item, void* data)
 
 } // namespace
 
+uint32_t ItemClassOf(uint64_t userData)
+{
+    const PAGE_ITEM* item = ItemOf(userData);
+    return item ? static_cast<uint32_t>(item->classCode) : 0;
+}
+
 void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
 {
     switch (field) {
@@ -444,7 +451,7 @@ void KeepHealthDeviceCount()
     }
 }
 
-int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
+int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
 {
     SPECIAL_CONTROL_RECORD* special = nullptr;
     const uint16_t entry = GetConditionTestValue(*control, &special);
@@ -465,7 +472,21 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM*)
         return 0;
     }
     if (special->kind == SpecialKind::HealthController) {
+        // Enter has moved the page's focus on before the row acts; a box that the action shows hands the screen
+        // back to the row, not to whatever the focus reached.
+        if (item)
+            CurrentItem = item;
+        // A device that needs configuration names its driver's form, which opens below the row.
+        const uint16_t destination = std::exchange(control->destinationPageId, NoPage);
         RunDriverHealthAction(*control, entry);
+        if (control->destinationPageId != NoPage && Pages.selectFormPage) {
+            Pages.selectFormPage(control->destinationPageId);
+            return 1;
+        }
+        control->destinationPageId = destination;
+        // The row tells the state that the action left.
+        RefreshHealthRowText(*control, entry);
+        RefreshCurrentPage();
         MarkPageForRefresh(CurrentPageRoot);
         SyncPageWidgets(CurrentPageRoot);
         ShowPageTree(CurrentPageRoot, CurrentItem);

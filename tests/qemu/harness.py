@@ -157,5 +157,8 @@ class MachineTest(unittest.TestCase):
         results = machine.ROOT / 'build/qemu'
         results.mkdir(exist_ok=True)
         if self.machine.process and self.machine.process.poll() is None:
-            self.machine.screen().save(results / f'{self._testMethodName}.png')
+            if self.machine.state.serial.exists():
+                shutil.copyfile(self.machine.state.serial, results / f'{self._testMethodName}.serial')
+            else:
+                self.machine.screen().save(results / f'{self._testMethodName}.png')
             shutil.copyfile(self.machine.state.log, results / f'{self._testMethodName}.log')

@@ -30,14 +30,21 @@ def changed(now, before, box):
     return ImageChops.difference(now.crop(box), before.crop(box)).getbbox()
 
 
+def press_delete_into_setup(machine):
+    """Delete, pressed at POST until this start shows the advanced mode: a start after a reset writes on in the same
+    log, whose earlier lines do not count."""
+    shown = machine.log().count('advanced mode shown')
+    machine.wait_for(lambda: machine.press('delete') or machine.log().count('advanced mode shown') > shown,
+                     'the advanced mode')
+
+
 class SetupSession(MachineTest):
     """A machine that is taken into the setup's advanced mode, and the ways of working it there."""
 
     def enter_setup(self, **options):
         self.machine.start(**options)
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_log(r'Setup: advanced mode shown')
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
@@ -90,14 +97,15 @@ class SetupSession(MachineTest):
         self.machine.button(False)
         self.machine.move(*parked)
 
-    def press_until_logged(self, key, line, what=None, tries=5):
+    def press_until_logged(self, key, line, what=None, tries=5, every=20):
         """A key pressed while a page still slides in can go unheard; it is pressed again, once it went unheard,
-        until the log has the line once more than before."""
+        until the log has the line once more than before. A key is taken for unheard only after `every` seconds,
+        since a second press of a key that was heard on a busy machine would undo what the first did."""
         count = self.machine.log().count(line)
         for attempt in range(tries):
             self.machine.press(key)
             try:
-                self.machine.wait_for(lambda: self.machine.log().count(line) > count, what or line, patience=10)
+                self.machine.wait_for(lambda: self.machine.log().count(line) > count, what or line, patience=every)
                 return
             except AssertionError:
                 if attempt == tries - 1:

@@ -1,6 +1,7 @@
 """The pages of the stock firmware's own form sets are reached through the Advanced tab's device links."""
 
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 
 FIRST_DEVICE_LINK = (132, 440)
 TAB_Y = 100
@@ -10,8 +11,7 @@ ADVANCED_TAB_X = 338
 class DevicePages(MachineTest):
     def enter_setup(self):
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
 
     def click_until(self, x, y, pattern):

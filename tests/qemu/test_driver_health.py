@@ -5,6 +5,7 @@ import re
 from PIL import ImageChops
 
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 
 HEALTH_VENDOR = 'C4A7E0B2-5D19-4F3E-8B6A-2E9F1D7C3A58'
 HEADER = (600, 40)
@@ -37,8 +38,7 @@ class DriverHealth(MachineTest):
         self.machine.seed_variable('HealthCheck', HEALTH_VENDOR, b'\x01\x01', attributes=3)
         self.machine.start()
         self.machine.wait_for_log(r'Board: health driver for 2 disks: Success')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
         for _ in range(ADVANCED_TAB - 1):
             self.machine.press('right')

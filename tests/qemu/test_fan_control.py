@@ -3,7 +3,7 @@ turns as fast as the programmed curve says, and a saved curve is the one shown a
 import re
 
 import nvram
-from setup_session import SetupSession, keep
+from setup_session import PAGE, SetupSession, keep, press_delete_into_setup
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -49,9 +49,10 @@ def duty_at(registers, degrees):
 class FanControl(SetupSession):
     def open_fan_page(self):
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        # The first page slides in first, and a key during its slide goes unheard.
+        self.at_rest(PAGE)
         self.press_until_logged('f6', 'Setup: fan page shown')
         return self.at_rest(CHART)
 

@@ -7,6 +7,7 @@ import machine
 import nvram
 from PIL import Image, ImageChops
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 
 # The parts of the frame that hold no clock and no readout: the mode's title, the tab bar and the buttons below.
 STILL = {'mode': (190, 5, 560, 35), 'tabs': (0, 88, 775, 135), 'buttons': (590, 725, 1024, 768)}
@@ -25,8 +26,7 @@ class Languages(MachineTest):
         self.machine.write_file('board.efi', (machine.FIRMWARE / 'board.efi').read_bytes())
         self.machine.start(board=None)
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
 
     def shows_as_on_the_host(self, picture, form, right_presses=0):

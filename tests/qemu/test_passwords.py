@@ -6,7 +6,7 @@ import struct
 
 import machine
 from harness import MachineTest
-from setup_session import keep
+from setup_session import keep, press_delete_into_setup
 
 ENGINE_VARIABLES = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
 HEADER = (600, 40)
@@ -115,8 +115,7 @@ class Passwords(MachineTest):
     def test_passwords_set_in_setup_are_stored_digested_and_asked_for_at_the_next_start(self):
         self.machine.start()
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.open_security_form()
         dialog, result = self.change_password(ADMINISTRATOR_ROW, 'Admin1')
         keep(dialog, 'password_dialog.png')
@@ -143,8 +142,7 @@ class Passwords(MachineTest):
         self.wait_for_prompt()
         # The administrator's password at POST opens setup without a second question.
         self.keys(self.machine.keys_of('admin1') + ['ret'], None)
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.open_security_form()
         # Clearing: the right current password and two empty fields, then OK to the question that follows.
         dialog, result = self.change_password(USER_ROW, '', current='user2')

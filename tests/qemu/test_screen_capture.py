@@ -7,7 +7,7 @@ from PIL import Image, ImageChops
 
 import machine
 from harness import MachineTest
-from setup_session import keep
+from setup_session import keep, press_delete_into_setup
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -33,8 +33,7 @@ class ScreenCapture(MachineTest):
     def enter_setup(self, *arguments, **options):
         self.machine.start(*arguments, **options)
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
     def press_f12(self, screen):

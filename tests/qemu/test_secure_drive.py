@@ -6,6 +6,7 @@ import subprocess
 from pathlib import Path
 
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 from test_password_gate import type_into_prompt
 
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
@@ -109,8 +110,7 @@ class SecureDrive(MachineTest):
         self.machine.seed_variable('SecureDrive', DRIVE_VENDOR, bytes(65))
         self.machine.start()
         self.machine.wait_for_log(r'Board: secure drive on port 2, open')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
         for _ in range(BOOT_TAB - 1):
             self.machine.press('right')

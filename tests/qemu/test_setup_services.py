@@ -4,6 +4,7 @@ import re
 
 import machine
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 
 ENGINE_VARIABLES = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
 CHECK_VENDOR = '2D5C8E41-7A39-4F0B-96E2-C1B4A8D37F65'
@@ -17,8 +18,7 @@ class SetupServices(MachineTest):
         self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, settings, attributes=NON_VOLATILE_BOOT_SERVICE)
         self.machine.seed_variable('SetupServicesCheck', CHECK_VENDOR, b'\x01')
         self.machine.start(board=machine.FIRMWARE / 'test_board.efi')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_log(r'SetupServicesCheck: the cached settings are (as stored|changed)\n')
         log = self.machine.log()
         answer = re.search(r'SetupServicesCheck: writing the engine settings: (.*)\n', log).group(1)

@@ -6,6 +6,7 @@ from PIL import ImageChops
 
 import nvram
 from harness import MachineTest
+from setup_session import press_delete_into_setup
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -35,8 +36,7 @@ class SimpleBootOrder(MachineTest):
     def open_simple_mode(self, shown):
         self.machine.start()
         self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
+        press_delete_into_setup(self.machine)
         self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
         # A key pressed while the frame still slides in can go unheard: F7 again, only once it went unheard.
         for attempt in range(5):

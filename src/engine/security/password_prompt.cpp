@@ -270,7 +270,11 @@ void DrawPasswordBoxWithTitle(const char16_t* title, uint32_t fieldWidth, uint32
             rows = TextScreen.rows;
         }
     }
+    // The cleared screen no longer shows what the console last wrote, so every row is written again; otherwise a box
+    // drawn where the same box stood before keeps holes wherever its cells did not change.
     ClearGraphicsScreen();
+    ForgetShownTextScreen();
+    MarkAllRowsDirty();
     FlushScreenBuffer();
 
     const WideView titleView{title};

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/variables.h"
+#include "engine/forms/setup_model.h"
 #include "engine/hooks.h"
 #include "engine/setup_data.h"
 #include "engine/text/languages.h"
@@ -252,8 +253,15 @@ void FreeVariableCache()
 
 bool IsDirectNvramVariable(uint32_t id, const SETUP_VARIABLE_RECORD& record)
 {
+    if (record.flags & VariableDirect)
+        return true;
+    // The fixed ids name variables of the static setup data. A variable that a form set brought at run time may get
+    // one of those ids as well; it belongs to its driver and goes through the driver's configuration access.
+    const size_t statics = Model.statics.saved ? Model.statics.variables.size() : SetupData.variables.size();
+    if (id >= statics)
+        return false;
     const auto within = [id](uint32_t first, uint32_t last) { return id >= first && id <= last; };
-    return (record.flags & VariableDirect) || within(1, 15) || within(22, 25) || within(47, 54);
+    return within(1, 15) || within(22, 25) || within(47, 54);
 }
 
 Bytes ReadVariableById(uint32_t id)

@@ -15,7 +15,7 @@
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/message_box.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
@@ -110,46 +110,22 @@ using enum LayoutAttr;
 
 constexpr STYLE_TABLE_ROW ChangeStyles[] = {
     LOG_STYLES(40970, 40971, 40972, 40973, 40974, 40975, 40976, 40977),
-    StyleRow(40978, LAYOUT_ATTR_X, 640),
-    StyleRow(40978, LAYOUT_ATTR_Y, 552),
-    StyleRow(40978, LAYOUT_ATTR_WIDTH, 88),
-    StyleRow(40978, LAYOUT_ATTR_HEIGHT, 36),
+    STYLE_BOX(40978, 640, 552, 88, 36),
     StyleRow(40978, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
-    StyleRow(40978, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(40978, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(40978, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(40978, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(40978, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(40978, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    STYLE_PUSH_BUTTON(40978),
     StyleEnd(40978),
-    StyleRow(40979, LAYOUT_ATTR_X, 736),
-    StyleRow(40979, LAYOUT_ATTR_Y, 552),
-    StyleRow(40979, LAYOUT_ATTR_WIDTH, 88),
-    StyleRow(40979, LAYOUT_ATTR_HEIGHT, 36),
+    STYLE_BOX(40979, 736, 552, 88, 36),
     StyleRow(40979, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
-    StyleRow(40979, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(40979, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(40979, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(40979, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(40979, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(40979, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    STYLE_PUSH_BUTTON(40979),
     StyleEnd(40979),
     StyleEnd(0),
 };
 
 constexpr STYLE_TABLE_ROW StoredStyles[] = {
     LOG_STYLES(40969, 40970, 40971, 40972, 40973, 40974, 40975, 40976),
-    StyleRow(40977, LAYOUT_ATTR_X, 736),
-    StyleRow(40977, LAYOUT_ATTR_Y, 552),
-    StyleRow(40977, LAYOUT_ATTR_WIDTH, 88),
-    StyleRow(40977, LAYOUT_ATTR_HEIGHT, 36),
+    STYLE_BOX(40977, 736, 552, 88, 36),
     StyleRow(40977, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
-    StyleRow(40977, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(40977, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(40977, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(40977, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(40977, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(40977, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    STYLE_PUSH_BUTTON(40977),
     StyleEnd(40977),
     StyleEnd(0),
 };

@@ -14,7 +14,7 @@
 #include "frontend/dialogs/message_box.h"
 #include "frontend/display_routines.h"
 #include "frontend/special_controls.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/widgets/theme.h"
@@ -98,40 +98,19 @@ constexpr int32_t ButtonY = PanelY + PanelHeight - 60;
         StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(lookup)
 
 constexpr STYLE_TABLE_ROW Styles[] = {
-    StyleRow(8192, LAYOUT_ATTR_X, 0),
-    StyleRow(8192, LAYOUT_ATTR_Y, 0),
-    StyleRow(8192, LAYOUT_ATTR_WIDTH, 1024),
-    StyleRow(8192, LAYOUT_ATTR_HEIGHT, 768),
-    StyleRow(8192, LAYOUT_ATTR_BACKGROUND_COLOR, 0xA0000000u),
-    StyleRow(8192, LAYOUT_ATTR_FILL, 1),
+    STYLE_BOX(8192, 0, 0, 1024, 768),
+    STYLE_FILLED(8192, 0xA0000000u),
     StyleEnd(8192),
-    StyleRow(8193, LAYOUT_ATTR_X, PanelX),
-    StyleRow(8193, LAYOUT_ATTR_Y, PanelY),
-    StyleRow(8193, LAYOUT_ATTR_WIDTH, PanelWidth),
-    StyleRow(8193, LAYOUT_ATTR_HEIGHT, PanelHeight),
-    StyleRow(8193, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),
-    StyleRow(8193, LAYOUT_ATTR_FILL, 1),
-    StyleRow(8193, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(8193, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
+    STYLE_BOX(8193, PanelX, PanelY, PanelWidth, PanelHeight),
+    STYLE_FRAMED(8193),
     StyleEnd(8193),
-    StyleRow(8194, LAYOUT_ATTR_X, PanelX),
-    StyleRow(8194, LAYOUT_ATTR_Y, PanelY),
-    StyleRow(8194, LAYOUT_ATTR_WIDTH, PanelWidth),
-    StyleRow(8194, LAYOUT_ATTR_HEIGHT, 44),
-    StyleRow(8194, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(8194, LAYOUT_ATTR_FILL, 1),
+    STYLE_BOX(8194, PanelX, PanelY, PanelWidth, 44),
+    STYLE_FILLED(8194, Theme::Raised),
     StyleEnd(8194),
-    StyleRow(8195, LAYOUT_ATTR_X, PanelX + 24),
-    StyleRow(8195, LAYOUT_ATTR_Y, PanelY),
-    StyleRow(8195, LAYOUT_ATTR_WIDTH, PanelWidth - 48),
-    StyleRow(8195, LAYOUT_ATTR_HEIGHT, 44),
-    StyleRow(8195, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
-    StyleRow(8195, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize),
+    STYLE_BOX(8195, PanelX + 24, PanelY, PanelWidth - 48, 44),
+    STYLE_LABEL(8195, Theme::Text, Theme::TitleSize),
     StyleEnd(8195),
-    StyleRow(8196, LAYOUT_ATTR_X, PanelX + 24),
-    StyleRow(8196, LAYOUT_ATTR_Y, PanelY + 64),
-    StyleRow(8196, LAYOUT_ATTR_WIDTH, RowWidth),
-    StyleRow(8196, LAYOUT_ATTR_HEIGHT, 3 * Theme::RowHeight + 16),
+    STYLE_BOX(8196, PanelX + 24, PanelY + 64, RowWidth, 3 * Theme::RowHeight + 16),
     StyleEnd(8196),
     PASSWORD_ROW_STYLE(8197, 0),
     PASSWORD_LABEL_STYLE(8198),

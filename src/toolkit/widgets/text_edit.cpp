@@ -207,6 +207,12 @@ bool CTextEdit::Step(bool up)
     return false;
 }
 
+bool CTextEdit::ReportsTypedText() const
+{
+    const uint64_t item = GetUserData();
+    return IsItemUserData(item) && EditServices.itemClass && EditServices.itemClass(item) == InternetPasswordClass;
+}
+
 bool CTextEdit::TypeCharacter(CONTROL_ACTION action, char16_t character, bool asStep)
 {
     if (character == 0)
@@ -234,8 +240,9 @@ bool CTextEdit::TypeCharacter(CONTROL_ACTION action, char16_t character, bool as
             character = static_cast<char16_t>(character - u'a' + u'A');
         store = IsDigit(character) || (hex && character >= u'A' && character <= u'F');
     }
+    // A setup password's characters live only in the buffers of the item that takes them; the box keeps masks.
     if (store)
-        edit[length++] = character;
+        edit[length++] = IsPassword() && !ReportsTypedText() ? MaskCharacter : character;
     return true;
 }
 
@@ -326,8 +333,7 @@ bool CTextEdit::Confirm()
             for (CWidget* ancestor = frame->GetParent(); ancestor && !handled; ancestor = ancestor->GetParent())
                 handled = ancestor->OnKey(CONTROL_ACTION::Down);
         }
-        const uint64_t item = GetUserData();
-        if (IsItemUserData(item) && EditServices.itemClass && EditServices.itemClass(item) == InternetPasswordClass) {
+        if (ReportsTypedText()) {
             Terminate();
             CallItem(ITEM_EVENT_ACTIVATED, edit.data());
         } else {

@@ -46,6 +46,8 @@ private:
     bool IsPassword() const { return GetValueKind() == ItemValueKind::ITEM_VALUE_PASSWORD; }
     bool IsText() const { return GetValueKind() == ItemValueKind::ITEM_VALUE_TEXT; }
     bool IsNumber() const { return IsNumericKind(GetValueKind()); }
+    // The update utility's password field hands its text on; a setup password field keeps none of it.
+    bool ReportsTypedText() const;
     NumericFormat Format() const { return range ? range->display : NumericFormat::SignedDecimal; }
 
     bool Confirm();
