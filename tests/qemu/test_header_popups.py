@@ -1,14 +1,21 @@
-"""The clock of the advanced frame's header opens the date and time popup, whose fields hold the clock's time and
-take typed numbers."""
+"""The clock of the advanced frame's header opens the date and time popup, whose fields hold the clock's time, take
+typed numbers, and set the machine's real-time clock with Save, by keys and by mouse."""
 import time
 
 from setup_session import PAGE, SetupSession, changed, keep
 
 CLOCK = (134, 64)
 POPUP = (232, 234, 792, 534)
-# The month field, the first of the date row, and the seconds field, the last of the time row.
+# The month field, the first of the date row, the year field, its last, and the seconds field, the last of the time
+# row.
 MONTH = (258, 362, 316, 390)
+YEAR = (434, 362, 526, 390)
 SECONDS = (434, 434, 492, 462)
+SAVE = (732, 497)
+SAVE_BOX = (690, 482, 774, 514)
+# The on-screen keypad as the board places it right of the popup.
+KEYPAD = {'back': (961, 466), 'enter': (961, 506), '0': (961, 546), '1': (841, 546), '2': (881, 546),
+          '3': (921, 546)}
 
 
 def has_text(picture, box):
@@ -17,22 +24,62 @@ def has_text(picture, box):
 
 
 class HeaderPopups(SetupSession):
-    def test_the_clock_opens_the_date_and_time_popup_on_the_clock_and_a_typed_month_shows(self):
+    def open_popup(self):
         screen = self.enter_setup()
-        self.machine.click(*CLOCK)
-        self.machine.wait_for_change(screen, box=PAGE)
-        opened = self.at_rest(POPUP)
+        self.click_until(CLOCK, lambda: changed(self.machine.screen(), screen, PAGE), 'the date and time popup')
+        return self.at_rest(POPUP)
+
+    def clock(self):
+        """The real-time clock as the machine keeps it, whatever the firmware last wrote into it."""
+        return self.machine.command('qom-get', path='/machine', property='rtc-time')
+
+    def type_into(self, box, keys):
+        typed = self.machine.screen()
+        for key in keys:
+            self.press_until(key, lambda: changed(self.machine.screen(), typed, box), f'the key {key}')
+            typed = self.at_rest(box)
+        return typed
+
+    def test_the_popup_follows_the_clock_until_a_typed_month_which_save_by_keys_sets(self):
+        opened = self.open_popup()
         keep(opened, 'date_time_popup.png')
         self.assertTrue(has_text(opened, MONTH))
+        # While the user only looks, the seconds tick.
+        self.machine.wait_for(lambda: changed(self.machine.screen(), opened, SECONDS), 'the next second')
 
         # The month field has the focus: each key is typed once the one before it shows.
-        typed = self.machine.screen()
-        for key in ('backspace', 'backspace', '0', '6', 'ret'):
-            self.press_until(key, lambda: changed(self.machine.screen(), typed, POPUP), f'the key {key}')
-            typed = self.at_rest(POPUP)
+        typed = self.type_into(MONTH, ('backspace', 'backspace', '0', '6'))
+        self.machine.press('ret')
+        typed = self.at_rest(POPUP)
         keep(typed, 'date_time_typed.png')
         self.assertTrue(has_text(typed, MONTH))
-        self.assertTrue(changed(typed, opened, MONTH))
         # After an edit the fields keep what the user made of them.
         time.sleep(2)
         self.assertFalse(changed(self.machine.screen(), typed, SECONDS))
+
+        # Tab goes down the month column and on to Save, which Enter presses.
+        for _ in range(2):
+            before = self.machine.screen()
+            self.press_until('tab', lambda: changed(self.machine.screen(), before, POPUP), 'the next field')
+            self.at_rest(POPUP)
+        keep(self.machine.screen(), 'date_time_save_focused.png')
+        self.assertTrue(changed(self.machine.screen(), typed, SAVE_BOX))
+        self.press_until('ret', lambda: 'the clock is set' in self.machine.log(), 'the clock set')
+        self.machine.wait_for_log(r'Setup: the clock is set to 6/')
+        self.assertEqual(self.clock()['tm_mon'], 5)
+
+    def test_a_year_clicked_on_the_keypad_is_set_by_a_click_on_save(self):
+        opened = self.open_popup()
+        # A click into a field brings the board's on-screen keypad beside the popup.
+        self.click_until((480, 376), lambda: 'keypad shown' in self.machine.log(), 'the keypad')
+        self.at_rest((818, 420, 986, 570))
+        typed = self.machine.screen()
+        for key in ('back',) * 4 + ('2', '0', '3', '1'):
+            self.click_until(KEYPAD[key], lambda: changed(self.machine.screen(), typed, YEAR), f'the keypad key {key}')
+            typed = self.at_rest(YEAR)
+        keep(typed, 'date_time_keypad.png')
+        self.click_until(KEYPAD['enter'], lambda: changed(self.machine.screen(), typed, (818, 420, 986, 570)),
+                         'the keypad closed')
+        self.click_until(SAVE, lambda: 'the clock is set' in self.machine.log(), 'the clock set')
+        self.machine.wait_for_log(r'Setup: the clock is set to \d+/\d+/2031 ')
+        self.assertEqual(self.clock()['tm_year'], 131)

@@ -77,12 +77,12 @@ TEST_CASE("Save sets the clock, Cancel does not, and a time the clock refuses ke
     SetDateTimeField(ItemClass::Day, 29);
     SetDateTimeField(ItemClass::Year, 2025);
     CHECK(EditedTime->Day == 28);
-    RedisplayCurrentPage();
+    Press(DateTimePopupRoot, 40986);
     CHECK(Clock().Year != 2025);
     CHECK(screen.returns == 1);
 
     SetDateTimeField(ItemClass::Hour, 7);
-    SaveDateTime();
+    Press(DateTimePopupRoot, 40985);
     EFI_TIME now = Clock();
     CHECK((now.Year == 2025 && now.Month == 2 && now.Day == 28 && now.Hour == 7));
     CHECK(screen.returns == 2);
