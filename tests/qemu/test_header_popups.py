@@ -1,5 +1,6 @@
-"""The clock of the advanced frame's header opens the date and time popup, whose fields hold the clock's time, take
-typed numbers, and set the machine's real-time clock with Save, by keys and by mouse."""
+"""The header's popups. The clock opens the date and time popup, whose fields hold the clock's time, take typed numbers,
+and set the machine's real-time clock with Save, by keys and by mouse. The language button opens the list of the
+firmware's languages, each once, and a choice by click or Enter writes "PlatformLang" and redraws the frame in it."""
 import time
 
 from setup_session import PAGE, SetupSession, changed, keep
@@ -16,6 +17,16 @@ SAVE_BOX = (690, 482, 774, 514)
 # The on-screen keypad as the board places it right of the popup.
 KEYPAD = {'back': (961, 466), 'enter': (961, 506), '0': (961, 546), '1': (841, 546), '2': (881, 546),
           '3': (921, 546)}
+
+
+LANGUAGE = (490, 69)
+LANGUAGE_LIST = (456, 92, 646, 168)
+# Below the list's two rows, where a third language would be.
+THIRD_ROW = (460, 144, 640, 168)
+FRENCH_ROW = (520, 127)
+# The first letters of the list's two rows, left of where the button's hint would stand.
+ROW_STARTS = (460, 94, 488, 138)
+MODE_TITLE = (190, 5, 560, 35)
 
 
 def has_text(picture, box):
@@ -83,3 +94,35 @@ class HeaderPopups(SetupSession):
         self.click_until(SAVE, lambda: 'the clock is set' in self.machine.log(), 'the clock set')
         self.machine.wait_for_log(r'Setup: the clock is set to \d+/\d+/2031 ')
         self.assertEqual(self.clock()['tm_year'], 131)
+
+    def platform_lang(self):
+        return self.machine.variable('PlatformLang')
+
+    def test_the_language_list_names_each_language_once_and_a_choice_by_click_or_enter_is_taken(self):
+        self.enter_setup()
+        self.at_rest(PAGE)
+        self.click_until(LANGUAGE, lambda: has_text(self.machine.screen(), ROW_STARTS), 'the language list')
+        opened = self.at_rest(LANGUAGE_LIST)
+        keep(opened, 'language_list.png')
+        # The firmware names English and French by two codes each; the list shows the two languages.
+        self.assertTrue(has_text(opened, LANGUAGE_LIST))
+        self.assertFalse(has_text(opened, THIRD_ROW))
+
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
+        self.click_until(FRENCH_ROW, lambda: self.platform_lang() == b'fr-FR\0', 'French in "PlatformLang"')
+        french = self.machine.wait_for_screen(lambda now: changed(now, opened, MODE_TITLE), 'the frame in French')
+        self.machine.move(700, 660)
+        french = self.at_rest(LANGUAGE_LIST)
+        keep(french, 'language_french.png')
+        # The list is gone and the tab that was shown stays.
+        self.assertFalse(has_text(french, ROW_STARTS))
+        self.assertNotRegex(self.machine.log()[self.machine.log_position:], r'showing page \d+, form 10003')
+
+        # Opened again, the list stands on French; one row up and Enter take English back.
+        self.click_until(LANGUAGE, lambda: has_text(self.machine.screen(), ROW_STARTS), 'the language list again')
+        listed = self.at_rest(LANGUAGE_LIST)
+        keep(listed, 'language_again.png')
+        self.press_until('up', lambda: changed(self.machine.screen(), listed, LANGUAGE_LIST), 'the row above')
+        self.press_until('ret', lambda: self.platform_lang() == b'en-US\0', 'English in "PlatformLang"')
+        english = self.machine.wait_for_screen(lambda now: changed(now, french, MODE_TITLE), 'the frame in English')
+        self.assertFalse(changed(english, opened, MODE_TITLE))
