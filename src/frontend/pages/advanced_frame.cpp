@@ -478,7 +478,7 @@ void OnClockButton(PAGE_ITEM*, void*)
 void LeaveSetup(bool save)
 {
     if (save) {
-        const EFI_STATUS status = SaveAllVariables();
+        const EFI_STATUS status = SaveSessionValues();
         if (EFI_ERROR(status)) {
             PrintDebugMessage("Setup: the save was refused (%r); setup stays open\n", status);
             return;
