@@ -504,10 +504,23 @@ void PlaceFrameRows()
                 0);
 }
 
+// The questions of the shown form page that ask for a refresh (a clock's date and time, a driver's readings) take
+// their values anew when their interval has run out.
+void RefreshShownFormPage()
+{
+    if (!AutoRefresh || !CurrentPageRoot || !CurrentFormPage)
+        return;
+    bool changed = false;
+    RefreshItemValues(CurrentFormPage, &changed);
+    if (changed)
+        SyncPageWidgets(CurrentPageRoot);
+}
+
 void OnPageTimer(PAGE_ITEM* item)
 {
     if (!item || item->classCode != ItemClass::InfoItem || ShownPage != AdvancedFrameRoot)
         return;
+    RefreshShownFormPage();
     RefreshHardwareMonitor();
     // A panel whose widgets were made again lies in rows again.
     PlaceFrameRows();
