@@ -15,7 +15,7 @@ install_packages() {
     done
     [ ${#missing[@]} -gt 0 ] || return 0
 
-    echo "Installing ${missing[*]}"
+    echo "Installing ${missing[*]}; the first time this takes a few minutes, and build/install.log follows it"
     [ "$(id -u)" = 0 ] || as_root=(sudo)
     mkdir -p build
     { "${as_root[@]}" apt-get update || true; } >build/install.log 2>&1

@@ -51,6 +51,8 @@ def main():
     options.layout_features = []
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6]
     options.notdef_outline = True
+    # The font editor's time stamp means nothing to the driver.
+    options.drop_tables += ['FFTM']
     options.recalc_bounds = True
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=wanted)

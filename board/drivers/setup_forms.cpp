@@ -84,14 +84,24 @@ bool InsideStore(const ConfigBlock& block, size_t size)
     return block.offset <= size && block.width <= size - block.offset;
 }
 
+// The store that a request's header names, when this driver's configuration access answers for it: one of its
+// stores that the browser does not reach itself, named with this driver's device path. Null for any other.
+const BoardVarStore* RequestedStore(const ConfigHeader& header)
+{
+    const BoardVarStore* store = FindVarStore(header);
+    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header.path), &DevicePath.vendor.Header))
+        return nullptr;
+    return store;
+}
+
 // The whole variable, or the blocks that the request names.
 EFI_STATUS ExtractOne(ConfigReader& reader, WideString& results)
 {
     const auto header = reader.ReadHeader();
     if (!header)
         return EFI_INVALID_PARAMETER;
-    const BoardVarStore* store = FindVarStore(*header);
-    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header->path), &DevicePath.vendor.Header))
+    const BoardVarStore* store = RequestedStore(*header);
+    if (!store)
         return EFI_NOT_FOUND;
 
     Bytes value;
@@ -178,8 +188,8 @@ EFI_STATUS RouteOne(ConfigReader& reader, Vector<PendingWrite>& pending)
     const auto header = reader.ReadHeader();
     if (!header)
         return EFI_INVALID_PARAMETER;
-    const BoardVarStore* store = FindVarStore(*header);
-    if (!store || store->direct || !SameDevicePath(ParseDevicePath(header->path), &DevicePath.vendor.Header))
+    const BoardVarStore* store = RequestedStore(*header);
+    if (!store)
         return EFI_NOT_FOUND;
 
     auto* write = std::ranges::find(pending, store, &PendingWrite::store);

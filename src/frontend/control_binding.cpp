@@ -712,7 +712,7 @@ SETUP_PAGE_RECORD* FindControlByKey(EFI_FORM_ID formId)
             if (!page || !page->handle || page->formId != formId)
                 continue;
             bool known = false;
-            const bool isOwn = PageFormSetGuid(*page, &known) == EngineFormSetGuid && known;
+            const bool isOwn = PageFormSetGuid(*page, &known) == ENGINE_FORMSET_GUID && known;
             if (isOwn == own)
                 return page;
         }

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/vector.h"
 #include "engine/forms/option_list.h"
+#include "engine/forms/setup_model.h"
 #include "frontend/page_tree.h"
 
 // Lookup ids of the nodes of an engine control; they double as style groups.
@@ -68,9 +69,6 @@ struct ItemOptions {
     Vector<WideString> texts;
 };
 void FreeItemOptions(ItemOptions*& options);
-
-// The form set of the root form and the advanced frame's tabs.
-inline constexpr EFI_GUID EngineFormSetGuid = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 
 // What the value node of a control shows and how.
 struct ControlMapping {

@@ -292,4 +292,15 @@ FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo, std::vec
     return volume.state;
 }
 
+std::vector<uint8_t> UsbStickPath()
+{
+    // clang-format off
+    return {
+        HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, 0x14,             // function 0 of device 0x14
+        MESSAGING_DEVICE_PATH, MSG_USB_DP, 6, 0, 1, 0,              // port 1, interface 0
+        END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0,
+    };
+    // clang-format on
+}
+
 } // namespace sim

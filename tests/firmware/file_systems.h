@@ -31,4 +31,7 @@ struct FileSystemVolume {
 // node of the simulation.
 FileSystemVolume& AddFileSystem(std::u16string label, bool withBlockIo = true, std::vector<uint8_t> devicePath = {});
 
+// The device path of a stick in the first port of the board's USB controller (PCI device 0x14).
+std::vector<uint8_t> UsbStickPath();
+
 } // namespace sim

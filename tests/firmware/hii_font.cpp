@@ -2,6 +2,7 @@
 // blocks in the foreground colour, so a picture of a text shows where each character lies.
 #include "tests/firmware/hii_font.h"
 
+#include "common/pool.h"
 #include "common/services.h"
 #include "tests/firmware/memory.h"
 #include "uefi/hii_font.h"
@@ -21,7 +22,18 @@ EFI_IMAGE_OUTPUT* NewImage(uint16_t width, uint16_t height)
     image->Height = height;
     image->Image.Bitmap = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(
         CopyToPool(std::vector<uint8_t>(size_t{width} * height * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL) + 1)));
+    if (!image->Image.Bitmap) {
+        FreePoolBuffer(image);
+        return nullptr;
+    }
     return image;
+}
+
+void FreeImage(EFI_IMAGE_OUTPUT*& image)
+{
+    FreePoolBuffer(image->Image.Bitmap);
+    FreePoolBuffer(image);
+    image = nullptr;
 }
 
 EFI_STATUS GetGlyph(const EFI_HII_FONT_PROTOCOL*, char16_t character, const EFI_FONT_DISPLAY_INFO*,
@@ -48,7 +60,8 @@ EFI_STATUS StringToImage(const EFI_HII_FONT_PROTOCOL*, uint32_t flags, const cha
     size_t width = 0;
     for (const char16_t c : std::u16string_view{text})
         width += GlyphCells(c) * EFI_GLYPH_WIDTH;
-    if (!*image) {
+    const bool made = !*image;
+    if (made) {
         *image = NewImage(static_cast<uint16_t>(width), EFI_GLYPH_HEIGHT);
         if (!*image)
             return EFI_OUT_OF_RESOURCES;
@@ -75,6 +88,12 @@ EFI_STATUS StringToImage(const EFI_HII_FONT_PROTOCOL*, uint32_t flags, const cha
     }
     if (rows && rowCount) {
         *rows = static_cast<EFI_HII_ROW_INFO*>(CopyToPool(std::vector<uint8_t>(sizeof(EFI_HII_ROW_INFO))));
+        if (!*rows) {
+            // As the firmware does: nothing handed over when a part of the result cannot be had.
+            if (made)
+                FreeImage(*image);
+            return EFI_OUT_OF_RESOURCES;
+        }
         **rows = {0, std::u16string_view{text}.size() - 1, EFI_GLYPH_HEIGHT, width, 15};
         *rowCount = 1;
     }

@@ -73,6 +73,36 @@ class SetupSession(MachineTest):
         self.machine.wait_for(settled, 'the screen at rest')
         return shown[-1]
 
+    def enter_setup_on_main(self, **options):
+        """The advanced mode, once its first page, the main form, is shown."""
+        screen = self.enter_setup(**options)
+        self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
+        return screen
+
+    def point_and_click(self, x, y, parked):
+        """As a person clicks: the pointer goes there, and once it is seen there the button goes down and up. The
+        pointer then waits at the parked point, away from anything it could light up."""
+        before = self.machine.screen()
+        self.machine.move(x, y)
+        # The cursor's tip lies at the point.
+        self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16))
+        self.machine.button(True)
+        self.machine.button(False)
+        self.machine.move(*parked)
+
+    def press_until_logged(self, key, line, what=None, tries=5):
+        """A key pressed while a page still slides in can go unheard; it is pressed again, once it went unheard,
+        until the log has the line once more than before."""
+        count = self.machine.log().count(line)
+        for attempt in range(tries):
+            self.machine.press(key)
+            try:
+                self.machine.wait_for(lambda: self.machine.log().count(line) > count, what or line, patience=10)
+                return
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+
     def enter_tuning(self):
         return self.enter_tab(2, 10009)
 

@@ -1,12 +1,9 @@
 """The advanced mode as a person meets it: Delete at POST, the tabs and a sub-form by keys and again by the pointer,
 a long page scrolled, the hardware monitor and the clock running."""
-import machine
 from PIL import ImageChops
-from harness import MachineTest
+from setup_session import SetupSession, keep
 
 # Where the design puts things on the 1024 x 768 screen.
-HEADER = (600, 40)
-PANEL = (0x16, 0x1F, 0x2A)
 TAB_Y = 110
 FIRST_ROW_Y = 160
 SECOND_ROW_Y = 200
@@ -26,40 +23,14 @@ def tab_x(name):
     return 8 + 96 * TABS.index(name) + 48
 
 
-def keep(picture, name):
-    """Leaves a screen beside the test results, to be looked at."""
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
-
-
-class AdvancedFrame(MachineTest):
-    def enter_setup(self):
-        self.machine.start()
-        self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
-        self.machine.wait_for_log(r'Setup: advanced mode shown')
-        self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
-        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-
+class AdvancedFrame(SetupSession):
     def shows(self, form):
         return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b')
-
-    def point_and_click(self, x, y):
-        """As a person clicks: the pointer goes there, and once it is seen there the button goes down and up."""
-        before = self.machine.screen()
-        self.machine.move(x, y)
-        # The cursor's tip lies at the point.
-        self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16))
-        self.machine.button(True)
-        self.machine.button(False)
-        self.machine.move(*PARKED)
 
     def click_to_open(self, x, y, form):
         """A click during a page's slide can go unheard; a person clicks again."""
         for attempt in range(5):
-            self.point_and_click(x, y)
+            self.point_and_click(x, y, PARKED)
             try:
                 return self.machine.wait_for_log(rf'Setup: showing page \d+, form {form}\b', patience=10)
             except AssertionError:
@@ -84,7 +55,7 @@ class AdvancedFrame(MachineTest):
         return shown[-1]
 
     def test_keys_walk_the_tabs_open_a_sub_form_scroll_it_and_come_back(self):
-        screen = self.enter_setup()
+        screen = self.enter_setup_on_main()
         keep(screen, 'frame_start.png')
         self.machine.press('right')
         self.shows(10009)
@@ -118,7 +89,7 @@ class AdvancedFrame(MachineTest):
         self.shows(10010)
 
     def test_the_pointer_opens_tabs_and_sub_forms_and_follows_the_parent_link(self):
-        screen = self.enter_setup()
+        screen = self.enter_setup_on_main()
         self.click_to_open(tab_x('Boot'), TAB_Y, 10015)
         screen = self.settled(screen, help_changes=True)
         self.click_to_open(tab_x('Advanced'), TAB_Y, 10010)
@@ -129,7 +100,7 @@ class AdvancedFrame(MachineTest):
         self.click_to_open(200, FIRST_ROW_Y, 10010)
 
     def test_the_hardware_monitor_and_the_clock_keep_moving(self):
-        screen = self.enter_setup()
+        screen = self.enter_setup_on_main()
         # Eleven values are asked one a tick, and the panel is drawn anew on the twelfth.
         first = self.machine.wait_for_change(screen, box=MONITOR)
         keep(first, 'frame_monitor.png')

@@ -2,9 +2,8 @@
 turns as fast as the programmed curve says, and a saved curve is the one shown after a restart."""
 import re
 
-import machine
 import nvram
-from harness import MachineTest
+from setup_session import SetupSession, keep
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -23,13 +22,6 @@ FAN_TABLE = bytes([20, 50, 70, 75, 75, 51, 151, 255, 255])
 TOP_RPM = 2400
 TRACE = re.compile(r'Board: fan 1 (curve loaded|at full duty): ((?:[0-9a-f]{2}[ ,]+){7}[0-9a-f]{2}); (\d+) rpm '
                    r'at (\d+) C')
-
-
-def keep(picture, name):
-    """Leaves a screen beside the test results, to be looked at."""
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
 
 
 def points(screen):
@@ -54,36 +46,14 @@ def duty_at(registers, degrees):
     return max(0, min(255, start + eighths // 8))
 
 
-class FanControl(MachineTest):
+class FanControl(SetupSession):
     def open_fan_page(self):
         self.machine.wait_for_log(r'Setup: POST manager installed')
         self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
                               'the advanced mode')
         self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-        self.press_until('f6', 'Setup: fan page shown')
+        self.press_until_logged('f6', 'Setup: fan page shown')
         return self.at_rest(CHART)
-
-    def press_until(self, key, line):
-        """A key pressed while a page still slides in can go unheard: pressed again only once it went unheard."""
-        count = self.machine.log().count(line)
-        for attempt in range(5):
-            self.machine.press(key)
-            try:
-                self.machine.wait_for(lambda: self.machine.log().count(line) > count, line, patience=10)
-                return
-            except AssertionError:
-                if attempt == 4:
-                    raise
-
-    def at_rest(self, box):
-        shown = []
-
-        def still():
-            shown.append(self.machine.screen())
-            return len(shown) >= 3 and len({each.crop(box).tobytes() for each in shown[-3:]}) == 1
-
-        self.machine.wait_for(still, 'the page at rest')
-        return shown[-1]
 
     def traces(self):
         return TRACE.findall(self.machine.log())
@@ -102,7 +72,7 @@ class FanControl(MachineTest):
 
     def save_and_restart(self):
         """Esc leaves the fan page for the advanced mode, whose F10 saves."""
-        self.press_until('esc', 'Setup: fan page left')
+        self.press_until_logged('esc', 'Setup: fan page left')
         screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
 
         def asked():

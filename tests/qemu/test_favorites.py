@@ -5,13 +5,11 @@ import struct
 
 from PIL import ImageChops
 
-import machine
 import nvram
 from harness import MachineTest
+from setup_session import SetupSession, keep
 
 FAVORITES_GUID = '4034591C-48EA-4CDC-864F-E7CB61CFD0F2'
-PANEL = (0x16, 0x1F, 0x2A)
-HEADER = (600, 40)
 BACKGROUND = (0x0E, 0x14, 0x1B)
 # The map's form list, and the first favourite: its text, and the marker at its right end.
 TUNING_BUTTON = (120, 148)
@@ -34,23 +32,7 @@ SCREEN = (0, 88, 1024, 768)
 TUNING_MODE = 1
 
 
-def keep(picture, name):
-    """Leaves a screen beside the test results, to be looked at."""
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
-
-
-class Favorites(MachineTest):
-    def enter_setup(self):
-        self.machine.start()
-        self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
-        self.machine.wait_for_log(r'Setup: advanced mode shown')
-        self.machine.wait_for_log(r'Setup: showing page \d+, form 10004')
-        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-
+class Favorites(SetupSession):
     def until_logged(self, act, pattern, tries=5):
         """Acts again until the log shows what the act does: the setup drops input that comes during a slide."""
         for attempt in range(tries):
@@ -65,7 +47,7 @@ class Favorites(MachineTest):
         self.until_logged(lambda: self.machine.press('f3'), 'Setup: favourites page shown')
         return self.machine.wait_for_log(r'Setup: tree map of form 10004 shown')
 
-    def press_until(self, act, condition, what, tries=5):
+    def act_until_shown(self, act, condition, what, tries=5):
         """Acts again, after a pause, until the screen shows what it does."""
         for attempt in range(tries):
             act()
@@ -87,30 +69,10 @@ class Favorites(MachineTest):
                 if attempt == tries - 1:
                     raise
 
-    def at_rest(self, box):
-        """The screen once three in a row show the box alike: a page slides in."""
-        shown = []
-
-        def still():
-            shown.append(self.machine.screen())
-            return len(shown) >= 3 and len({each.crop(box).tobytes() for each in shown[-3:]}) == 1
-
-        self.machine.wait_for(still, 'the page at rest')
-        return shown[-1]
-
-    def click(self, point):
-        """As a person clicks: the pointer goes there, and once it is seen there the button goes down and up."""
-        x, y = point
-        before = self.machine.screen()
-        self.machine.move(x, y)
-        self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16))
-        self.machine.button(True)
-        self.machine.button(False)
-        self.machine.move(*PARKED)
-
     def save_and_restart(self):
         """Esc back to the frame, F10 and Enter; the NVRAM is read with the machine off."""
-        self.press_until(lambda: self.machine.press('esc'), lambda now: now.getpixel(SIDE_LINE) == LINE, 'the frame')
+        self.act_until_shown(lambda: self.machine.press('esc'), lambda now: now.getpixel(SIDE_LINE) == LINE,
+                             'the frame')
         screen = self.at_rest(SCREEN)
         keep(screen, 'favorites_left.png')
         self.press_until_change('f10', screen, LOG_LIST)
@@ -122,9 +84,9 @@ class Favorites(MachineTest):
         return [struct.unpack_from('<HHH', data, offset) for offset in range(0, len(data or b''), 6)]
 
     def test_a_pinned_setting_is_kept_shown_on_the_tab_opened_and_unpinned(self):
-        self.enter_setup()
+        self.enter_setup_on_main()
         self.open_map()
-        self.until_logged(lambda: self.click(TUNING_BUTTON), 'Setup: tree map of form 10009 shown')
+        self.until_logged(lambda: self.point_and_click(*TUNING_BUTTON, PARKED), 'Setup: tree map of form 10009 shown')
         # The form's first setting has the focus; Enter pins it.
         self.until_logged(lambda: self.machine.press('ret'), f'Setup: favourite {TUNING_MODE} of form 10009 added')
         screen = self.machine.wait_for_screen(lambda now: now.crop(FAVORITES).getcolors(1 << 16) and
@@ -135,20 +97,22 @@ class Favorites(MachineTest):
         self.assertEqual(self.machine.variable('CheckFavDelAll', FAVORITES_GUID), bytes([0]))
 
         # After the restart the favourites tab, left of the start tab, shows it as a row.
-        self.enter_setup()
+        self.enter_setup_on_main()
         self.until_logged(lambda: self.machine.press('left'), r'Setup: showing page \d+, form 10003')
         self.machine.wait_for_screen(lambda now: now.getpixel(PINBOARD_MARKER) == ACCENT, 'the favourites tab')
         keep(self.at_rest(PAGE), 'favorites_tab.png')
 
         # A click on the favourite in the map goes to its form, with the setting focused.
         self.open_map()
-        self.until_logged(lambda: self.click(FIRST_FAVORITE), f'Setup: favourite {TUNING_MODE} of form 10009 focused')
+        self.until_logged(lambda: self.point_and_click(*FIRST_FAVORITE, PARKED),
+                          f'Setup: favourite {TUNING_MODE} of form 10009 focused')
         self.machine.wait_for_screen(lambda now: now.getpixel(TUNING_MARKER) == ACCENT, 'the Tuning tab')
         keep(self.at_rest(SCREEN), 'favorites_gone_to.png')
 
         # A click on its marker unpins it; the save removes the list.
         self.open_map()
-        self.until_logged(lambda: self.click(FIRST_MARKER), f'Setup: favourite {TUNING_MODE} of form 10009 removed')
+        self.until_logged(lambda: self.point_and_click(*FIRST_MARKER, PARKED),
+                          f'Setup: favourite {TUNING_MODE} of form 10009 removed')
         self.save_and_restart()
         self.assertEqual(self.stored(), [])
 
@@ -191,9 +155,10 @@ class Keypad(MachineTest):
         self.machine.wait_for_change(before, box=(0, 88, 776, 132))
         self.machine.wait_for_log(r'Setup: showing page \d+, form 10009')
         Favorites.at_rest(self, PAGE)
-        Favorites.until_logged(self, lambda: Favorites.click(self, self.REFERENCE_CLOCK),
+        Favorites.until_logged(self, lambda: Favorites.point_and_click(self, *self.REFERENCE_CLOCK, PARKED),
                                r'Board: keypad shown in mode 1')
         keep(Favorites.at_rest(self, SCREEN), 'keypad.png')
         # The keys 7 and 0, as the board lays them out.
         for index, typed in ((0, '7'), (11, '0')):
-            Favorites.until_logged(self, lambda: Favorites.click(self, self.key(index)), f'Board: keypad typed {typed}')
+            Favorites.until_logged(self, lambda: Favorites.point_and_click(self, *self.key(index), PARKED),
+                                   f'Board: keypad typed {typed}')

@@ -1,9 +1,6 @@
 """On a form page the arrow keys walk the rows, and a one-of changed by keys keeps its row where it was."""
-import machine
-from harness import MachineTest
+from setup_session import SetupSession, keep
 
-HEADER = (600, 40)
-PANEL = (0x16, 0x1F, 0x2A)
 # The help box under the rows: it shows the help of the row that has the focus.
 HELP = (16, 616, 760, 712)
 ROW_HEIGHT = 40
@@ -14,24 +11,14 @@ ROWS = (0, FIRST_ROW, 776, 612)
 PROMPTS_COLUMN = (16, FIRST_ROW, 500, 612)
 
 
-def keep(picture, name):
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
-
-
 def prompt_of_row(screen, row):
     top = FIRST_ROW + row * ROW_HEIGHT
     return screen.crop((PROMPTS[0], top, PROMPTS[2], top + ROW_HEIGHT)).tobytes()
 
 
-class FormKeys(MachineTest):
+class FormKeys(SetupSession):
     def open_tuning(self):
-        self.machine.start()
-        self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
-        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        screen = self.enter_setup()
         # Setup opens on the tab before Tuning; the arrow selects the next tab and its page slides in, with the
         # first row focused. A key is for the page once three screens in a row show it alike.
         self.machine.press('right')

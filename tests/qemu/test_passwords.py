@@ -6,6 +6,7 @@ import struct
 
 import machine
 from harness import MachineTest
+from setup_session import keep
 
 ENGINE_VARIABLES = 'C811FA38-42C8-4579-A9BB-60E94EDDFB34'
 HEADER = (600, 40)
@@ -34,12 +35,6 @@ def digest(text):
     field = b''.join(hashlib.sha256(seed + struct.pack('<I', block)).digest() for block in range(2))[:40]
     # A first character of 0 would read as no password.
     return (b'\x01\x00' + field[2:]) if field[:2] == b'\x00\x00' else field
-
-
-def keep(picture, name):
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
 
 
 class Passwords(MachineTest):

@@ -7,6 +7,7 @@ from PIL import Image, ImageChops
 
 import machine
 from harness import MachineTest
+from setup_session import keep
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -26,12 +27,6 @@ def page_again(now, before, box):
         picture.paste((0, 0, 0), SYSTEM_TIME)
         pictures.append(picture.crop(box))
     return not ImageChops.difference(*pictures).getbbox()
-
-
-def keep(picture, name):
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
 
 
 class ScreenCapture(MachineTest):

@@ -1,33 +1,14 @@
 """Delete at POST opens the graphical setup on the engine's forms, worked by keys and by the pointer."""
-import machine
-from harness import MachineTest
+from setup_session import SetupSession, keep
 
 # Where the design puts the tab bar and the title bar, on the 1024 x 768 screen.
 TAB_Y = 110
 TAB_BAR = (0, 88, 776, 132)
-HEADER = (600, 40)
 # The path of the page shown, above its rows; it says which page is on screen.
 PAGE_PATH = (16, 136, 300, 166)
-PANEL = (0x16, 0x1F, 0x2A)
 
 
-def keep(picture, name):
-    """Leaves a screen beside the test results, to be looked at."""
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
-
-
-class GraphicalSetup(MachineTest):
-    def enter_setup(self):
-        self.machine.start()
-        self.machine.wait_for_log(r'Setup: POST manager installed')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
-        self.machine.wait_for_log(r'Setup: advanced mode shown')
-        # The frame is painted when its title bar has its colour.
-        return self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-
+class GraphicalSetup(SetupSession):
     def test_keys_walk_the_tabs_and_open_a_tab_s_page(self):
         screen = self.enter_setup()
         self.assertEqual(screen.size, (1024, 768))

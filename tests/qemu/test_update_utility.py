@@ -5,6 +5,7 @@ import re
 
 import machine
 from harness import MachineTest
+from setup_session import keep
 
 UPDATE_VENDOR = '96569704-FCF8-4D11-9972-95C0E1FF65B7'
 CAPSULES = machine.FIRMWARE / 'capsules'
@@ -24,12 +25,6 @@ NO_BUTTON = (430, 446)
 FRAME_HEADER = (600, 40)
 FRAME_PANEL = (0x16, 0x1F, 0x2A)
 QUESTIONS = ('the disk encryption notice', 'the file to be read')
-
-
-def keep(picture, name):
-    folder = machine.ROOT / 'build/qemu'
-    folder.mkdir(exist_ok=True)
-    picture.save(folder / name)
 
 
 def unsigned(capsule):

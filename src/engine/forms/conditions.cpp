@@ -486,3 +486,13 @@ uint16_t GetConditionTestValue(const SETUP_CONTROL_RECORD& control, SPECIAL_CONT
         return OpField<uint16_t>(test, 6);
     return NotSpecialControl;
 }
+
+bool IsListedSetting(const SETUP_CONTROL_RECORD& control)
+{
+    if (control.conditionOp) {
+        const uint8_t state = EvaluateControlCondition(control);
+        if (state != ControlActive && state != ControlGrayedOut)
+            return false;
+    }
+    return GetConditionTestValue(control, nullptr) == NotSpecialControl;
+}

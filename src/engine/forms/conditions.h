@@ -38,3 +38,6 @@ const EFI_IFR_OP_HEADER* FindConditionTest(const SETUP_CONTROL_RECORD& control, 
 constexpr uint16_t NotSpecialControl = 0xFFFE;
 // The entry index that a special control stands for; NotSpecialControl for any other control.
 uint16_t GetConditionTestValue(const SETUP_CONTROL_RECORD& control, SPECIAL_CONTROL_RECORD** special);
+// A setting as the user meets it on its page: its conditions leave it active or only greyed out, and it stands for
+// no run-time list. The change log and the settings report list only these.
+bool IsListedSetting(const SETUP_CONTROL_RECORD& control);

@@ -10,6 +10,7 @@
 #include "engine/forms/model_builder.h"
 #include "engine/forms/package_notify.h"
 #include "engine/forms/refresh_events.h"
+#include "engine/forms/setup_model.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
 
@@ -25,7 +26,6 @@ constexpr size_t RefOpLength = 15;
 constexpr size_t RootPackageHeadLength = 27;
 constexpr size_t RootFormSetOpLength = RootPackageHeadLength - sizeof(EFI_HII_PACKAGE_HEADER);
 constexpr size_t SpecialPageLinkRoom = 9;
-constexpr EFI_GUID SpecialPageFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 constexpr EFI_FORM_ID SpecialPageForms[] = {0x2713, 0x2714, 0x2719, 0x271A, 0x271D, 0x271F, 0x2721, 0x2722};
 constexpr size_t LinksBeforeBlankLine = 7;
 constexpr size_t VariableWarningCount = 299;
@@ -252,7 +252,7 @@ void BindRootControls(const Vector<RootLink>& links)
 EFI_STATUS AddSpecialPageLink(const SETUP_PAGE_RECORD& page, uint16_t pageIndex)
 {
     const auto* record = StaticFormSetOf(page);
-    if (!record || record->guid != SpecialPageFormSet || !std::ranges::count(SpecialPageForms, page.formId) ||
+    if (!record || record->guid != ENGINE_FORMSET_GUID || !std::ranges::count(SpecialPageForms, page.formId) ||
         Model.linkOpCount == SpecialPageLinkRoom)
         return EFI_SUCCESS;
     SETUP_CONTROL_RECORD link{};

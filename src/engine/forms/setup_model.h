@@ -27,6 +27,11 @@ struct FORMSET_ENTRY {
 };
 static_assert(sizeof(FORMSET_ENTRY) == 48);
 
+// The engine's own form set: the root form, the start form, the tabs; the front end's layout items carry it.
+inline constexpr EFI_GUID ENGINE_FORMSET_GUID = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+// The form set whose first form is left out of the page list when no page was asked for at entry.
+inline constexpr EFI_GUID EXCLUDED_FORMSET_GUID = "80E1202E-2697-4264-9CC9-80762C3E5863"_guid;
+
 // The variable id of a question that stores no value (an action, a link).
 constexpr uint32_t NoVariable = 0xFFFFFFFF;
 

@@ -332,18 +332,10 @@ PAGE_OBJECT* ActivePage()
 
 EFI_STATUS ConstructApplication(UI_OBJECT** object)
 {
-    const bool made = object && !*object;
-    if (made && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(sizeof(APPLICATION_OBJECT)))))
-        return EFI_OUT_OF_RESOURCES;
-    const EFI_STATUS status = UiObjectMethods.Construct(object);
-    if (EFI_ERROR(status)) {
-        if (made) {
-            FreePoolBuffer(*object);
-            *object = nullptr;
-        }
+    const EFI_STATUS status =
+        ConstructDerived(object, sizeof(APPLICATION_OBJECT), UiObjectMethods.Construct, &ApplicationMethods);
+    if (EFI_ERROR(status))
         return status;
-    }
-    (*object)->methods = &ApplicationMethods;
     App(*object).pageChanged = 1;
     return EFI_SUCCESS;
 }

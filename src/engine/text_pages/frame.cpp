@@ -401,18 +401,9 @@ FRAME_OBJECT* CurrentFrame;
 
 EFI_STATUS ConstructFrame(UI_OBJECT** object)
 {
-    const bool made = object && !*object;
-    if (made && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(sizeof(FRAME_OBJECT)))))
-        return EFI_OUT_OF_RESOURCES;
-    const EFI_STATUS status = UiObjectMethods.Construct(object);
-    if (EFI_ERROR(status)) {
-        if (made) {
-            FreePoolBuffer(*object);
-            *object = nullptr;
-        }
+    const EFI_STATUS status = ConstructDerived(object, sizeof(FRAME_OBJECT), UiObjectMethods.Construct, &FrameMethods);
+    if (EFI_ERROR(status))
         return status;
-    }
-    (*object)->methods = &FrameMethods;
     Frame(*object).focusIndex = NoFocus;
     return EFI_SUCCESS;
 }

@@ -191,18 +191,9 @@ PageHistory PageNavigationHistory;
 
 EFI_STATUS ConstructPage(UI_OBJECT** object)
 {
-    const bool made = object && !*object;
-    if (made && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(sizeof(PAGE_OBJECT)))))
-        return EFI_OUT_OF_RESOURCES;
-    const EFI_STATUS status = UiObjectMethods.Construct(object);
-    if (EFI_ERROR(status)) {
-        if (made) {
-            FreePoolBuffer(*object);
-            *object = nullptr;
-        }
+    const EFI_STATUS status = ConstructDerived(object, sizeof(PAGE_OBJECT), UiObjectMethods.Construct, &PageMethods);
+    if (EFI_ERROR(status))
         return status;
-    }
-    (*object)->methods = &PageMethods;
     return EFI_SUCCESS;
 }
 

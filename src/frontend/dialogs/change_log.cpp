@@ -16,6 +16,7 @@
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/style_list.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/runtime_services.h"
@@ -33,7 +34,6 @@ PAGE_NODE* StoredLogPopupRoot = nullptr;
 
 namespace {
 
-constexpr EFI_GUID EngineFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 constexpr EFI_GUID BoardFormSet = "B04535E3-3004-4946-9EB7-149428983053"_guid;
 constexpr EFI_FORM_ID ExcludedForms[] = {0x2762, 0x2715, 0x2761, 0x2736, 0x2729,
                                          0x2726, 0x2727, 0x2728, 0x2812, 0x2822};
@@ -41,7 +41,6 @@ constexpr uint32_t DynamicPageFlag = 0x20;
 constexpr EFI_FORM_ID DynamicPageForm = 0x7000;
 constexpr size_t LineCharacters = 99;
 constexpr size_t TimeCharacters = 49;
-constexpr char16_t NoChanges[] = u"You have not made any changes to the BIOS settings.";
 
 BuiltPage changePage;
 BuiltPage storedPage;
@@ -250,7 +249,7 @@ bool PageTaken(const SETUP_PAGE_RECORD& page)
     if (page.formSetIndex >= SetupData.formSets.size() || !SetupData.formSets[page.formSetIndex])
         return false;
     const EFI_GUID& guid = SetupData.formSets[page.formSetIndex]->guid;
-    if (guid != EngineFormSet && guid != BoardFormSet)
+    if (guid != ENGINE_FORMSET_GUID && guid != BoardFormSet)
         return false;
     return std::find(std::begin(ExcludedForms), std::end(ExcludedForms), page.formId) == std::end(ExcludedForms);
 }
@@ -339,12 +338,7 @@ bool Considered(const SETUP_CONTROL_RECORD& control)
     default:
         return false;
     }
-    if (control.conditionOp) {
-        const uint8_t state = EvaluateControlCondition(control);
-        if (state != 0 && state != 3)
-            return false;
-    }
-    return GetConditionTestValue(control, nullptr) == NotSpecialControl;
+    return IsListedSetting(control);
 }
 
 WideString TimeLine()
@@ -526,7 +520,7 @@ int ListSessionChanges(PAGE_ITEM* item, void* request)
     CollectSettingChanges();
     Vector<WideString> entries;
     if (ChangeLineCount == 0) {
-        if (!entries.Append(WideString::Copy(NoChanges)))
+        if (!entries.Append(GetHiiString(OwnPackageList(), Str::NoChangesMade)))
             return 0;
     }
     for (size_t i = 0; i < ChangeLineCount; ++i)
@@ -544,7 +538,7 @@ int ListStoredLog(PAGE_ITEM* item, void* request)
         return 0;
     const Bytes stored = ReadVariableToPool(u"BiosEventLog", BiosEventLogGuid);
     Vector<WideString> entries = SplitStoredLog(stored.data(), stored.size());
-    if (entries.empty() && !entries.Append(WideString::Copy(NoChanges)))
+    if (entries.empty() && !entries.Append(GetHiiString(OwnPackageList(), Str::NoChangesMade)))
         return 0;
     SetEntries(*list, entries);
     return 0;

@@ -117,6 +117,17 @@ void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action)
         node->item->Layout()->value = action;
 }
 
+bool SetNodeAction(PAGE_NODE* root, uint32_t ownId, ItemClass classCode, ItemDataAction action)
+{
+    PAGE_NODE* node = FindNodeByOwnId(root, ownId);
+    if (!node || !node->HasItem())
+        return false;
+    node->item->classCode = classCode;
+    node->actionFlag = 1;
+    SetNodeValueAction(root, ownId, action);
+    return true;
+}
+
 void RefreshDialogPage(PAGE_NODE* page)
 {
     if (!page)
@@ -162,6 +173,24 @@ EFI_STRING_ID SetDialogString(EFI_STRING_ID id, const char16_t* text)
     return made == 0 ? 0xFFFF : made;
 }
 
+namespace {
+
+// The dialogs' list nodes whose payload makes the entries: the capture popup's drive list, the lists of the
+// language, change-log and boot-menu popups, and the drive and file lists of the profile and storage pages.
+bool MakesItsEntries(const PAGE_NODE* root, const PAGE_NODE& node)
+{
+    const ItemClass kind = node.item->classCode;
+    if (root == CapturePopupRoot && node.ownId == CaptureListId && kind == ItemClass::CancelList)
+        return true;
+    if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot ||
+         root == BootMenuRoot) &&
+        (kind == ItemClass::ListItem || kind == ItemClass::IndexList))
+        return true;
+    return (root == OcProfilePopupRoot || (root && root == FlashStoragePageRoot)) && kind == ItemClass::CancelList;
+}
+
+} // namespace
+
 void* NewDialogListArray(PAGE_NODE* node)
 {
     if (!node || !node->HasItem() || node->layoutKind != LayoutKind::OptionArray || !node->item->Layout())
@@ -174,28 +203,8 @@ void* NewDialogListArray(PAGE_NODE* node)
     if (root == PopupListPage && node->ownId == PopupListOwnId && node->item->classCode == ItemClass::ListItem) {
         texts = PopupListTexts;
         count = PopupListEntries.count;
-    } else if (root == CapturePopupRoot && node->ownId == CaptureListId &&
-               node->item->classCode == ItemClass::CancelList) {
-        auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
-        if (list->layout.second) {
-            int32_t request = -1;
-            list->layout.second(node->item, &request);
-        }
-        texts = list->texts;
-        count = list->count;
-    } else if ((root == LanguagePopupRoot || root == ChangeLogPopupRoot || root == StoredLogPopupRoot ||
-                root == BootMenuRoot) &&
-               (node->item->classCode == ItemClass::ListItem || node->item->classCode == ItemClass::IndexList)) {
+    } else if (MakesItsEntries(root, *node)) {
         // The list asks for its entries before it is laid out.
-        auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
-        if (list->layout.second) {
-            int32_t request = -1;
-            list->layout.second(node->item, &request);
-        }
-        texts = list->texts;
-        count = list->count;
-    } else if ((root == OcProfilePopupRoot || (root && root == FlashStoragePageRoot)) &&
-               node->item->classCode == ItemClass::CancelList) {
         auto* list = static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
         if (list->layout.second) {
             int32_t request = -1;

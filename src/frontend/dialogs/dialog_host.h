@@ -72,3 +72,6 @@ PAGE_NODE* FindNodeByOwnId(PAGE_NODE* root, uint32_t ownId);
 void SetNodeText(PAGE_NODE* root, uint32_t ownId, EFI_STRING_ID id);
 // The callback that the display calls with the item and no data for items of the text-with-value class.
 void SetNodeValueAction(PAGE_NODE* root, uint32_t ownId, ItemDataAction action);
+// Makes the node of the own id act: its item class, and the callback the display calls for it. False when the page
+// has no such node.
+bool SetNodeAction(PAGE_NODE* root, uint32_t ownId, ItemClass classCode, ItemDataAction action);

@@ -126,7 +126,7 @@ EFI_STATUS BuildProgressPage()
     SetNodeClass(ProgressPage, 71, ItemClass::None);
     SetNodeClass(ProgressPage, ProgressBarId, ItemClass::ProgressText);
     if (PAGE_NODE* bar = FindNodeByOwnId(ProgressPage, ProgressBarId))
-        bar->layoutKind = static_cast<LayoutKind>(212);
+        bar->layoutKind = LayoutKind::ProgressBar;
     if (!ProgressValue)
         ProgressValue = static_cast<uint32_t*>(AllocZeroedPool(sizeof(uint32_t)));
     ApplyStyleTable(ProgressPage, Styles);

@@ -21,7 +21,6 @@ namespace {
 constexpr uint16_t SpecialListTest = 0xFFFF;
 // Room for additions beyond the stored records before the list has to grow.
 constexpr size_t SpareRecords = 100;
-constexpr EFI_GUID ExcludedFormSetGuid = "80E1202E-2697-4264-9CC9-80762C3E5863"_guid;
 
 enum class DefaultsState : uint8_t { Undecided = 0, NewList = 1, StoredList = 2 };
 
@@ -53,7 +52,7 @@ bool IsExcludedFirstForm(const SETUP_PAGE_RECORD& page)
         return false;
     bool found = false;
     const EFI_GUID guid = PageFormSetGuid(page, &found);
-    return found && guid == ExcludedFormSetGuid;
+    return found && guid == EXCLUDED_FORMSET_GUID;
 }
 
 bool StoredListExists()

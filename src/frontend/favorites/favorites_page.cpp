@@ -344,7 +344,7 @@ void AddFormButtons()
         const SETUP_PAGE_RECORD* page = SetupData.pages[i];
         bool found = false;
         // The setup's own forms are the tabs; the form sets of devices are reached through them.
-        if (!IsLivePage(page) || PageFormSetGuid(*page, &found) != EngineFormSetGuid || !found)
+        if (!IsLivePage(page) || PageFormSetGuid(*page, &found) != ENGINE_FORMSET_GUID || !found)
             continue;
         if (page->formId == RootFormId) {
             root = static_cast<uint16_t>(i);
@@ -357,7 +357,7 @@ void AddFormButtons()
             return;
         payload->base.value = OnTreeFormButton;
         payload->formId = page->formId;
-        payload->formSet = EngineFormSetGuid;
+        payload->formSet = ENGINE_FORMSET_GUID;
         PAGE_NODE* button = NewNode(ItemOrigin::LayoutRow, ItemClass::FormLink, payload);
         if (!button) {
             FreePoolBuffer(payload);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr EFI_GUID ExcludedFormSetGuid = "80E1202E-2697-4264-9CC9-80762C3E5863"_guid;
 constexpr EFI_FORM_ID InformationFormId = 10082;
 constexpr EFI_FORM_ID MonitorFormId = 10013;
 constexpr std::u16string_view SeparatorText = u":--:";
@@ -205,7 +204,7 @@ bool IsExcludedPage(const SETUP_PAGE_RECORD& page)
         return false;
     bool found = false;
     const EFI_GUID guid = PageFormSetGuid(page, &found);
-    return found && guid == ExcludedFormSetGuid;
+    return found && guid == EXCLUDED_FORMSET_GUID;
 }
 
 void BuildFormPage(SETUP_PAGE_RECORD* record, uint16_t pageIndex, uint16_t rootIndex)

@@ -63,13 +63,15 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 3, uint32_t{icon}),                                               \
         StyleRow(lookup, Attr::LAYOUT_ATTR_HOVER_EVENTS, 1u)
 
+// A text along a row, as high as the row: where it starts, how wide it is, its font size and colour.
+#define ROW_TEXT(lookup, x, width, size, colour)                                                                       \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, x), StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width),                        \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight), StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, size),    \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour)
+
 // A row's prompt: at the left of the row, in the text size, grey when the control is.
 #define PROMPT(lookup, colour)                                                                                         \
-    StyleRow(lookup, Attr::LAYOUT_ATTR_X, PageInset),                                                                  \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),                                             \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),                                                         \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),                                                       \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour),                                                  \
+    ROW_TEXT(lookup, PageInset, ValueX - 2 * PageInset, TextSize, colour),                                             \
         StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled), StyleEnd(lookup)
 
 #define ROW_GROUP(lookup, height)                                                                                      \
@@ -270,41 +272,21 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     PROMPT(LookupTimingOneOfPrompt + 3u, Text),
     PROMPT(LookupTimingOneOfPrompt + 4u, Text),
     // Texts are read-only, which greys them; they read as plain information.
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    ROW_TEXT(LookupTextPrompt, PageInset, ValueX - 2 * PageInset, TextSize, Text),
     StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
     StyleEnd(LookupTextPrompt),
-    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_WIDTH, ValueX - 2 * PageInset),
-    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),
-    StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
+    ROW_TEXT(LookupInfoText, PageInset, ValueX - 2 * PageInset, LabelSize, Dim),
     StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
     StyleEnd(LookupInfoText),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Accent),
+    ROW_TEXT(LookupSubtitle, PageInset, RowWidth - 2 * PageInset, TextSize, Accent),
     StyleEnd(LookupSubtitle),
-    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_X, PageInset),
-    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset),
-    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_FONT_SIZE, TitleSize - 4),
-    StyleRow(LookupInfoSubtitle, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    ROW_TEXT(LookupInfoSubtitle, PageInset, RowWidth - 2 * PageInset, TitleSize - 4, Text),
     StyleEnd(LookupInfoSubtitle),
     // A text of ":--:" parts the rows with a line.
     FRAME_BOX(LookupSeparatorLine, Grid, RowHeight / 2 - 1, RowWidth - 2 * Grid, 2),
     StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
     StyleEnd(LookupSeparatorLine),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_X, PageInset + IconSize + Grid),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_WIDTH, RowWidth - 2 * PageInset - IconSize - Grid),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
+    ROW_TEXT(LookupLink, PageInset + IconSize + Grid, RowWidth - 2 * PageInset - IconSize - Grid, TextSize, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
@@ -362,6 +344,7 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
 #undef PICTURE
 #undef FRAME_BUTTON
 #undef PROMPT
+#undef ROW_TEXT
 #undef ROW_GROUP
 #undef VALUE
 #undef MONITOR_ENTRY

@@ -5,15 +5,16 @@
 #include "common/pool.h"
 #include "engine/text/strings.h"
 #include "frontend/board_data/board_data.h"
-#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/dialog_list.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
 #include "frontend/profiles/profile_paths.h"
 #include "frontend/profiles/settings_report.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "generated/build_date.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
 
@@ -50,6 +51,12 @@ enum : EFI_STRING_ID {
 };
 
 constexpr uint32_t LookupBase = 702464;
+
+// The page styles its nodes by lookup ids that count up from a base, one a row.
+constexpr uint32_t Lookup(uint32_t row)
+{
+    return LookupBase + row;
+}
 constexpr uint16_t F2Key = 0x0C;
 constexpr uint16_t EscKey = 0x17;
 constexpr uint32_t CtrlKeys = 0x04 | 0x08;
@@ -91,7 +98,7 @@ constexpr V List = V::ITEM_VALUE_OPTION;
 
 #define ROW(N, STRING, KIND, TYPE, PARENT, OWN)                                                                        \
     {                                                                                                                  \
-        nullptr, STRING, KIND, TYPE, PARENT, OWN, LookupBase + (N)                                                     \
+        nullptr, STRING, KIND, TYPE, PARENT, OWN, Lookup(N)                                                            \
     }
 constexpr PAGE_LAYOUT_ROW Rows[] = {
     ROW(0, 0, NoText, 2001, 0, 700416),       ROW(1, 0, NoText, 1005, 700416, 700417),
@@ -109,112 +116,83 @@ constexpr PAGE_LAYOUT_ROW Rows[] = {
 };
 #undef ROW
 
-using enum LayoutAttr;
-
-#define BOX(N, X, Y, W, H)                                                                                             \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_X, X), StyleRow(LookupBase + (N), LAYOUT_ATTR_Y, Y),                        \
-        StyleRow(LookupBase + (N), LAYOUT_ATTR_WIDTH, W), StyleRow(LookupBase + (N), LAYOUT_ATTR_HEIGHT, H)
-#define FILLED(N, COLOUR)                                                                                              \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_BACKGROUND_COLOR, COLOUR), StyleRow(LookupBase + (N), LAYOUT_ATTR_FILL, 1)
-#define LABEL(N, COLOUR, SIZE)                                                                                         \
-    StyleRow(LookupBase + (N), LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR),                                                  \
-        StyleRow(LookupBase + (N), LAYOUT_ATTR_FONT_SIZE, SIZE)
-#define END(N) StyleEnd(LookupBase + (N))
-
 // The page fills the screen: a title bar, the firmware's facts on the left, the drive and folder lists beside them,
 // the keys along the bottom and Exit at the bottom right.
 constexpr STYLE_TABLE_ROW Styles[] = {
-    BOX(0, 0, 0, 1024, 768),
-    FILLED(0, Theme::Background),
-    END(0),
+    STYLE_BOX(Lookup(0), 0, 0, 1024, 768),
+    STYLE_FILLED(Lookup(0), Theme::Background),
+    StyleEnd(Lookup(0)),
     // Title bar, its accent line, and the panel of the firmware's facts.
-    BOX(1, 0, 0, 1024, 64),
-    FILLED(1, Theme::Panel),
-    END(1),
-    BOX(2, 0, 64, 1024, 2),
-    FILLED(2, Theme::Accent),
-    END(2),
-    BOX(3, 24, 96, 280, 392),
-    FILLED(3, Theme::Panel),
-    StyleRow(LookupBase + 3, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 3, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(3),
-    BOX(4, 24, 12, 976, 40),
-    LABEL(4, Theme::Text, Theme::TitleSize),
-    END(4),
-    BOX(5, 40, 144, 248, 1),
-    FILLED(5, Theme::Line),
-    END(5),
-    BOX(6, 40, 108, 248, 32),
-    LABEL(6, Theme::Accent, Theme::TitleSize),
-    END(6),
-    BOX(7, 40, 160, 248, 28),
-    LABEL(7, Theme::Text, Theme::TextSize),
-    END(7),
-    BOX(8, 40, 196, 248, 28),
-    LABEL(8, Theme::Text, Theme::TextSize),
-    END(8),
-    BOX(9, 40, 232, 248, 28),
-    LABEL(9, Theme::Text, Theme::TextSize),
-    END(9),
-    BOX(10, 328, 80, 672, 28),
-    LABEL(10, Theme::Dim, Theme::TextSize),
-    END(10),
-    BOX(11, 328, 112, 200, 28),
-    LABEL(11, Theme::Accent, Theme::TextSize),
-    END(11),
-    BOX(12, 544, 112, 456, 28),
-    LABEL(12, Theme::Accent, Theme::TextSize),
-    END(12),
+    STYLE_BOX(Lookup(1), 0, 0, 1024, 64),
+    STYLE_FILLED(Lookup(1), Theme::Panel),
+    StyleEnd(Lookup(1)),
+    STYLE_BOX(Lookup(2), 0, 64, 1024, 2),
+    STYLE_FILLED(Lookup(2), Theme::Accent),
+    StyleEnd(Lookup(2)),
+    STYLE_BOX(Lookup(3), 24, 96, 280, 392),
+    STYLE_FRAMED(Lookup(3)),
+    StyleEnd(Lookup(3)),
+    STYLE_BOX(Lookup(4), 24, 12, 976, 40),
+    STYLE_LABEL(Lookup(4), Theme::Text, Theme::TitleSize),
+    StyleEnd(Lookup(4)),
+    STYLE_BOX(Lookup(5), 40, 144, 248, 1),
+    STYLE_FILLED(Lookup(5), Theme::Line),
+    StyleEnd(Lookup(5)),
+    STYLE_BOX(Lookup(6), 40, 108, 248, 32),
+    STYLE_LABEL(Lookup(6), Theme::Accent, Theme::TitleSize),
+    StyleEnd(Lookup(6)),
+    STYLE_BOX(Lookup(7), 40, 160, 248, 28),
+    STYLE_LABEL(Lookup(7), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(7)),
+    STYLE_BOX(Lookup(8), 40, 196, 248, 28),
+    STYLE_LABEL(Lookup(8), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(8)),
+    STYLE_BOX(Lookup(9), 40, 232, 248, 28),
+    STYLE_LABEL(Lookup(9), Theme::Text, Theme::TextSize),
+    StyleEnd(Lookup(9)),
+    STYLE_BOX(Lookup(10), 328, 80, 672, 28),
+    STYLE_LABEL(Lookup(10), Theme::Dim, Theme::TextSize),
+    StyleEnd(Lookup(10)),
+    STYLE_BOX(Lookup(11), 328, 112, 200, 28),
+    STYLE_LABEL(Lookup(11), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(11)),
+    STYLE_BOX(Lookup(12), 544, 112, 456, 28),
+    STYLE_LABEL(Lookup(12), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(12)),
     // The two lists, each in a bordered panel of its own.
-    BOX(13, 328, 144, 200, 344),
-    FILLED(13, Theme::Panel),
-    StyleRow(LookupBase + 13, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 13, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(13),
-    BOX(14, 544, 144, 456, 344),
-    FILLED(14, Theme::Panel),
-    StyleRow(LookupBase + 14, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 14, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(14),
-    BOX(15, 8, 8, 184, 328),
-    LABEL(15, Theme::Text, Theme::LabelSize),
-    END(15),
-    BOX(16, 8, 8, 440, 328),
-    LABEL(16, Theme::Text, Theme::LabelSize),
-    END(16),
+    STYLE_BOX(Lookup(13), 328, 144, 200, 344),
+    STYLE_FRAMED(Lookup(13)),
+    StyleEnd(Lookup(13)),
+    STYLE_BOX(Lookup(14), 544, 144, 456, 344),
+    STYLE_FRAMED(Lookup(14)),
+    StyleEnd(Lookup(14)),
+    STYLE_BOX(Lookup(15), 8, 8, 184, 328),
+    STYLE_LABEL(Lookup(15), Theme::Text, Theme::LabelSize),
+    StyleEnd(Lookup(15)),
+    STYLE_BOX(Lookup(16), 8, 8, 440, 328),
+    STYLE_LABEL(Lookup(16), Theme::Text, Theme::LabelSize),
+    StyleEnd(Lookup(16)),
     // Keys and Exit.
-    BOX(17, 24, 512, 976, 168),
-    FILLED(17, Theme::Panel),
-    StyleRow(LookupBase + 17, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(LookupBase + 17, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(17),
-    BOX(18, 16, 48, 944, 1),
-    FILLED(18, Theme::Line),
-    END(18),
-    BOX(19, 16, 8, 400, 36),
-    LABEL(19, Theme::Accent, Theme::TextSize),
-    END(19),
-    BOX(20, 16, 60, 944, 100),
-    LABEL(20, Theme::Dim, Theme::TextSize),
-    END(20),
-    BOX(21, 0, 688, 1024, 80),
-    END(21),
-    BOX(22, 880, 20, 120, 40),
-    LABEL(22, Theme::Text, Theme::TextSize),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(LookupBase + 22, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
-    END(22),
+    STYLE_BOX(Lookup(17), 24, 512, 976, 168),
+    STYLE_FRAMED(Lookup(17)),
+    StyleEnd(Lookup(17)),
+    STYLE_BOX(Lookup(18), 16, 48, 944, 1),
+    STYLE_FILLED(Lookup(18), Theme::Line),
+    StyleEnd(Lookup(18)),
+    STYLE_BOX(Lookup(19), 16, 8, 400, 36),
+    STYLE_LABEL(Lookup(19), Theme::Accent, Theme::TextSize),
+    StyleEnd(Lookup(19)),
+    STYLE_BOX(Lookup(20), 16, 60, 944, 100),
+    STYLE_LABEL(Lookup(20), Theme::Dim, Theme::TextSize),
+    StyleEnd(Lookup(20)),
+    STYLE_BOX(Lookup(21), 0, 688, 1024, 80),
+    StyleEnd(Lookup(21)),
+    STYLE_BOX(Lookup(22), 880, 20, 120, 40),
+    STYLE_LABEL(Lookup(22), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(Lookup(22)),
+    StyleEnd(Lookup(22)),
     StyleEnd(0),
 };
-#undef BOX
-#undef FILLED
-#undef LABEL
-#undef END
 
 CApplication* Application()
 {
@@ -237,10 +215,7 @@ bool RowOf(void* request, int32_t& row)
 
 LIST_ITEM_PAYLOAD* ListPayload(uint32_t ownId)
 {
-    PAGE_NODE* node = OcProfilePopupRoot ? FindNodeByOwnId(OcProfilePopupRoot, ownId) : nullptr;
-    if (!node || !node->HasItem() || node->item->classCode != ItemClass::CancelList)
-        return nullptr;
-    return static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
+    return DialogListPayload(OcProfilePopupRoot, ownId);
 }
 
 void FreePageLists()
@@ -286,26 +261,15 @@ bool ShowFolder(const char16_t* path)
     DIRECTORY_LISTING* listing = ListProfiles(path);
     if (!listing)
         return false;
-    const size_t count = listing->Count < 0xFFFF ? static_cast<size_t>(listing->Count) : 0xFFFF;
-    auto** texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
-    if (!texts || !list) {
-        FreePoolBuffer(texts);
-        FreeDirectoryListing(listing);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i)
-        texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
-                       .Release();
+    const bool shown = list && ShowListingInList(*list, *listing);
     FreeDirectoryListing(listing);
-    FreeListEntries(*list);
-    list->texts = texts;
-    list->count = static_cast<uint16_t>(count);
-    list->selected = 0;
+    if (!shown)
+        return false;
     if (path != OcProfilePath) {
         std::memset(OcProfilePath, 0, ProfilePathCharacters * sizeof(char16_t));
         std::memcpy(OcProfilePath, path, std::min(ViewOf(path).size(), ProfilePathCharacters - 1) * sizeof(char16_t));
     }
-    OcProfilePopupRoot->Raise(8);
+    OcProfilePopupRoot->Raise(DirtyRebuild);
     PAGE_NODE* node = FindNodeByOwnId(OcProfilePopupRoot, OcProfileFileListId);
     if (node && (node->widget || node->plain)) {
         SetPathString();
@@ -326,7 +290,8 @@ void ShowSaved(const char16_t* fileName)
 {
     PrintDebugMessage("Setup: O.C. profile page wrote %s\n", fileName);
     char16_t text[MessageCharacters + 1] = {};
-    FormatWideString(std::span{text}, u"BIOS settings saved: %s", fileName);
+    const WideString line = GetHiiString(OwnPackageList(), Str::ProfileSavedLine);
+    FormatWideString(std::span{text}, line.View(), fileName);
     ShowMessageBoxByIdAndText(SavedTitle, text, MessageBoxOk, nullptr);
 }
 
@@ -338,7 +303,9 @@ void ShowSaveFailed()
 
 void ShowCannotCreate()
 {
-    ShowMessageBoxByTexts(u"OC Profile", u"USB flash drive with NTFS format is not supported.", MessageBoxOk, nullptr);
+    const WideString title = GetHiiString(OwnPackageList(), Str::OcProfileBoxTitle);
+    const WideString text = GetHiiString(OwnPackageList(), Str::CaptureCannotCreate);
+    ShowMessageBoxByTexts(title.CStr(), text.CStr(), MessageBoxOk, nullptr);
 }
 
 // A file made anew: an older one of the name goes first, so that nothing of it is left behind the new bytes.
@@ -440,14 +407,16 @@ void LoadProfileFile(const char16_t* name)
     if (ReadWholeFile(file, &bytes, &size, 0) != 0 && bytes) {
         void* buffer = bytes;
         const uint64_t result = OcProfileHandler ? OcProfileHandler(0, &size, &buffer) : 1;
-        const char16_t* reason = result == DamagedProfile   ? u"(File has been damaged)"
-                                 : result == OtherPlatform  ? u"(File is not for this platform)"
-                                 : result == OtherProcessor ? u"(File is not for this CPU family)"
-                                                            : nullptr;
+        const EFI_STRING_ID reason = result == DamagedProfile   ? EFI_STRING_ID{Str::ProfileDamaged}
+                                     : result == OtherPlatform  ? EFI_STRING_ID{Str::ProfileOtherPlatform}
+                                     : result == OtherProcessor ? EFI_STRING_ID{Str::ProfileOtherProcessor}
+                                                                : NoString;
         FreePoolBuffer(bytes);
-        if (reason) {
+        if (reason != NoString) {
             char16_t text[MessageCharacters + 1] = {};
-            FormatWideString(std::span{text}, u"O.C. Profile failed to load the profile. \n%s", reason);
+            const WideString line = GetHiiString(OwnPackageList(), Str::ProfileLoadFailedLine);
+            const WideString why = GetHiiString(OwnPackageList(), reason);
+            FormatWideString(std::span{text}, line.View(), why.CStr());
             ShowMessageBoxByIdAndText(ProfileTitle, text, MessageBoxOk, nullptr);
             file->Close(file);
             StayOnPage();
@@ -485,32 +454,17 @@ void BuildOcProfilePage()
     for (size_t i = 0; i < page.count; ++i) {
         PAGE_NODE& node = page.nodes[i];
         node.layoutKind = LayoutKind::OptionArray;
-        node.dirty = 4;
+        node.dirty = DirtyValue;
         if (node.widgetType == 1005 || node.widgetType == 2001)
             node.item->classCode = ItemClass::None;
     }
     root->item->classCode = ItemClass::EscKeys2;
     root->actionFlag = 1;
     SetNodeValueAction(root, OcProfileRootId, OnPageKey);
-    if (PAGE_NODE* exit = FindNodeByOwnId(root, OcProfileExitId)) {
-        exit->item->classCode = ItemClass::TextWithValue;
-        exit->actionFlag = 1;
-        SetNodeValueAction(root, OcProfileExitId, OnExit);
-    }
-    for (const auto& [ownId, callback] :
-         {std::pair<uint32_t, ItemDataAction>{OcProfileDriveListId, OnDrive}, {OcProfileFileListId, OnFile}}) {
-        PAGE_NODE* list = FindNodeByOwnId(root, ownId);
-        auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
-        if (!list || !payload) {
-            FreePoolBuffer(payload);
-            FreeBuiltPage(page);
-            return;
-        }
-        payload->layout.second = callback;
-        FreePoolBuffer(list->item->payload);
-        list->item->payload = payload;
-        list->item->classCode = ItemClass::CancelList;
-        list->actionFlag = 1;
+    SetNodeAction(root, OcProfileExitId, ItemClass::TextWithValue, OnExit);
+    if (!GiveDialogList(root, OcProfileDriveListId, OnDrive) || !GiveDialogList(root, OcProfileFileListId, OnFile)) {
+        FreeBuiltPage(page);
+        return;
     }
     ApplyStyleTable(root, Styles);
     OcProfilePopupRoot = root;

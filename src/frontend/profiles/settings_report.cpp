@@ -24,7 +24,6 @@ size_t SettingsReportSize = 0;
 
 namespace {
 
-constexpr EFI_GUID EngineFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 // Pages that hold no settings of their own: the exit, boot, security and information pages and their kin.
 constexpr EFI_FORM_ID SkippedForms[] = {0x2762, 0x2715, 0x2761, 0x2736, 0x2729, 0x2726, 0x2727,
                                         0x2728, 0x2812, 0x2822, 0x272A, 0x272B, 0x2904};
@@ -37,7 +36,7 @@ constexpr char16_t ByteOrderMark = 0xFEFF;
 // setup forms. Other drivers' forms are theirs to report.
 bool OwnFormSet(const EFI_GUID& guid)
 {
-    if (guid == EngineFormSet)
+    if (guid == ENGINE_FORMSET_GUID)
         return true;
     const auto& statics = Model.statics.saved ? Model.statics.formSets : SetupData.formSets;
     return std::any_of(statics.begin(), statics.end(),
@@ -66,12 +65,7 @@ bool ControlTaken(const SETUP_CONTROL_RECORD& control)
     default:
         return false;
     }
-    if (control.conditionOp) {
-        const uint8_t state = EvaluateControlCondition(control);
-        if (state != 0 && state != 3)
-            return false;
-    }
-    return GetConditionTestValue(control, nullptr) == NotSpecialControl;
+    return IsListedSetting(control);
 }
 
 // The option whose value the setting holds; the first when none does.

@@ -52,6 +52,7 @@ enum class LayoutKind : uint32_t {
     UnsignedRange16 = 209,
     UnsignedRange32 = 210,
     UnsignedRange64 = 211,
+    ProgressBar = 212, // a bar whose value alone it shows
 };
 
 // One option of a one-of, as its builder lays it out behind an option array.

@@ -13,6 +13,7 @@
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
 #include "frontend/profiles/profile_paths.h"
+#include "generated/string_ids.h"
 #include "protocols/setup_services.h"
 #include "toolkit/application.h"
 #include "toolkit/widget.h"
@@ -24,6 +25,7 @@
 #include "update/utility/update_utility.h"
 #include "update/volume/section_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -273,7 +275,8 @@ EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image)
     const uint8_t* bytes = CapsuleImage(file, size, &imageSize);
     auto* service = LocateProtocol<FW_UPDATE_PROTOCOL>();
     if (!service || EFI_ERROR(CheckImageWithUpdateDriver(bytes, EFI_SUCCESS, service))) {
-        ShowBox(BoxTitleText, u"Selected file is not a proper BIOS!");
+        const WideString text = GetHiiString(OwnPackageList(), Str::FlashNotProperBios);
+        ShowBox(BoxTitleText, text.CStr());
         return EFI_UNSUPPORTED;
     }
     ShowImageBiosInfo();
@@ -281,9 +284,10 @@ EFI_STATUS CheckUpdateImage(const void* file, uint64_t size, const void** image)
     PrintDebugMessage("Setup: update utility: the image is %a %a%a\n", Field(info->ModelName),
                       Field(info->VersionPart1), Field(info->VersionPart2));
     char16_t question[ConfirmCharacters] = {};
-    FormatWideString(std::span{question}, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
-                     Field(info->ModelName), Field(info->VersionPart1), Field(info->VersionPart2),
-                     Field(info->ReleaseDate));
+    const WideString facts = GetHiiString(OwnPackageList(), Str::FlashImageFacts);
+    const WideString heading = GetHiiString(OwnPackageList(), Str::FlashBiosInformation);
+    FormatWideString(std::span{question}, facts.View(), heading.CStr(), Field(info->ModelName),
+                     Field(info->VersionPart1), Field(info->VersionPart2), Field(info->ReleaseDate));
     uint8_t answer = 1;
     ShowMessageBoxByIdAndText(ConfirmFlashTitle, question, MessageBoxYesNo, &answer);
     if (answer != 0)
@@ -342,7 +346,8 @@ EFI_STATUS FlashImage(const void* image, char16_t* message)
     const std::span<char16_t> text{message, FlashMessageCharacters};
     auto* service = LocateProtocol<FW_UPDATE_PROTOCOL>();
     if (!service || !service->Info || !service->Flash || !service->Info->Remaining) {
-        FormatWideString(text, u"%s", u"Updating failed!");
+        const WideString failed = GetHiiString(OwnPackageList(), Str::FlashUpdatingFailed);
+        FormatWideString(text, u"%s", failed.CStr());
         return EFI_NOT_FOUND;
     }
     LockInput();
@@ -440,7 +445,16 @@ int OnFileListSelect(PAGE_ITEM* item, void* request)
         return 0;
     }
     const bool folder = listing->IsFolder[row] != 0;
-    const bool fits = EnterProfileFolder(path, name);
+    // A folder's path ends in a backslash after its name, a file's in its name; with the terminator it must fit.
+    const WideView chosen = ViewOf(name);
+    const size_t length = ViewOf(path).size();
+    const size_t added = chosen.size() + (folder ? 1 : 0);
+    const bool fits = !chosen.empty() && length + added < FlashPathCharacters;
+    if (fits) {
+        std::copy(chosen.begin(), chosen.end(), path + length);
+        if (folder)
+            path[length + chosen.size()] = u'\\';
+    }
     FreeDirectoryListing(listing);
     if (!fits)
         return 0;
@@ -449,8 +463,6 @@ int OnFileListSelect(PAGE_ITEM* item, void* request)
         ListDriveFolder();
         return 0;
     }
-    // The folder step added a backslash that a file's name does not have.
-    path[ViewOf(path).size() - 1] = 0;
     ReadCheckAndFlash(path);
     ShowStoragePage();
     return 0;
@@ -474,5 +486,6 @@ void FlashCapsuleOnBoot()
     }
     HoldInput(false);
     WideString title = GetHiiString(OwnPackageList(), UntitledText);
-    ShowMessageBoxByTexts(title ? title.Data() : u"", u"Update failed!", MessageBoxOk, nullptr);
+    WideString text = GetHiiString(OwnPackageList(), Str::FlashUpdateFailed);
+    ShowMessageBoxByTexts(title.CStr(), text.CStr(), MessageBoxOk, nullptr);
 }

@@ -256,7 +256,7 @@ EFI_STATUS ResolveUpdateHost()
             return EFI_SUCCESS;
         if (status == EFI_TIMEOUT && state.dnsRetries < MostDnsRetries) {
             ++state.dnsRetries;
-            NetClientAddresses.DnsServerAddress = UpdateService.fallbackDns;
+            NetClientAddresses.DnsServerAddress = UpdateService.FallbackDnsServer;
             continue;
         }
         PrintDebugMessage("Internet update: %a was not resolved: %r\n", state.updateHost, status);
@@ -337,12 +337,13 @@ EFI_STATUS ConnectToUpdateServer()
     switch (state.connectionType) {
     case ConnectionKind::Cable:
         // The lease's DNS servers are not asked: the fallback server is the one the service is known to.
-        NetClientAddresses.DnsServerAddress = UpdateService.fallbackDns;
+        NetClientAddresses.DnsServerAddress = UpdateService.FallbackDnsServer;
         NetClientAddresses.StationAddress = state.lease.ClientAddress;
         state.subnetMask = state.lease.SubnetMask;
         break;
     case ConnectionKind::Pppoe:
-        NetClientAddresses.DnsServerAddress = IsZero(state.enteredDns) ? UpdateService.fallbackDns : state.enteredDns;
+        NetClientAddresses.DnsServerAddress =
+            IsZero(state.enteredDns) ? UpdateService.FallbackDnsServer : state.enteredDns;
         NetClientAddresses.StationAddress = state.pppoeLocal;
         state.subnetMask = HostMask;
         break;

@@ -10,6 +10,7 @@
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/widget_events.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
 #include "update/utility/internet_update.h"
 #include "update/utility/update_utility.h"
@@ -135,15 +136,17 @@ void CheckAndFlash(void* image, size_t size)
         return;
     }
     if (!routes.checkImage || EFI_ERROR(routes.checkImage(image, size))) {
-        ShowFlashFailure(u"Selected file is not a proper BIOS!");
+        ShowFlashFailure(GetHiiString(OwnPackageList(), Str::FlashNotProperBios).CStr());
         return;
     }
     if (routes.showImageInfo)
         routes.showImageInfo();
     char16_t question[QuestionCharacters + 1] = {};
-    FormatWideString(std::span{question}, u"%s\n%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"Download successfully!",
-                     u"BIOS information:", Fact(ImageModelName), Fact(ImageVersionPart1), Fact(ImageVersionPart2),
-                     Fact(ImageReleaseDate));
+    const WideString facts = GetHiiString(OwnPackageList(), Str::DownloadedImageFacts);
+    const WideString done = GetHiiString(OwnPackageList(), Str::DownloadSucceeded);
+    const WideString heading = GetHiiString(OwnPackageList(), Str::FlashBiosInformation);
+    FormatWideString(std::span{question}, facts.View(), done.CStr(), heading.CStr(), Fact(ImageModelName),
+                     Fact(ImageVersionPart1), Fact(ImageVersionPart2), Fact(ImageReleaseDate));
     uint8_t answer = 1;
     ShowMessageBoxByIdAndText(UpdateQuestion, question, MessageBoxYesNo, &answer);
     if (answer != 0)

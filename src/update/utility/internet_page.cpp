@@ -8,7 +8,7 @@
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/network_page_fields.h"
 #include "frontend/page_display.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/theme.h"
 #include "toolkit/application.h"
 #include "toolkit/widget.h"
@@ -159,26 +159,17 @@ const ButtonAction Buttons[] = {
 
 using enum LayoutAttr;
 
-#define BOX(L, X, Y, W, H)                                                                                             \
-    StyleRow(L, LAYOUT_ATTR_X, X), StyleRow(L, LAYOUT_ATTR_Y, Y), StyleRow(L, LAYOUT_ATTR_WIDTH, W),                   \
-        StyleRow(L, LAYOUT_ATTR_HEIGHT, H)
-#define FILLED(L, COLOUR) StyleRow(L, LAYOUT_ATTR_BACKGROUND_COLOR, COLOUR), StyleRow(L, LAYOUT_ATTR_FILL, 1)
-#define LABEL(L, COLOUR, SIZE)                                                                                         \
-    StyleRow(L, LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(L, LAYOUT_ATTR_FONT_SIZE, SIZE)
-#define BUTTON(L, X, Y, W)                                                                                             \
-    BOX(L, X, Y, W, 36), LABEL(L, Theme::Text, Theme::TextSize), StyleRow(L, LAYOUT_ATTR_ALIGNMENT, 1u),               \
-        StyleRow(L, LAYOUT_ATTR_AUTO_SIZE, 0u), StyleRow(L, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),              \
-        StyleRow(L, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                                    \
-        StyleRow(L, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                      \
-        StyleRow(L, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(L)
-#define TEXT(L, X, Y, W, H, COLOUR, SIZE) BOX(L, X, Y, W, H), LABEL(L, COLOUR, SIZE), StyleEnd(L)
-#define PANEL(L) BOX(L, 192, 168, 640, 392), StyleEnd(L)
+#define SIZED_BUTTON(L, X, Y, W, H)                                                                                    \
+    STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, Theme::Text, Theme::TextSize), STYLE_PUSH_BUTTON(L), StyleEnd(L)
+#define BUTTON(L, X, Y, W) SIZED_BUTTON(L, X, Y, W, 36)
+#define TEXT(L, X, Y, W, H, COLOUR, SIZE) STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, COLOUR, SIZE), StyleEnd(L)
+#define PANEL(L) STYLE_BOX(L, 192, 168, 640, 392), StyleEnd(L)
 #define HEADER(PANEL_LOOKUP, TITLE, PROMPT, LINE)                                                                      \
     TEXT(TITLE, 24, 8, 592, 32, Theme::Text, Theme::TitleSize),                                                        \
-        TEXT(PROMPT, 32, 68, 576, 28, Theme::Dim, Theme::TextSize), BOX(LINE, 32, 108, 576, 1),                        \
-        FILLED(LINE, Theme::Line), StyleEnd(LINE)
+        TEXT(PROMPT, 32, 68, 576, 28, Theme::Dim, Theme::TextSize), STYLE_BOX(LINE, 32, 108, 576, 1),                  \
+        STYLE_FILLED(LINE, Theme::Line), StyleEnd(LINE)
 #define FIELD(L, X, Y, W)                                                                                              \
-    BOX(L, X, Y, W, 32), FILLED(L, Theme::Background), LABEL(L, Theme::Text, Theme::TextSize),                         \
+    STYLE_BOX(L, X, Y, W, 32), STYLE_FILLED(L, Theme::Background), STYLE_LABEL(L, Theme::Text, Theme::TextSize),       \
         StyleRow(L, LAYOUT_ATTR_BORDER, 1), StyleEnd(L)
 #define ADDRESS(L, Y)                                                                                                  \
     TEXT(L, 32, Y, 200, 32, Theme::Dim, Theme::TextSize), FIELD((L) + 1, 240, Y, 64),                                  \
@@ -189,48 +180,22 @@ using enum LayoutAttr;
 // A dialog of 640 x 392 in the middle of the design over the dimmed page: a title band that each panel writes its
 // title into, and the panels, all in one place.
 constexpr STYLE_TABLE_ROW Styles[] = {
-    BOX(InternetRootLookup, 0, 0, 1024, 768),
-    FILLED(InternetRootLookup, Theme::Shade),
+    STYLE_BOX(InternetRootLookup, 0, 0, 1024, 768),
+    STYLE_FILLED(InternetRootLookup, Theme::Shade),
     StyleEnd(InternetRootLookup),
-    BOX(702515, 192, 168, 640, 392),
-    FILLED(702515, Theme::Panel),
-    StyleRow(702515, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(702515, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
+    STYLE_BOX(702515, 192, 168, 640, 392),
+    STYLE_FRAMED(702515),
     StyleEnd(702515),
-    BOX(702516, 192, 168, 640, 48),
-    FILLED(702516, Theme::Raised),
+    STYLE_BOX(702516, 192, 168, 640, 48),
+    STYLE_FILLED(702516, Theme::Raised),
     StyleEnd(702516),
     PANEL(ConnectionPanel),
     HEADER(ConnectionPanel, 702518, 702519, 702520),
-    BOX(ButtonGroup, 32, 156, 576, 48),
+    STYLE_BOX(ButtonGroup, 32, 156, 576, 48),
     StyleEnd(ButtonGroup),
-    BOX(CableButton, 0, 0, 176, 48),
-    LABEL(CableButton, Theme::Text, Theme::TextSize),
-    StyleRow(CableButton, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(CableButton, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(CableButton, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(CableButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(CableButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(CableButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
-    StyleEnd(CableButton),
-    BOX(PppoeButton, 200, 0, 176, 48),
-    LABEL(PppoeButton, Theme::Text, Theme::TextSize),
-    StyleRow(PppoeButton, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(PppoeButton, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(PppoeButton, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(PppoeButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(PppoeButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(PppoeButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
-    StyleEnd(PppoeButton),
-    BOX(FixedIpButton, 400, 0, 176, 48),
-    LABEL(FixedIpButton, Theme::Text, Theme::TextSize),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_ALIGNMENT, 1u),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_AUTO_SIZE, 0u),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(FixedIpButton, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
-    StyleEnd(FixedIpButton),
+    SIZED_BUTTON(CableButton, 0, 0, 176, 48),
+    SIZED_BUTTON(PppoeButton, 200, 0, 176, 48),
+    SIZED_BUTTON(FixedIpButton, 400, 0, 176, 48),
     BUTTON(702525, 376, 336, 112),
     BUTTON(702526, 496, 336, 112),
     PANEL(PppoePanel),
@@ -250,8 +215,8 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     BUTTON(702575, 376, 336, 112),
     BUTTON(702576, 496, 336, 112),
     PANEL(DownloadPanel),
-    BOX(702578, 24, 10, 6, 28),
-    FILLED(702578, Theme::Accent),
+    STYLE_BOX(702578, 24, 10, 6, 28),
+    STYLE_FILLED(702578, Theme::Accent),
     StyleEnd(702578),
     TEXT(702579, 40, 8, 568, 32, Theme::Text, Theme::TitleSize),
     TEXT(702580, 32, 80, 576, 28, Theme::Dim, Theme::TextSize),
@@ -272,9 +237,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
 #undef PANEL
 #undef TEXT
 #undef BUTTON
-#undef LABEL
-#undef FILLED
-#undef BOX
+#undef SIZED_BUTTON
 
 constexpr uint32_t HiddenPanels[] = {PppoePanel, FixedIpPanel, DownloadPanel, MessagePanel};
 

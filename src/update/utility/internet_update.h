@@ -179,7 +179,7 @@ struct UPDATE_SERVICE_SETTINGS {
     const char* previewHost;
     const char* releaseHost;
     const char* indexModel;
-    EFI_IPv4_ADDRESS fallbackDns;
+    EFI_IPv4_ADDRESS FallbackDnsServer;
 };
 
 extern const UPDATE_SERVICE_SETTINGS UpdateService;

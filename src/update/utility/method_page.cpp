@@ -6,7 +6,7 @@
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/hob.h"
@@ -26,89 +26,58 @@ using V = ItemValueKind;
 constexpr V NoText = V::ITEM_VALUE_NONE;
 constexpr V Text = V::ITEM_VALUE_TEXT;
 
-#define ROW(OWN, PARENT, TYPE, STRING, KIND)                                                                           \
-    {                                                                                                                  \
-        nullptr, STRING, KIND, TYPE, PARENT, OWN, FlashLookupBase + (OWN)                                              \
-    }
 constexpr PAGE_LAYOUT_ROW MethodRows[] = {
-    ROW(700453, 0, 2010, 0, NoText),
-    ROW(700455, 700453, 1005, 0, NoText),
-    ROW(700456, 700453, 2001, 0, NoText),
-    ROW(700457, 700456, 1001, MethodTitleText, Text),
-    ROW(700458, 700456, 1001, MethodQuestionText, Text),
-    ROW(700459, 700456, 1018, 0, NoText),
-    ROW(700460, 700456, 2001, 0, NoText),
-    ROW(700461, 700460, 1002, ViaStorageText, Text),
-    ROW(700462, 700460, 1005, 0, NoText),
-    ROW(700463, 700460, 1002, ViaInternetText, Text),
-    ROW(700464, 700456, 1002, MethodNextText, Text),
+    FlashRow(700453, 0, 2010, 0, NoText),
+    FlashRow(700455, 700453, 1005, 0, NoText),
+    FlashRow(700456, 700453, 2001, 0, NoText),
+    FlashRow(700457, 700456, 1001, MethodTitleText, Text),
+    FlashRow(700458, 700456, 1001, MethodQuestionText, Text),
+    FlashRow(700459, 700456, 1018, 0, NoText),
+    FlashRow(700460, 700456, 2001, 0, NoText),
+    FlashRow(700461, 700460, 1002, ViaStorageText, Text),
+    FlashRow(700462, 700460, 1005, 0, NoText),
+    FlashRow(700463, 700460, 1002, ViaInternetText, Text),
+    FlashRow(700464, 700456, 1002, MethodNextText, Text),
 };
-#undef ROW
-
-using enum LayoutAttr;
-
-#define AT(OWN) (FlashLookupBase + (OWN))
-#define BOX(OWN, X, Y, W, H)                                                                                           \
-    StyleRow(AT(OWN), LAYOUT_ATTR_X, X), StyleRow(AT(OWN), LAYOUT_ATTR_Y, Y), StyleRow(AT(OWN), LAYOUT_ATTR_WIDTH, W), \
-        StyleRow(AT(OWN), LAYOUT_ATTR_HEIGHT, H)
-#define FILLED(OWN, COLOUR)                                                                                            \
-    StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_COLOR, COLOUR), StyleRow(AT(OWN), LAYOUT_ATTR_FILL, 1)
-#define LABEL(OWN, COLOUR, SIZE)                                                                                       \
-    StyleRow(AT(OWN), LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(AT(OWN), LAYOUT_ATTR_FONT_SIZE, SIZE)
-#define BUTTON(OWN)                                                                                                    \
-    StyleRow(AT(OWN), LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(AT(OWN), LAYOUT_ATTR_AUTO_SIZE, 0u),                        \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                                \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                              \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                \
-        StyleRow(AT(OWN), LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background)
-#define END(OWN) StyleEnd(AT(OWN))
 
 // A panel in the middle of the dimmed storage page: the question, the two ways, Next under them.
 constexpr STYLE_TABLE_ROW MethodStyles[] = {
-    BOX(700453, 0, 0, 1024, 768),
-    END(700453),
-    BOX(700455, 0, 0, 1024, 768),
-    FILLED(700455, 0xC0000000),
-    END(700455),
-    BOX(700456, 232, 224, 560, 320),
-    FILLED(700456, Theme::Panel),
-    StyleRow(AT(700456), LAYOUT_ATTR_BORDER, 1),
-    StyleRow(AT(700456), LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
-    END(700456),
-    BOX(700457, 24, 16, 512, 36),
-    LABEL(700457, Theme::Accent, Theme::TitleSize),
-    END(700457),
-    BOX(700458, 24, 64, 512, 28),
-    LABEL(700458, Theme::Text, Theme::TextSize),
-    END(700458),
-    BOX(700459, 24, 104, 512, 1),
-    FILLED(700459, Theme::Line),
-    END(700459),
-    BOX(700460, 24, 128, 512, 96),
-    END(700460),
-    BOX(700461, 0, 0, 240, 48),
-    LABEL(700461, Theme::Text, Theme::TextSize),
-    BUTTON(700461),
-    END(700461),
-    BOX(700462, 254, 8, 4, 32),
-    FILLED(700462, Theme::Line),
-    END(700462),
-    BOX(700463, 272, 0, 240, 48),
-    LABEL(700463, Theme::Text, Theme::TextSize),
-    BUTTON(700463),
-    END(700463),
-    BOX(700464, 416, 256, 120, 44),
-    LABEL(700464, Theme::Text, Theme::TextSize),
-    BUTTON(700464),
-    END(700464),
+    STYLE_BOX(FlashLookup(700453), 0, 0, 1024, 768),
+    StyleEnd(FlashLookup(700453)),
+    STYLE_BOX(FlashLookup(700455), 0, 0, 1024, 768),
+    STYLE_FILLED(FlashLookup(700455), 0xC0000000),
+    StyleEnd(FlashLookup(700455)),
+    STYLE_BOX(FlashLookup(700456), 232, 224, 560, 320),
+    STYLE_FRAMED(FlashLookup(700456)),
+    StyleEnd(FlashLookup(700456)),
+    STYLE_BOX(FlashLookup(700457), 24, 16, 512, 36),
+    STYLE_LABEL(FlashLookup(700457), Theme::Accent, Theme::TitleSize),
+    StyleEnd(FlashLookup(700457)),
+    STYLE_BOX(FlashLookup(700458), 24, 64, 512, 28),
+    STYLE_LABEL(FlashLookup(700458), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700458)),
+    STYLE_BOX(FlashLookup(700459), 24, 104, 512, 1),
+    STYLE_FILLED(FlashLookup(700459), Theme::Line),
+    StyleEnd(FlashLookup(700459)),
+    STYLE_BOX(FlashLookup(700460), 24, 128, 512, 96),
+    StyleEnd(FlashLookup(700460)),
+    STYLE_BOX(FlashLookup(700461), 0, 0, 240, 48),
+    STYLE_LABEL(FlashLookup(700461), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(FlashLookup(700461)),
+    StyleEnd(FlashLookup(700461)),
+    STYLE_BOX(FlashLookup(700462), 254, 8, 4, 32),
+    STYLE_FILLED(FlashLookup(700462), Theme::Line),
+    StyleEnd(FlashLookup(700462)),
+    STYLE_BOX(FlashLookup(700463), 272, 0, 240, 48),
+    STYLE_LABEL(FlashLookup(700463), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(FlashLookup(700463)),
+    StyleEnd(FlashLookup(700463)),
+    STYLE_BOX(FlashLookup(700464), 416, 256, 120, 44),
+    STYLE_LABEL(FlashLookup(700464), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(FlashLookup(700464)),
+    StyleEnd(FlashLookup(700464)),
     StyleEnd(0),
 };
-#undef AT
-#undef BOX
-#undef FILLED
-#undef LABEL
-#undef BUTTON
-#undef END
 
 BuiltPage methodPage;
 
@@ -169,25 +138,13 @@ void BuildUpdateMethodPage()
     PAGE_NODE* root = methodPage.Root();
     if (!root)
         return;
-    for (size_t i = 0; i < methodPage.count; ++i) {
-        PAGE_NODE& node = methodPage.nodes[i];
-        node.dirty = DirtyValue;
-        const LAYOUT_ITEM_PAYLOAD* payload = node.HasItem() ? node.item->Layout() : nullptr;
-        if (node.HasItem() && (!payload || payload->stringId == 0))
-            node.item->classCode = ItemClass::None;
-    }
+    PrepareFlashNodes(methodPage);
     root->item->classCode = ItemClass::DialogFrame;
     root->actionFlag = 1;
     for (const auto& [ownId, action] : {std::pair<uint32_t, ItemDataAction>{MethodStorageId, OnStorageButton},
                                         {MethodInternetId, OnInternetButton},
-                                        {MethodNextId, OnNextButton}}) {
-        PAGE_NODE* button = FindNodeByOwnId(root, ownId);
-        if (!button)
-            continue;
-        button->item->classCode = ItemClass::TextWithValue;
-        button->actionFlag = 1;
-        SetNodeValueAction(root, ownId, action);
-    }
+                                        {MethodNextId, OnNextButton}})
+        SetNodeAction(root, ownId, ItemClass::TextWithValue, action);
     ApplyStyleTable(root, MethodStyles);
     FlashUtility.MethodPage = root;
 }

@@ -5,12 +5,12 @@
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/text/strings.h"
-#include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/dialog_list.h"
 #include "frontend/files/volume_list.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/profiles/profile_paths.h"
-#include "frontend/style_list.h"
+#include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
 #include "toolkit/widgets/theme.h"
@@ -45,198 +45,165 @@ constexpr V Text = V::ITEM_VALUE_TEXT;
 constexpr V List = V::ITEM_VALUE_OPTION;
 constexpr V Count = V::ITEM_VALUE_INT64;
 
-#define ROW(OWN, PARENT, TYPE, STRING, KIND)                                                                           \
-    {                                                                                                                  \
-        nullptr, STRING, KIND, TYPE, PARENT, OWN, FlashLookupBase + (OWN)                                              \
-    }
 constexpr PAGE_LAYOUT_ROW StorageRows[] = {
-    ROW(700416, 0, 2001, 0, NoText),
-    ROW(700417, 700416, 1005, 0, NoText),
-    ROW(700418, 700416, 1005, 0, NoText),
-    ROW(700419, 700416, 1005, 0, NoText),
-    ROW(700420, 700416, 1001, UtilityTitleText, Text),
-    ROW(700421, 700416, 1005, 0, NoText),
-    ROW(700422, 700416, 1001, FlashHeadingText, Text),
-    ROW(700423, 700416, 1001, CurrentModelLine, Text),
-    ROW(700424, 700416, 1001, CurrentVersionLine, Text),
-    ROW(700425, 700416, 1001, CurrentDateLine, Text),
-    ROW(700426, 700416, 1001, PathLine, Text),
-    ROW(700427, 700416, 1001, DriveHeadingText, Text),
-    ROW(700428, 700416, 1001, FolderHeadingText, Text),
-    ROW(700429, 700416, 2001, 0, NoText),
-    ROW(700430, 700429, 1002, InternetButtonText, Text),
-    ROW(700431, 700416, 1018, 0, NoText),
-    ROW(700432, 700416, 2001, 0, NoText),
-    ROW(700433, 700432, 1005, 0, NoText),
-    ROW(700434, 700432, 1001, StorageHeadingText, Text),
-    ROW(700435, 700416, 2001, 0, NoText),
-    ROW(700436, 700416, 2001, 0, NoText),
-    ROW(700437, 700435, 1004, 0, List),
-    ROW(700438, 700436, 1004, 0, List),
-    ROW(700439, 700416, 2001, 0, NoText),
-    ROW(700440, 700439, 1005, 0, NoText),
-    ROW(700441, 700439, 1001, FileHeadingText, Text),
-    ROW(700442, 700439, 1001, ImageModelLine, Text),
-    ROW(700443, 700439, 1001, ImageVersionLine, Text),
-    ROW(700444, 700439, 1001, ImageDateLine, Text),
-    ROW(700445, 700416, 2001, 0, NoText),
-    ROW(700446, 700445, 1005, 0, NoText),
-    ROW(700447, 700445, 1001, HelpHeadingText, Text),
-    ROW(700448, 700445, 1001, HelpKeysText, Text),
-    ROW(700449, 700416, 1001, StatusLine, Text),
-    ROW(700450, 700416, 1012, 0, Count),
-    ROW(700451, 700416, 2001, 0, NoText),
-    ROW(700452, 700451, 1002, ExitButtonText, Text),
+    FlashRow(700416, 0, 2001, 0, NoText),
+    FlashRow(700417, 700416, 1005, 0, NoText),
+    FlashRow(700418, 700416, 1005, 0, NoText),
+    FlashRow(700419, 700416, 1005, 0, NoText),
+    FlashRow(700420, 700416, 1001, UtilityTitleText, Text),
+    FlashRow(700421, 700416, 1005, 0, NoText),
+    FlashRow(700422, 700416, 1001, FlashHeadingText, Text),
+    FlashRow(700423, 700416, 1001, CurrentModelLine, Text),
+    FlashRow(700424, 700416, 1001, CurrentVersionLine, Text),
+    FlashRow(700425, 700416, 1001, CurrentDateLine, Text),
+    FlashRow(700426, 700416, 1001, PathLine, Text),
+    FlashRow(700427, 700416, 1001, DriveHeadingText, Text),
+    FlashRow(700428, 700416, 1001, FolderHeadingText, Text),
+    FlashRow(700429, 700416, 2001, 0, NoText),
+    FlashRow(700430, 700429, 1002, InternetButtonText, Text),
+    FlashRow(700431, 700416, 1018, 0, NoText),
+    FlashRow(700432, 700416, 2001, 0, NoText),
+    FlashRow(700433, 700432, 1005, 0, NoText),
+    FlashRow(700434, 700432, 1001, StorageHeadingText, Text),
+    FlashRow(700435, 700416, 2001, 0, NoText),
+    FlashRow(700436, 700416, 2001, 0, NoText),
+    FlashRow(700437, 700435, 1004, 0, List),
+    FlashRow(700438, 700436, 1004, 0, List),
+    FlashRow(700439, 700416, 2001, 0, NoText),
+    FlashRow(700440, 700439, 1005, 0, NoText),
+    FlashRow(700441, 700439, 1001, FileHeadingText, Text),
+    FlashRow(700442, 700439, 1001, ImageModelLine, Text),
+    FlashRow(700443, 700439, 1001, ImageVersionLine, Text),
+    FlashRow(700444, 700439, 1001, ImageDateLine, Text),
+    FlashRow(700445, 700416, 2001, 0, NoText),
+    FlashRow(700446, 700445, 1005, 0, NoText),
+    FlashRow(700447, 700445, 1001, HelpHeadingText, Text),
+    FlashRow(700448, 700445, 1001, HelpKeysText, Text),
+    FlashRow(700449, 700416, 1001, StatusLine, Text),
+    FlashRow(700450, 700416, 1012, 0, Count),
+    FlashRow(700451, 700416, 2001, 0, NoText),
+    FlashRow(700452, 700451, 1002, ExitButtonText, Text),
 };
-#undef ROW
 static_assert(std::size(StorageRows) == 37);
-
-using enum LayoutAttr;
-
-#define AT(OWN) (FlashLookupBase + (OWN))
-#define BOX(OWN, X, Y, W, H)                                                                                           \
-    StyleRow(AT(OWN), LAYOUT_ATTR_X, X), StyleRow(AT(OWN), LAYOUT_ATTR_Y, Y), StyleRow(AT(OWN), LAYOUT_ATTR_WIDTH, W), \
-        StyleRow(AT(OWN), LAYOUT_ATTR_HEIGHT, H)
-#define FILLED(OWN, COLOUR)                                                                                            \
-    StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_COLOR, COLOUR), StyleRow(AT(OWN), LAYOUT_ATTR_FILL, 1)
-#define FRAMED(OWN)                                                                                                    \
-    FILLED(OWN, Theme::Panel), StyleRow(AT(OWN), LAYOUT_ATTR_BORDER, 1),                                               \
-        StyleRow(AT(OWN), LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line)
-#define LABEL(OWN, COLOUR, SIZE)                                                                                       \
-    StyleRow(AT(OWN), LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(AT(OWN), LAYOUT_ATTR_FONT_SIZE, SIZE)
-#define BUTTON(OWN)                                                                                                    \
-    StyleRow(AT(OWN), LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(AT(OWN), LAYOUT_ATTR_AUTO_SIZE, 0u),                        \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                                \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                              \
-        StyleRow(AT(OWN), LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                \
-        StyleRow(AT(OWN), LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background)
-#define END(OWN) StyleEnd(AT(OWN))
 
 // A title bar over three columns: the running firmware and the chosen file on the left, the drive list and the folder
 // list beside them; the keys, the status and the progress bar along the bottom, Exit at the bottom right.
 constexpr STYLE_TABLE_ROW StorageStyles[] = {
-    BOX(700416, 0, 0, 1024, 768),
-    FILLED(700416, Theme::Background),
-    END(700416),
+    STYLE_BOX(FlashLookup(700416), 0, 0, 1024, 768),
+    STYLE_FILLED(FlashLookup(700416), Theme::Background),
+    StyleEnd(FlashLookup(700416)),
     // Title bar, its accent line and the backing of the left column.
-    BOX(700417, 0, 0, 1024, 64),
-    FILLED(700417, Theme::Panel),
-    END(700417),
-    BOX(700418, 0, 64, 1024, 2),
-    FILLED(700418, Theme::Accent),
-    END(700418),
-    BOX(700419, 24, 88, 280, 176),
-    FRAMED(700419),
-    END(700419),
-    BOX(700420, 24, 12, 700, 40),
-    LABEL(700420, Theme::Text, Theme::TitleSize),
-    END(700420),
-    BOX(700421, 40, 132, 248, 1),
-    FILLED(700421, Theme::Line),
-    END(700421),
-    BOX(700422, 40, 96, 248, 32),
-    LABEL(700422, Theme::Accent, Theme::TitleSize),
-    END(700422),
-    BOX(700423, 40, 144, 248, 28),
-    LABEL(700423, Theme::Text, Theme::TextSize),
-    END(700423),
-    BOX(700424, 40, 176, 248, 28),
-    LABEL(700424, Theme::Text, Theme::TextSize),
-    END(700424),
-    BOX(700425, 40, 208, 248, 28),
-    LABEL(700425, Theme::Text, Theme::TextSize),
-    END(700425),
-    BOX(700426, 328, 120, 672, 24),
-    LABEL(700426, Theme::Dim, Theme::LabelSize),
-    END(700426),
-    BOX(700427, 328, 148, 200, 24),
-    LABEL(700427, Theme::Accent, Theme::TextSize),
-    END(700427),
-    BOX(700428, 544, 148, 456, 24),
-    LABEL(700428, Theme::Accent, Theme::TextSize),
-    END(700428),
+    STYLE_BOX(FlashLookup(700417), 0, 0, 1024, 64),
+    STYLE_FILLED(FlashLookup(700417), Theme::Panel),
+    StyleEnd(FlashLookup(700417)),
+    STYLE_BOX(FlashLookup(700418), 0, 64, 1024, 2),
+    STYLE_FILLED(FlashLookup(700418), Theme::Accent),
+    StyleEnd(FlashLookup(700418)),
+    STYLE_BOX(FlashLookup(700419), 24, 88, 280, 176),
+    STYLE_FRAMED(FlashLookup(700419)),
+    StyleEnd(FlashLookup(700419)),
+    STYLE_BOX(FlashLookup(700420), 24, 12, 700, 40),
+    STYLE_LABEL(FlashLookup(700420), Theme::Text, Theme::TitleSize),
+    StyleEnd(FlashLookup(700420)),
+    STYLE_BOX(FlashLookup(700421), 40, 132, 248, 1),
+    STYLE_FILLED(FlashLookup(700421), Theme::Line),
+    StyleEnd(FlashLookup(700421)),
+    STYLE_BOX(FlashLookup(700422), 40, 96, 248, 32),
+    STYLE_LABEL(FlashLookup(700422), Theme::Accent, Theme::TitleSize),
+    StyleEnd(FlashLookup(700422)),
+    STYLE_BOX(FlashLookup(700423), 40, 144, 248, 28),
+    STYLE_LABEL(FlashLookup(700423), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700423)),
+    STYLE_BOX(FlashLookup(700424), 40, 176, 248, 28),
+    STYLE_LABEL(FlashLookup(700424), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700424)),
+    STYLE_BOX(FlashLookup(700425), 40, 208, 248, 28),
+    STYLE_LABEL(FlashLookup(700425), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700425)),
+    STYLE_BOX(FlashLookup(700426), 328, 120, 672, 24),
+    STYLE_LABEL(FlashLookup(700426), Theme::Dim, Theme::LabelSize),
+    StyleEnd(FlashLookup(700426)),
+    STYLE_BOX(FlashLookup(700427), 328, 148, 200, 24),
+    STYLE_LABEL(FlashLookup(700427), Theme::Accent, Theme::TextSize),
+    StyleEnd(FlashLookup(700427)),
+    STYLE_BOX(FlashLookup(700428), 544, 148, 456, 24),
+    STYLE_LABEL(FlashLookup(700428), Theme::Accent, Theme::TextSize),
+    StyleEnd(FlashLookup(700428)),
     // The Internet button sits in the title bar; the separator underlines the storage heading.
-    BOX(700429, 760, 12, 240, 40),
-    END(700429),
-    BOX(700430, 0, 0, 240, 40),
-    LABEL(700430, Theme::Text, Theme::TextSize),
-    BUTTON(700430),
-    END(700430),
-    BOX(700431, 328, 112, 672, 1),
-    FILLED(700431, Theme::Line),
-    END(700431),
-    BOX(700432, 328, 76, 672, 36),
-    END(700432),
-    BOX(700433, 0, 10, 4, 20),
-    FILLED(700433, Theme::Accent),
-    END(700433),
-    BOX(700434, 16, 2, 400, 32),
-    LABEL(700434, Theme::Text, Theme::TextSize),
-    END(700434),
-    BOX(700435, 328, 176, 200, 312),
-    FRAMED(700435),
-    END(700435),
-    BOX(700436, 544, 176, 456, 312),
-    FRAMED(700436),
-    END(700436),
-    BOX(700437, 8, 8, 184, 296),
-    LABEL(700437, Theme::Text, Theme::LabelSize),
-    END(700437),
-    BOX(700438, 8, 8, 440, 296),
-    LABEL(700438, Theme::Text, Theme::LabelSize),
-    END(700438),
+    STYLE_BOX(FlashLookup(700429), 760, 12, 240, 40),
+    StyleEnd(FlashLookup(700429)),
+    STYLE_BOX(FlashLookup(700430), 0, 0, 240, 40),
+    STYLE_LABEL(FlashLookup(700430), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(FlashLookup(700430)),
+    StyleEnd(FlashLookup(700430)),
+    STYLE_BOX(FlashLookup(700431), 328, 112, 672, 1),
+    STYLE_FILLED(FlashLookup(700431), Theme::Line),
+    StyleEnd(FlashLookup(700431)),
+    STYLE_BOX(FlashLookup(700432), 328, 76, 672, 36),
+    StyleEnd(FlashLookup(700432)),
+    STYLE_BOX(FlashLookup(700433), 0, 10, 4, 20),
+    STYLE_FILLED(FlashLookup(700433), Theme::Accent),
+    StyleEnd(FlashLookup(700433)),
+    STYLE_BOX(FlashLookup(700434), 16, 2, 400, 32),
+    STYLE_LABEL(FlashLookup(700434), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700434)),
+    STYLE_BOX(FlashLookup(700435), 328, 176, 200, 312),
+    STYLE_FRAMED(FlashLookup(700435)),
+    StyleEnd(FlashLookup(700435)),
+    STYLE_BOX(FlashLookup(700436), 544, 176, 456, 312),
+    STYLE_FRAMED(FlashLookup(700436)),
+    StyleEnd(FlashLookup(700436)),
+    STYLE_BOX(FlashLookup(700437), 8, 8, 184, 296),
+    STYLE_LABEL(FlashLookup(700437), Theme::Text, Theme::LabelSize),
+    StyleEnd(FlashLookup(700437)),
+    STYLE_BOX(FlashLookup(700438), 8, 8, 440, 296),
+    STYLE_LABEL(FlashLookup(700438), Theme::Text, Theme::LabelSize),
+    StyleEnd(FlashLookup(700438)),
     // The chosen file's facts.
-    BOX(700439, 24, 280, 280, 208),
-    FRAMED(700439),
-    END(700439),
-    BOX(700440, 16, 44, 248, 1),
-    FILLED(700440, Theme::Line),
-    END(700440),
-    BOX(700441, 16, 8, 248, 32),
-    LABEL(700441, Theme::Accent, Theme::TitleSize),
-    END(700441),
-    BOX(700442, 16, 56, 248, 28),
-    LABEL(700442, Theme::Text, Theme::TextSize),
-    END(700442),
-    BOX(700443, 16, 88, 248, 28),
-    LABEL(700443, Theme::Text, Theme::TextSize),
-    END(700443),
-    BOX(700444, 16, 120, 248, 28),
-    LABEL(700444, Theme::Text, Theme::TextSize),
-    END(700444),
+    STYLE_BOX(FlashLookup(700439), 24, 280, 280, 208),
+    STYLE_FRAMED(FlashLookup(700439)),
+    StyleEnd(FlashLookup(700439)),
+    STYLE_BOX(FlashLookup(700440), 16, 44, 248, 1),
+    STYLE_FILLED(FlashLookup(700440), Theme::Line),
+    StyleEnd(FlashLookup(700440)),
+    STYLE_BOX(FlashLookup(700441), 16, 8, 248, 32),
+    STYLE_LABEL(FlashLookup(700441), Theme::Accent, Theme::TitleSize),
+    StyleEnd(FlashLookup(700441)),
+    STYLE_BOX(FlashLookup(700442), 16, 56, 248, 28),
+    STYLE_LABEL(FlashLookup(700442), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700442)),
+    STYLE_BOX(FlashLookup(700443), 16, 88, 248, 28),
+    STYLE_LABEL(FlashLookup(700443), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700443)),
+    STYLE_BOX(FlashLookup(700444), 16, 120, 248, 28),
+    STYLE_LABEL(FlashLookup(700444), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700444)),
     // Keys, status, progress and Exit.
-    BOX(700445, 24, 512, 976, 96),
-    FRAMED(700445),
-    END(700445),
-    BOX(700446, 16, 44, 944, 1),
-    FILLED(700446, Theme::Line),
-    END(700446),
-    BOX(700447, 16, 8, 400, 32),
-    LABEL(700447, Theme::Accent, Theme::TextSize),
-    END(700447),
-    BOX(700448, 16, 56, 944, 28),
-    LABEL(700448, Theme::Dim, Theme::LabelSize),
-    END(700448),
-    BOX(700449, 24, 624, 976, 28),
-    LABEL(700449, Theme::Text, Theme::TextSize),
-    END(700449),
-    BOX(700450, 24, 660, 976, 20),
-    END(700450),
-    BOX(700451, 0, 688, 1024, 80),
-    END(700451),
-    BOX(700452, 880, 20, 120, 40),
-    LABEL(700452, Theme::Text, Theme::TextSize),
-    BUTTON(700452),
-    END(700452),
+    STYLE_BOX(FlashLookup(700445), 24, 512, 976, 96),
+    STYLE_FRAMED(FlashLookup(700445)),
+    StyleEnd(FlashLookup(700445)),
+    STYLE_BOX(FlashLookup(700446), 16, 44, 944, 1),
+    STYLE_FILLED(FlashLookup(700446), Theme::Line),
+    StyleEnd(FlashLookup(700446)),
+    STYLE_BOX(FlashLookup(700447), 16, 8, 400, 32),
+    STYLE_LABEL(FlashLookup(700447), Theme::Accent, Theme::TextSize),
+    StyleEnd(FlashLookup(700447)),
+    STYLE_BOX(FlashLookup(700448), 16, 56, 944, 28),
+    STYLE_LABEL(FlashLookup(700448), Theme::Dim, Theme::LabelSize),
+    StyleEnd(FlashLookup(700448)),
+    STYLE_BOX(FlashLookup(700449), 24, 624, 976, 28),
+    STYLE_LABEL(FlashLookup(700449), Theme::Text, Theme::TextSize),
+    StyleEnd(FlashLookup(700449)),
+    STYLE_BOX(FlashLookup(700450), 24, 660, 976, 20),
+    StyleEnd(FlashLookup(700450)),
+    STYLE_BOX(FlashLookup(700451), 0, 688, 1024, 80),
+    StyleEnd(FlashLookup(700451)),
+    STYLE_BOX(FlashLookup(700452), 880, 20, 120, 40),
+    STYLE_LABEL(FlashLookup(700452), Theme::Text, Theme::TextSize),
+    STYLE_PUSH_BUTTON(FlashLookup(700452)),
+    StyleEnd(FlashLookup(700452)),
     StyleEnd(0),
 };
-#undef AT
-#undef BOX
-#undef FILLED
-#undef FRAMED
-#undef LABEL
-#undef BUTTON
-#undef END
 
 BuiltPage storagePage;
 
@@ -267,40 +234,16 @@ void OnExit(PAGE_ITEM*, void*)
     OnExitButton();
 }
 
-LIST_ITEM_PAYLOAD* ListPayload(uint32_t ownId)
-{
-    PAGE_NODE* node = FlashUtility.StoragePage ? FindNodeByOwnId(FlashUtility.StoragePage, ownId) : nullptr;
-    if (!node || !node->HasItem() || node->item->classCode != ItemClass::CancelList)
-        return nullptr;
-    return static_cast<LIST_ITEM_PAYLOAD*>(node->item->payload);
-}
-
 void FreeStoragePage()
 {
     for (const uint32_t ownId : {FlashDriveListId, FlashFolderListId})
-        if (LIST_ITEM_PAYLOAD* list = ListPayload(ownId))
+        if (LIST_ITEM_PAYLOAD* list = DialogListPayload(FlashUtility.StoragePage, ownId))
             FreeListEntries(*list);
     if (FlashUtility.StoragePage)
         ReleaseDialogPage(FlashUtility.StoragePage);
     FreeBuiltPage(storagePage);
     FlashUtility.StoragePage = nullptr;
     FlashStoragePageRoot = nullptr;
-}
-
-bool GiveListPayload(PAGE_NODE* root, uint32_t ownId, ItemDataAction callback)
-{
-    PAGE_NODE* list = FindNodeByOwnId(root, ownId);
-    if (!list)
-        return true;
-    auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
-    if (!payload)
-        return false;
-    payload->layout.second = callback;
-    FreePoolBuffer(list->item->payload);
-    list->item->payload = payload;
-    list->item->classCode = ItemClass::CancelList;
-    list->actionFlag = 1;
-    return true;
 }
 
 void SetPathLine()
@@ -343,6 +286,17 @@ uint32_t FlashBootMode()
     return handoff ? static_cast<uint32_t>(handoff->BootMode) : 0;
 }
 
+void PrepareFlashNodes(BuiltPage& page)
+{
+    for (size_t i = 0; i < page.count; ++i) {
+        PAGE_NODE& node = page.nodes[i];
+        node.dirty = DirtyValue;
+        const LAYOUT_ITEM_PAYLOAD* payload = node.HasItem() ? node.item->Layout() : nullptr;
+        if (node.HasItem() && (!payload || payload->stringId == 0))
+            node.item->classCode = ItemClass::None;
+    }
+}
+
 void BuildFlashStoragePage()
 {
     FreeStoragePage();
@@ -362,35 +316,18 @@ void BuildFlashStoragePage()
     PAGE_NODE* root = storagePage.Root();
     if (!root)
         return;
-    for (size_t i = 0; i < storagePage.count; ++i) {
-        PAGE_NODE& node = storagePage.nodes[i];
-        node.layoutKind = LayoutKind::OptionArray;
-        node.dirty = DirtyValue;
-        if (!node.HasItem())
-            continue;
-        const LAYOUT_ITEM_PAYLOAD* payload = node.item->Layout();
-        if (!payload || payload->stringId == 0)
-            node.item->classCode = ItemClass::None;
-    }
-    root->item->classCode = ItemClass::EscKeys1;
-    root->actionFlag = 1;
-    SetNodeValueAction(root, FlashStorageRootId, OnStorageKey);
-    if (PAGE_NODE* exit = FindNodeByOwnId(root, FlashExitId)) {
-        exit->item->classCode = ItemClass::TextWithValue;
-        exit->actionFlag = 1;
-        SetNodeValueAction(root, FlashExitId, OnExit);
-    }
+    for (size_t i = 0; i < storagePage.count; ++i)
+        storagePage.nodes[i].layoutKind = LayoutKind::OptionArray;
+    PrepareFlashNodes(storagePage);
+    SetNodeAction(root, FlashStorageRootId, ItemClass::EscKeys1, OnStorageKey);
+    SetNodeAction(root, FlashExitId, ItemClass::TextWithValue, OnExit);
     if (PAGE_NODE* bar = FindNodeByOwnId(root, FlashProgressBarId)) {
         bar->item->classCode = ItemClass::ProgressText;
-        bar->layoutKind = static_cast<LayoutKind>(212);
+        bar->layoutKind = LayoutKind::ProgressBar;
     }
-    if (PAGE_NODE* internet = FindNodeByOwnId(root, FlashInternetButtonId)) {
-        internet->item->classCode = ItemClass::HoverReporter;
-        internet->actionFlag = 1;
-        SetNodeValueAction(root, FlashInternetButtonId, OnInternetButton);
-    }
-    if (!GiveListPayload(root, FlashDriveListId, OnDriveList) ||
-        !GiveListPayload(root, FlashFolderListId, OnFolderList)) {
+    SetNodeAction(root, FlashInternetButtonId, ItemClass::HoverReporter, OnInternetButton);
+    if (!GiveDialogList(root, FlashDriveListId, OnDriveList) ||
+        !GiveDialogList(root, FlashFolderListId, OnFolderList)) {
         FreeBuiltPage(storagePage);
         return;
     }
@@ -417,28 +354,17 @@ void ShowCurrentBiosInfo()
 
 void ListDriveFolder()
 {
-    LIST_ITEM_PAYLOAD* list = ListPayload(FlashFolderListId);
+    LIST_ITEM_PAYLOAD* list = DialogListPayload(FlashUtility.StoragePage, FlashFolderListId);
     DIRECTORY_LISTING* listing =
         ReadVolumeDirectory(VolumeList, FlashUtility.CurrentPath, CapsulePatternLower, CapsulePatternUpper);
     if (!listing)
         return;
-    const size_t count = std::min<uint64_t>(listing->Count, 0xFFFF);
-    auto** texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
-    if (!texts || !list) {
-        FreePoolBuffer(texts);
-        FreeDirectoryListing(listing);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i)
-        texts[i] = ProfileListLine(listing->Times[i], listing->IsFolder[i] != 0, listing->Sizes[i], listing->Names[i])
-                       .Release();
-    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
-                      static_cast<uint32_t>(count));
+    const bool shown = list && ShowListingInList(*list, *listing);
     FreeDirectoryListing(listing);
-    FreeListEntries(*list);
-    list->texts = texts;
-    list->count = static_cast<uint16_t>(count);
-    list->selected = 0;
+    if (!shown)
+        return;
+    PrintDebugMessage("Setup: update utility lists %s: %d entries\n", FlashUtility.CurrentPath,
+                      static_cast<uint32_t>(list->count));
     FlashUtility.StoragePage->Raise(DirtyRebuild);
     PAGE_NODE* node = FindNodeByOwnId(FlashUtility.StoragePage, FlashFolderListId);
     if (node && (node->widget || node->plain)) {

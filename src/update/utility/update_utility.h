@@ -52,9 +52,26 @@ enum : uint32_t {
     FlashMethodRootId = 700453,
 };
 
+// The utility's pages name their nodes by own id; the lookup id that styles them lies a fixed step above it.
+constexpr uint32_t FlashLookup(uint32_t ownId)
+{
+    return FlashLookupBase + ownId;
+}
+
+// A row of one of the utility's page tables: the node, its parent (0 for the root), its widget type, its text and
+// what its value holds.
+constexpr PAGE_LAYOUT_ROW FlashRow(uint32_t ownId, uint32_t parentId, uint32_t widgetType, EFI_STRING_ID stringId,
+                                   ItemValueKind kind)
+{
+    return {nullptr, stringId, kind, widgetType, parentId, ownId, FlashLookup(ownId)};
+}
+
 // At a flash-update boot: flashes the capsule that came with it and resets; returns when there is none or it fails.
 void FlashCapsuleOnBoot();
 
+// Readies a page of the utility just built from its rows: every value to be drawn, and the nodes without a text
+// (panels, lines, lists) of no item class until the page gives them one.
+void PrepareFlashNodes(BuiltPage& page);
 void BuildFlashStoragePage();
 void ShowCurrentBiosInfo();
 void ShowImageBiosInfo();

@@ -90,7 +90,10 @@ bool ExtractGuided(ByteSpan section, size_t header, uint8_t type, const void** f
 {
     ByteReader reader{section};
     const auto guid = reader.Skip(header).Read<EFI_GUID>();
-    if (!reader.Ok() || !IsAllowedExtraction(guid))
+    const auto dataOffset = reader.Read<uint16_t>();
+    reader.Skip(sizeof(uint16_t)); // the attributes
+    // The extractor reads the whole header and takes the data from the offset in it: both must lie in the section.
+    if (!reader.Ok() || dataOffset < reader.Position() || dataOffset > section.size() || !IsAllowedExtraction(guid))
         return false;
     auto* extraction = LocateProtocol<EFI_GUIDED_SECTION_EXTRACTION_PROTOCOL>(guid);
     if (!extraction || !extraction->ExtractSection)

@@ -297,7 +297,7 @@ TEST_CASE("ARP is answered with the server's address and never reaches the wire"
     }
 }
 
-TEST_CASE("a session frame of IPv4 from the server arrives as an Ethernet frame; other frames pass")
+TEST_CASE("a session frame of IPv4 from the server arrives as an Ethernet frame, other frames pass")
 {
     Install();
     OpenSession();

@@ -6,6 +6,7 @@
 #include "protocols/memory_module_info.h"
 #include "protocols/voltage_readout.h"
 #include "tests/firmware/machine.h"
+#include "tests/host/support/cached_variables.h"
 #include "tests/host/support/test.h"
 #include "uefi/hob.h"
 
@@ -20,19 +21,6 @@ const std::u16string Grey = u"\x1b[;37;m";
 const std::u16string White = u"\x1b[;45;m";
 const std::u16string Red = u"\x1b[;42;m";
 
-// The working bytes of a cached variable, made by hand: the model that fills them is not built here.
-uint8_t* Seed(std::u16string_view name, size_t size)
-{
-    for (uint32_t id = 0; id < VariableCount(); ++id) {
-        if (ViewOf(FindVariableRecord(id)->name) == name) {
-            REQUIRE(VariableCache->Entry(id)->value.Resize(size));
-            return VariableCache->Entry(id)->value.data();
-        }
-    }
-    FAIL("no such variable");
-    return nullptr;
-}
-
 struct Board {
     uint8_t* setup;
     uint8_t* ventu;
@@ -45,9 +33,9 @@ struct Board {
         board::Readings().drifting = false;
         RunHook(HOOK_SETUP_ENTERED);
         REQUIRE(LoadVariableCache() == EFI_SUCCESS);
-        setup = Seed(u"Setup", 455);
-        ventu = Seed(u"Ventu", 40);
-        oc = Seed(u"VARSTORE_OCMR_SETTINGS_NAME", 21);
+        setup = fixture::CachedBytes(u"Setup", 455);
+        ventu = fixture::CachedBytes(u"Ventu", 40);
+        oc = fixture::CachedBytes(u"VARSTORE_OCMR_SETTINGS_NAME", 21);
         InitBoardData();
     }
 };
@@ -149,17 +137,17 @@ TEST_CASE("fan speeds are grey when stopped and red at or below the limit the se
     CHECK(Info(17) == Red + u"1000 RPM");
 }
 
-TEST_CASE("without its variables an information text stays as it was; with them an unknown id leaves none")
+TEST_CASE("without its variables an information text stays as it was, with them an unknown id leaves none")
 {
     Board board;
     char16_t* text = static_cast<char16_t*>(AllocZeroedPool(8));
     REQUIRE(text);
     // A "Setup" too short for the bytes read counts as missing.
-    Seed(u"Setup", 100);
+    fixture::CachedBytes(u"Setup", 100);
     char16_t* kept = text;
     FormatInfoText(2, &text, nullptr);
     CHECK(text == kept);
-    Seed(u"Setup", 455);
+    fixture::CachedBytes(u"Setup", 455);
     FormatInfoText(18, &text, nullptr);
     CHECK(text == nullptr);
     CHECK(Info(0) == u"VK-X570 Pro    BIOS Ver. 1.04");

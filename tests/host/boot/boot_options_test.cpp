@@ -97,7 +97,7 @@ TEST_CASE("writing a position makes a whole new order in which no option stands 
     CHECK(order == std::vector<uint16_t>{1, 2});
 }
 
-TEST_CASE("a deleted option is gone from list and order; saving deletes its variable, discarding brings it back")
+TEST_CASE("a deleted option is gone from list and order, saving deletes its variable, discarding brings it back")
 {
     sim::StartDriver();
     AddBootOption(1);

@@ -13,6 +13,7 @@
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 
@@ -20,16 +21,10 @@ using namespace fixture;
 
 namespace {
 
-void EnterSetup()
+// The session made the dialogs' pages when it started.
+void EnterSetupWithDialogs()
 {
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-    // The session made the dialogs' pages when it started.
+    EnterSetup();
     REQUIRE(MessageBoxPage);
 }
 
@@ -37,7 +32,7 @@ void EnterSetup()
 
 TEST_CASE("the message box is a panel over the dimmed page with its title, text and two buttons")
 {
-    EnterSetup();
+    EnterSetupWithDialogs();
     FillMessageBoxPage({46, 47}, ConfirmReturn);
     ShowDialogPage(MessageBoxPage);
     sim::RunFor(300);
@@ -46,7 +41,7 @@ TEST_CASE("the message box is a panel over the dimmed page with its title, text 
 
 TEST_CASE("the progress box shows its title, message, percentage and bar")
 {
-    EnterSetup();
+    EnterSetupWithDialogs();
     void* handle = nullptr;
     // One pass of the loop per call, as the progress member runs it.
     SinglePassModal = 1;
@@ -59,7 +54,7 @@ TEST_CASE("the progress box shows its title, message, percentage and bar")
 
 TEST_CASE("the save and reset popup lists the session's changes above Ok and Cancel")
 {
-    EnterSetup();
+    EnterSetupWithDialogs();
     ShowChangeLogPopup();
     sim::RunFor(300);
     CHECK(MatchesReference("dialogs/change_log"));

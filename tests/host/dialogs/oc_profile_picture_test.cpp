@@ -12,26 +12,20 @@
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 using namespace fixture;
 
 TEST_CASE("the profile page shows the firmware, the drive, the folder's profiles and the keys")
 {
-    sim::FileSystemVolume& stick =
-        sim::AddFileSystem(u"STICK", true,
-                           {HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, 0x14, MESSAGING_DEVICE_PATH, MSG_USB_DP, 6, 0, 1,
-                            0, END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
     stick.files[u"GAMING.CMO"] = std::vector<uint8_t>(84, 1);
     stick.times[u"GAMING.CMO"] = EFI_TIME{2026, 12, 18, 21, 40, 0, 0, 0, 0, 0, 0};
     stick.files[u"PROFILES\\QUIET.CMO"] = std::vector<uint8_t>(84, 2);
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    PowerOnIntoSetup();
     REQUIRE(InitVolumeList() == EFI_SUCCESS);
     ShowOcProfilePage();
     REQUIRE(OcProfilePopupRoot);

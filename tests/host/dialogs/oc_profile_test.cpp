@@ -1,6 +1,7 @@
 #include "board/drivers/oc_profile_client.h"
 #include "common/services.h"
 #include "engine/forms/form_set_parser.h"
+#include "engine/forms/setup_model.h"
 #include "engine/setup_services.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
@@ -23,30 +24,9 @@
 
 namespace {
 
-constexpr EFI_GUID EngineFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 constexpr EFI_GUID TuningSettings = "C05FBA7D-7A92-49E0-BCEE-233B14DCA803"_guid;
 constexpr uint16_t F2 = 0x0C;
 constexpr uint32_t LeftCtrl = 0x80000004;
-
-std::vector<uint8_t> UsbStickPath()
-{
-    return {HARDWARE_DEVICE_PATH,
-            HW_PCI_DP,
-            6,
-            0,
-            0,
-            0x14,
-            MESSAGING_DEVICE_PATH,
-            MSG_USB_DP,
-            6,
-            0,
-            1,
-            0,
-            END_DEVICE_PATH_TYPE,
-            END_ENTIRE_DEVICE_PATH_SUBTYPE,
-            4,
-            0};
-}
 
 std::vector<uint8_t> Raw(std::string_view text)
 {
@@ -106,7 +86,7 @@ struct Page : DialogFixture {
     {
         TheDriver = &driver;
         ifr::Builder ifr;
-        ifr.FormSet(EngineFormSet, forms_test::FormSetTitle).VarStore(1, 16, "TestStore").Form(0x3000, 2);
+        ifr.FormSet(ENGINE_FORMSET_GUID, forms_test::FormSetTitle).VarStore(1, 16, "TestStore").Form(0x3000, 2);
         ifr.OneOf({.prompt = 3, .id = 0x10, .varStore = 1, .offset = 0})
             .Option(14, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
             .Option(15, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
@@ -120,11 +100,12 @@ struct Page : DialogFixture {
         forms.buffer.assign(16, 0);
         forms.buffer[0] = 1;
         forms.buffer[2] = 0x10;
-        forms.Publish(ifr::PackageList(EngineFormSet, {ifr.Package(), ifr::StringPackage("en-US", forms_test::Texts)}));
+        forms.Publish(
+            ifr::PackageList(ENGINE_FORMSET_GUID, {ifr.Package(), ifr::StringPackage("en-US", forms_test::Texts)}));
         REQUIRE(BuildSetupModel() == EFI_SUCCESS);
 
         const size_t before = LocateHandles(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid).size();
-        stick = &sim::AddFileSystem(u"STICK", true, UsbStickPath());
+        stick = &sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
         stick->writable = true;
         root = u"fs" + std::u16string(1, char16_t(u'0' + before)) + u":\\";
         OcProfileHandler = Handle;

@@ -11,6 +11,7 @@
 #include "tests/firmware/memory.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/forms/forms_fixture.h"
+#include "tests/host/support/passwords.h"
 #include "tests/host/support/test.h"
 #include "toolkit/deferred_call.h"
 
@@ -122,15 +123,6 @@ std::vector<uint8_t> Stored(uint32_t id, uint16_t offset, uint16_t width)
     return bytes;
 }
 
-std::vector<uint8_t> Encoded(std::u16string_view text)
-{
-    std::vector<uint8_t> field(42);
-    std::memcpy(field.data(), text.data(), text.size() * 2);
-    EncodePasswordDefault(field.data(), 40);
-    field.resize(40);
-    return field;
-}
-
 ByteSpan BytesOfText(std::u16string_view text)
 {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size() * sizeof(char16_t)};
@@ -153,7 +145,7 @@ TEST_CASE("a new engine password is stored encoded, asked for next time, and cle
     CHECK(PasswordFieldText(NewPasswordFieldId) == u"Secret7");
     Press(PasswordPage, PasswordOkId);
     CHECK(PasswordResult == PasswordStored);
-    CHECK(Stored(PasswordVariable, EngineOffset, 40) == Encoded(u"SECRET7"));
+    CHECK(Stored(PasswordVariable, EngineOffset, 40) == fixture::EncodedPassword(u"SECRET7"));
     CHECK(PasswordFieldText(NewPasswordFieldId).empty());
     CHECK(dialog.returns == 1);
 

@@ -84,7 +84,7 @@ TEST_CASE("a list left without a choice reports none, even after a list that had
     }
 }
 
-TEST_CASE("a list with nothing to offer says so and chooses nothing; bad arguments are refused")
+TEST_CASE("a list with nothing to offer says so and chooses nothing, bad arguments are refused")
 {
     DialogFixture screen;
     POPUP_LIST_ITEM items[] = {Item(1), Item(41, MENU_ITEM::Hidden)};

@@ -21,26 +21,6 @@ constexpr EFI_STRING_ID NoUsbText = 416;
 constexpr EFI_STRING_ID CannotCreateText = 8704;
 constexpr EFI_STRING_ID OutOfResourcesText = 8705;
 
-std::vector<uint8_t> UsbStickPath()
-{
-    return {HARDWARE_DEVICE_PATH,
-            HW_PCI_DP,
-            6,
-            0,
-            0,
-            0x14,
-            MESSAGING_DEVICE_PATH,
-            MSG_USB_DP,
-            6,
-            0,
-            1,
-            0,
-            END_DEVICE_PATH_TYPE,
-            END_ENTIRE_DEVICE_PATH_SUBTYPE,
-            4,
-            0};
-}
-
 void SetClock()
 {
     EFI_TIME time{2026, 12, 18, 3, 15, 7, 0, 0, 2047, 0, 0};
@@ -128,7 +108,7 @@ TEST_CASE("a chosen drive gets the picture as a bottom-up BMP named by the clock
 {
     DialogFixture screen;
     SetClock();
-    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, UsbStickPath());
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
     stick.writable = true;
     // A file of the same name from before, longer than the picture, must not keep its tail.
     stick.files[u"261218031507.BMP"] = std::vector<uint8_t>(500, 0xEE);
@@ -179,7 +159,7 @@ TEST_CASE("a write-protected or full drive gives its message and leaves no pictu
     SetClock();
     for (const auto& each : cases) {
         screen.loops = 0;
-        sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, UsbStickPath());
+        sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
         stick.writable = each.writable;
         stick.volumeSize = each.volumeSize;
         HoldPicture();
@@ -242,7 +222,7 @@ TEST_CASE("F12 without a USB drive says so, ignores F12 meanwhile, and a waiting
 TEST_CASE("Cancel and Esc close the popup without a file and give the capture's drives back")
 {
     DialogFixture screen;
-    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, UsbStickPath());
+    sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
     stick.writable = true;
     HoldPicture();
     REQUIRE(InitVolumeList(CaptureVolumes) == EFI_SUCCESS);

@@ -134,7 +134,7 @@ TEST_CASE("volume numbers come from the part before the colon, and nothing else 
     CHECK(std::u16string{only}.empty());
 }
 
-TEST_CASE("whole files read and write by name; a short or empty one counts as failed")
+TEST_CASE("whole files read and write by name, a short or empty one counts as failed")
 {
     Volumes screen;
     sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, PathOf(UsbStick));

@@ -9,6 +9,7 @@
 #include "frontend/fan/fan_registers.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
+#include "tests/host/support/cached_variables.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -56,18 +57,6 @@ struct Recorder {
     }
 };
 
-uint8_t* Seed(std::u16string_view name, size_t size)
-{
-    for (uint32_t id = 0; id < VariableCount(); ++id) {
-        if (ViewOf(FindVariableRecord(id)->name) == name) {
-            REQUIRE(VariableCache->Entry(id)->value.Resize(size));
-            return VariableCache->Entry(id)->value.data();
-        }
-    }
-    FAIL("no such variable");
-    return nullptr;
-}
-
 void Store(std::u16string name, const EFI_GUID& guid, std::vector<uint8_t> data)
 {
     sim::Variables().push_back({std::move(name), guid, StoredVariable, std::move(data)});
@@ -90,8 +79,8 @@ struct Board {
         board::Readings().drifting = false;
         RunHook(HOOK_SETUP_ENTERED);
         REQUIRE(LoadVariableCache() == EFI_SUCCESS);
-        ventu = Seed(u"Ventu", ventuSize);
-        config = Seed(u"VentuConfig", configSize);
+        ventu = fixture::CachedBytes(u"Ventu", ventuSize);
+        config = fixture::CachedBytes(u"VentuConfig", configSize);
         std::memset(ventu, 0, ventuSize);
         std::memset(config, 0, configSize);
         hwm = LocateProtocol<HWM_REGISTER_PROTOCOL>();

@@ -21,6 +21,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
@@ -38,57 +39,6 @@ constexpr uint32_t TabY = 110, FirstRowY = 160;
 uint32_t TabX(size_t tab)
 {
     return 8 + 96 * static_cast<uint32_t>(tab) + 48;
-}
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
-
-// A key, then the time for what it started, a page's slide among it.
-template <typename Key>
-void Press(Key key)
-{
-    sim::Tap(key);
-    sim::RunFor(600);
-}
-
-void PointAt(uint32_t x, uint32_t y, uint8_t buttons = 0)
-{
-    const uint32_t tabletX = (x * (board::TabletRange + 1) + 1023) / 1024;
-    const uint32_t tabletY = (y * (board::TabletRange + 1) + 767) / 768;
-    const uint8_t report[6] = {buttons,
-                               static_cast<uint8_t>(tabletX),
-                               static_cast<uint8_t>(tabletX >> 8),
-                               static_cast<uint8_t>(tabletY),
-                               static_cast<uint8_t>(tabletY >> 8),
-                               0};
-    board::TakeTabletReport(report);
-}
-
-// The board's tablet, as a person works it: a report to move there, then a press and a release that may both
-// come before the setup next reads the pointer.
-void Click(uint32_t x, uint32_t y)
-{
-    PointAt(x, y);
-    sim::RunFor(100);
-    PointAt(x, y, POINTER_BUTTON_PRIMARY);
-    PointAt(x, y);
-    sim::RunFor(600);
-}
-
-std::u16string HelpText()
-{
-    const CSetupItemWidget* help = FrameHelpNode() ? FrameHelpNode()->widget : nullptr;
-    if (!help || !help->GetValueData())
-        return {};
-    return reinterpret_cast<const char16_t*>(help->GetValueData());
 }
 
 std::u16string ProgramText(EFI_STRING_ID id, const char* language)
@@ -124,9 +74,9 @@ TEST_CASE("the arrows and a click select tabs, and a sub-form keeps its tab with
     CHECK(ShownFormId == StorageForm);
 
     // The parent link, clicked, leads back; a click on a tab opens that tab's page.
-    Click(200, FirstRowY);
+    QuickClick(200, FirstRowY);
     CHECK(ShownFormId == AdvancedForm);
-    Click(TabX(5), TabY);
+    QuickClick(TabX(5), TabY);
     CHECK(ShownFormId == BootForm);
     CHECK(LastTabItem == CurrentItem);
 }
@@ -136,11 +86,11 @@ TEST_CASE("the help area shows the help of the focused row and follows the focus
     EnterSetup();
     Press(SCAN_RIGHT);
     REQUIRE(ShownFormId == TuningForm);
-    CHECK(HelpText().starts_with(u"Power Saving and Performance"));
-    const std::u16string first = HelpText();
+    CHECK(FrameHelpText().starts_with(u"Power Saving and Performance"));
+    const std::u16string first = FrameHelpText();
     Press(SCAN_DOWN);
-    CHECK(!HelpText().empty());
-    CHECK(HelpText() != first);
+    CHECK(!FrameHelpText().empty());
+    CHECK(FrameHelpText() != first);
 }
 
 TEST_CASE("a text of \":--:\" is a separator line without a value")

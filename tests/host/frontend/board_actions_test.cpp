@@ -14,6 +14,7 @@
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 #include "toolkit/widget.h"
@@ -23,17 +24,6 @@ using namespace fixture;
 namespace {
 
 constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
 
 // Shows the form's tab and focuses the row of that question.
 void FocusRow(EFI_FORM_ID form, board::SetupQuestion question)

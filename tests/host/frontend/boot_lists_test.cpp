@@ -16,6 +16,7 @@
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -26,30 +27,14 @@ using namespace fixture;
 
 namespace {
 
-bool AdvancedModeShown()
-{
-    return SetupRunning && sim::LogContains("Setup: advanced mode shown");
-}
-
 void OpenBootTab(std::initializer_list<uint16_t> options)
 {
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     for (const uint16_t number : options)
         AddBootOption(number);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil(AdvancedModeShown));
-    sim::RunFor(300);
-    // Boot is the sixth tab; setup opens on the second, and each arrow selects the next once the page before it
-    // has slid in.
-    for (int i = 0; i < 8 && ShownFormId != 10015; ++i) {
-        const EFI_FORM_ID shown = ShownFormId;
-        sim::Tap(SCAN_RIGHT);
-        REQUIRE(sim::RunUntil([shown] { return ShownFormId != shown; }, 2'000));
-        sim::RunFor(600);
-    }
-    REQUIRE(ShownFormId == 10015);
+    PowerOnIntoSetup();
+    // Boot is the sixth tab; setup opens on the second.
+    SelectTab(10015);
 }
 
 std::u16string TextOf(PAGE_ITEM* item)

@@ -146,7 +146,7 @@ TEST_CASE("the root form and the tabs are found in the engine's own form set bef
     foreign.formSetIndex = 0;
     own.formSetIndex = 1;
     FORMSET_LIST_RECORD other{"11111111-2222-3333-4444-555555555555"_guid, 0, 0};
-    FORMSET_LIST_RECORD engine{EngineFormSetGuid, 0, 0};
+    FORMSET_LIST_RECORD engine{ENGINE_FORMSET_GUID, 0, 0};
     REQUIRE(SetupData.formSets.Append(&other));
     REQUIRE(SetupData.formSets.Append(&engine));
     REQUIRE(SetupData.pages.Append(&foreign));
@@ -154,7 +154,7 @@ TEST_CASE("the root form and the tabs are found in the engine's own form set bef
     CHECK(FindControlByKey(10004) == &own);
     CHECK(FindControlByKey(10005) == nullptr);
     CHECK(FindControlByGuidKey({other.guid, 10004}) == &foreign);
-    CHECK(FindControlByGuidKey({EngineFormSetGuid, 10004}) == &own);
+    CHECK(FindControlByGuidKey({ENGINE_FORMSET_GUID, 10004}) == &own);
     SetupData.pages.Reset();
     SetupData.formSets.Reset();
 }

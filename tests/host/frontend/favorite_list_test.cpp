@@ -106,7 +106,7 @@ void SeedStored(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-TEST_CASE("without a stored list the defaults make the list once, in page order; recovering adds only what is gone")
+TEST_CASE("without a stored list the defaults make the list once, in page order, recovering adds only what is gone")
 {
     FavoriteForms forms;
     LoadFavoriteRecords();

@@ -22,6 +22,7 @@
 #include "tests/host/support/form_driver.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 #include "toolkit/focus_manager.h"
@@ -46,24 +47,6 @@ void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
     std::vector<uint8_t> bytes(records.size() * sizeof(FAVORITE_RECORD));
     std::memcpy(bytes.data(), records.begin(), bytes.size());
     SeedVariable(FavoritesVariableName, FavoritesVariableGuid, bytes);
-}
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
-
-template <typename Key>
-void Press(Key key)
-{
-    sim::Tap(key);
-    sim::RunFor(600);
 }
 
 std::vector<FAVORITE_RECORD> StoredFavorites()

@@ -20,6 +20,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -32,57 +33,18 @@ using namespace fixture;
 
 namespace {
 
-constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+// Keys and clicks within a page, where nothing slides in.
+constexpr uint32_t RowKeyMs = 300;
 
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
-
-// The arrow selects the tab to the right of the shown one and its page slides in; it is pressed until the tab
-// with this form is shown, each press given the time its slide takes.
+// The tab of the form, its page settled.
 void OpenTab(EFI_FORM_ID form)
 {
     EnterSetup();
-    constexpr int TabCount = 8;
-    for (int i = 0; i < TabCount && ShownFormId != form; ++i) {
-        sim::Tap(SCAN_RIGHT);
-        sim::RunFor(600);
-    }
-    REQUIRE(ShownFormId == form);
-    sim::RunFor(300);
+    SelectTab(form);
+    sim::RunFor(RowKeyMs);
 }
 
-void Press(uint16_t scan)
-{
-    sim::Tap(scan);
-    sim::RunFor(300);
-}
-
-// The board's tablet at a screen position, with the primary button down or up.
-void Tablet(uint32_t x, uint32_t y, bool down)
-{
-    const uint32_t rawX = x * 0x8000 / 1024, rawY = y * 0x8000 / 768;
-    const uint8_t report[6] = {uint8_t(down ? 1 : 0), uint8_t(rawX),      uint8_t(rawX >> 8),
-                               uint8_t(rawY),         uint8_t(rawY >> 8), 0};
-    board::TakeTabletReport(report);
-}
-
-void ClickAt(uint32_t x, uint32_t y)
-{
-    Tablet(x, y, false);
-    sim::RunFor(100);
-    Tablet(x, y, true);
-    sim::RunFor(100);
-    Tablet(x, y, false);
-    sim::RunFor(300);
-}
+constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 
 std::u16string TextOf(PAGE_NODE* node)
 {
@@ -181,20 +143,20 @@ TEST_CASE("Up and Down step from row to row of a form page, past headings and gr
         {SCAN_DOWN, u"Reference Clock (x0.1 MHz)"},
     };
     for (const auto& step : steps) {
-        Press(step.key);
+        Press(step.key, RowKeyMs);
         CHECK(FocusedPrompt() == step.prompt);
     }
     CHECK(MatchesReference("frontend/tuning_focus_moved"));
 
     const CWidget* prompt = Row(u"Tuning Mode");
-    ClickAt(80, uint32_t(prompt->GetScreenY() + 10));
+    Click(80, uint32_t(prompt->GetScreenY() + 10), RowKeyMs);
     CHECK(FocusedPrompt() == u"Tuning Mode");
 }
 
 TEST_CASE("a one-of changed by keys keeps its row in place, and the focus goes on from it")
 {
     OpenTab(10009);
-    Press(SCAN_DOWN);
+    Press(SCAN_DOWN, RowKeyMs);
     REQUIRE(FocusedPrompt() == u"CPU Ratio Mode");
     const int32_t y = Row(u"CPU Ratio Mode")->GetScreenY();
     // Auto becomes Manual, which shows the ratio's own row beneath.
@@ -208,10 +170,10 @@ TEST_CASE("a one-of changed by keys keeps its row in place, and the focus goes o
     CheckRowsInOrder();
     CHECK(FocusedPrompt() == u"CPU Ratio Mode");
     CHECK(MatchesReference("frontend/one_of_changed_in_place"));
-    Press(SCAN_DOWN);
+    Press(SCAN_DOWN, RowKeyMs);
     CHECK(FocusedPrompt() == u"CPU Ratio");
-    Press(SCAN_UP);
-    Press(SCAN_UP);
+    Press(SCAN_UP, RowKeyMs);
+    Press(SCAN_UP, RowKeyMs);
     CHECK(FocusedPrompt() == u"Tuning Mode");
 }
 
@@ -219,7 +181,7 @@ TEST_CASE("the Exit page's actions show their names, and Enter or a click runs o
 {
     OpenTab(10018);
     CHECK(FocusedPrompt() == u"Save Changes and Reset");
-    Press(SCAN_DOWN);
+    Press(SCAN_DOWN, RowKeyMs);
     CHECK(FocusedPrompt() == u"Discard Changes and Exit");
     CHECK(MatchesReference("frontend/exit_page"));
     sim::Tap(u'\r');
@@ -232,7 +194,7 @@ TEST_CASE("the Exit page's actions show their names, and Enter or a click runs o
     sim::RunFor(300);
 
     const CWidget* row = Row(u"Save Changes");
-    ClickAt(100, uint32_t(row->GetScreenY() + 10));
+    Click(100, uint32_t(row->GetScreenY() + 10), RowKeyMs);
     REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
     CHECK(BoxText() == Str::SaveConfigurationQuestion);
 }
@@ -246,9 +208,9 @@ TEST_CASE("a check box's switch shows its value, and Enter turns it")
     sim::RunFor(300);
     CHECK(MatchesReference("frontend/cpu_switches"));
     // The parent link holds the first focus of a sub-form.
-    Press(SCAN_DOWN);
-    Press(SCAN_DOWN);
-    Press(SCAN_DOWN);
+    Press(SCAN_DOWN, RowKeyMs);
+    Press(SCAN_DOWN, RowKeyMs);
+    Press(SCAN_DOWN, RowKeyMs);
     REQUIRE(FocusedPrompt() == u"Virtualisation");
     REQUIRE(CachedSetupByte(VirtualisationByte) == 1);
     const CWidget* toggle = CSetupItemWidget::FocusManager()->FocusedWidget();

@@ -11,6 +11,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
@@ -28,29 +29,8 @@ void EnterSetupIn(std::string_view language)
     std::vector<uint8_t> code(language.begin(), language.end());
     code.push_back(0);
     SeedVariable(u"PlatformLang", EFI_GLOBAL_VARIABLE, code);
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    EnterSetup();
     REQUIRE(ShownFormId == MainForm);
-}
-
-// A key, then the time for what it started, a page's slide among it.
-void Press(uint16_t scanCode)
-{
-    sim::Tap(scanCode);
-    sim::RunFor(600);
-}
-
-std::u16string HelpText()
-{
-    const CSetupItemWidget* help = FrameHelpNode() ? FrameHelpNode()->widget : nullptr;
-    if (!help || !help->GetValueData())
-        return {};
-    return reinterpret_cast<const char16_t*>(help->GetValueData());
 }
 
 } // namespace
@@ -67,7 +47,7 @@ TEST_CASE("in Russian the tuning page with its long prompts fits the frame")
     EnterSetupIn("ru-RU");
     Press(SCAN_RIGHT);
     REQUIRE(ShownFormId == TuningForm);
-    CHECK(HelpText().starts_with(u"Энергосбережение и Производительность"));
+    CHECK(FrameHelpText().starts_with(u"Энергосбережение и Производительность"));
     sim::RunFor(2'000);
     CHECK(MatchesReference("frontend/language_ru-RU_tuning"));
 }
@@ -78,7 +58,7 @@ TEST_CASE("in Japanese the exit page and the frame are Japanese")
     for (int tab = 0; tab < 6; ++tab)
         Press(SCAN_RIGHT);
     REQUIRE(ShownFormId == ExitForm);
-    CHECK(HelpText() == u"変更を保存してシステムを再起動します。");
+    CHECK(FrameHelpText() == u"変更を保存してシステムを再起動します。");
     sim::RunFor(2'000);
     CHECK(MatchesReference("frontend/language_ja-JP_exit"));
 }

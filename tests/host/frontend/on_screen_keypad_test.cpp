@@ -12,6 +12,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -26,41 +27,6 @@ constexpr size_t ReferenceClockByte = 2;
 constexpr uint32_t ReferenceClockX = 600, ReferenceClockY = 364;
 constexpr uint32_t KeypadLeft = 820, KeypadTop = 444, KeyPitch = 40, KeyCentre = 22;
 enum DecimalKey { Seven, Eight, Nine, Back, Four, Five, Six, Confirm, One, Two, Three, Zero };
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-}
-
-void PointAt(uint32_t x, uint32_t y, uint8_t buttons = 0)
-{
-    const uint32_t tabletX = (x * (board::TabletRange + 1) + 1023) / 1024;
-    const uint32_t tabletY = (y * (board::TabletRange + 1) + 767) / 768;
-    const uint8_t report[6] = {buttons,
-                               static_cast<uint8_t>(tabletX),
-                               static_cast<uint8_t>(tabletX >> 8),
-                               static_cast<uint8_t>(tabletY),
-                               static_cast<uint8_t>(tabletY >> 8),
-                               0};
-    board::TakeTabletReport(report);
-}
-
-// Each step of a click in a pass of its own, as a person's hand is slower than the loop.
-void Click(uint32_t x, uint32_t y)
-{
-    PointAt(x, y);
-    sim::RunFor(100);
-    PointAt(x, y, POINTER_BUTTON_PRIMARY);
-    sim::RunFor(100);
-    PointAt(x, y);
-    sim::RunFor(200);
-}
 
 void Press(DecimalKey key)
 {

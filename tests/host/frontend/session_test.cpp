@@ -22,6 +22,7 @@
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/display_scale.h"
 #include "uefi/hii_config_access.h"
@@ -38,22 +39,6 @@ constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr size_t SimpleModeFirstByte = 451;
 constexpr size_t TuningModeByte = 452;
-
-bool AdvancedModeShown()
-{
-    return SetupRunning && sim::LogContains("Setup: advanced mode shown");
-}
-
-void EnterSetup()
-{
-    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil(AdvancedModeShown));
-    sim::RunFor(300);
-}
 
 EFI_STRING_ID BoxText()
 {
@@ -178,18 +163,6 @@ uint8_t& CachedTuningMode()
     REQUIRE(FindCachedVariable(u"Setup", SetupGuid, &buffer, &size) == EFI_SUCCESS);
     REQUIRE(size > TuningModeByte);
     return static_cast<uint8_t*>(buffer)[TuningModeByte];
-}
-
-// The arrow selects the next tab as it takes the focus; each waits for the page before it to have slid in.
-void SelectTab(EFI_FORM_ID form)
-{
-    for (int i = 0; i < 8 && ShownFormId != form; ++i) {
-        const EFI_FORM_ID shown = ShownFormId;
-        sim::Tap(SCAN_RIGHT);
-        REQUIRE(sim::RunUntil([shown] { return ShownFormId != shown; }, 2'000));
-        sim::RunFor(600);
-    }
-    REQUIRE(ShownFormId == form);
 }
 
 // The Tuning tab, its first row focused.

@@ -202,7 +202,7 @@ TEST_CASE("an unknown protocol gets a Protocol-Reject cut to the MRU, and IP onl
     CHECK(peer.sent.empty());
 }
 
-TEST_CASE("PAP sends the whole credentials once LCP is open; its Ack authenticates and its Nak refuses, also when "
+TEST_CASE("PAP sends the whole credentials once LCP is open, its Ack authenticates and its Nak refuses, also when "
           "it answers a request that was sent again since")
 {
     for (const auto& each : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {

@@ -252,7 +252,7 @@ TEST_CASE("the login name and password reach the peer and no log")
     CHECK(!sim::LogContains("Pwd-9x"));
 }
 
-TEST_CASE("the server's PADT ends a session at once; one from another station or for another session is ignored")
+TEST_CASE("the server's PADT ends a session at once, one from another station or for another session is ignored")
 {
     struct Case {
         bool fromServer;

@@ -78,7 +78,7 @@ TEST_CASE("a request to boot to the firmware's setup becomes boot flow 4, once")
     CHECK(sim::FindVariable(u"BootFlow", fixture::BootFlowVendor)->data == std::vector<uint8_t>{4, 0, 0, 0});
 }
 
-TEST_CASE("a click means escape, select or a pointer action by its kind; the colours are the engine's")
+TEST_CASE("a click means escape, select or a pointer action by its kind, the colours are the engine's")
 {
     const std::pair<uint32_t, CONTROL_ACTION> kinds[] = {
         {1, CONTROL_ACTION::Escape},      {2, CONTROL_ACTION::PointerMove}, {4, CONTROL_ACTION::Select},

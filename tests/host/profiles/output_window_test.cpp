@@ -138,7 +138,7 @@ TEST_CASE("the client gets both interfaces once, and a missing client is reporte
     CHECK(OutputWindow() != nullptr);
 }
 
-TEST_CASE("toggling shows the window in front and hides it behind the page; stopping hides only an edit's window")
+TEST_CASE("toggling shows the window in front and hides it behind the page, stopping hides only an edit's window")
 {
     MakeScreen();
     FakeClient client;
@@ -270,7 +270,7 @@ TEST_CASE("what the client draws lands in its window, merged or whole, and reads
     CHECK(grown[39 * 80] == 0xDEADBEEF);
 }
 
-TEST_CASE("an edit's click shows the window in its mode and owns it; dialogs put a toggled window away for a while")
+TEST_CASE("an edit's click shows the window in its mode and owns it, dialogs put a toggled window away for a while")
 {
     MakeScreen();
     ConnectOutputWindowClient();

@@ -72,6 +72,17 @@ TEST_CASE("an allocation failing as the driver starts")
     Road(5);
 }
 
+// The firmware's font failing to give the logo screen's first text its picture, then its row list.
+TEST_CASE("an allocation failing as the logo screen's text is drawn")
+{
+    Road(79);
+}
+
+TEST_CASE("an allocation failing as the logo screen's text is measured")
+{
+    Road(80);
+}
+
 TEST_CASE("an allocation failing in POST")
 {
     Road(239);

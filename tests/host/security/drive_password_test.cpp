@@ -141,7 +141,7 @@ TEST_CASE("a locked drive is asked for under its port and name, and the password
     CHECK(!sim::PoolContains({reinterpret_cast<const uint8_t*>(typed.data()), typed.size() * 2}));
 }
 
-TEST_CASE("after three wrong user tries the master password is asked for; a right fifth try unlocks silently")
+TEST_CASE("after three wrong user tries the master password is asked for, a right fifth try unlocks silently")
 {
     Drive.flags |= HDD_PASSWORD_PROTOCOL::MasterPasswordUsable;
     StartUnlock();

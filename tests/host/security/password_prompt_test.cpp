@@ -14,6 +14,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/passwords.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -23,23 +24,14 @@ namespace {
 constexpr EFI_GUID EngineVariable = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr EFI_GUID SystemAccessVendor = "E770BB69-BCB4-4D04-9E97-23FF9456FEAC"_guid;
 
-std::vector<uint8_t> Encoded(std::u16string_view text)
-{
-    std::vector<uint8_t> field(42);
-    std::memcpy(field.data(), text.data(), text.size() * 2);
-    EncodePasswordDefault(field.data(), 40);
-    field.resize(40);
-    return field;
-}
-
 // The engine password variable with these passwords; an empty one is not set.
 void SeedPasswords(std::u16string_view user, std::u16string_view administrator)
 {
     std::vector<uint8_t> variable(81);
     if (!user.empty())
-        std::ranges::copy(Encoded(user), variable.begin());
+        std::ranges::copy(fixture::EncodedPassword(user), variable.begin());
     if (!administrator.empty())
-        std::ranges::copy(Encoded(administrator), variable.begin() + 40);
+        std::ranges::copy(fixture::EncodedPassword(administrator), variable.begin() + 40);
     sim::StartBoard();
     fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, variable);
     fixture::SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
@@ -84,9 +76,9 @@ ByteSpan BytesOfText(std::u16string_view text)
 
 TEST_CASE("a password is kept as a keyed digest that ignores case and gives nothing away")
 {
-    const auto lower = Encoded(u"abc");
-    CHECK(lower == Encoded(u"ABC"));
-    CHECK(lower != Encoded(u"abd"));
+    const auto lower = fixture::EncodedPassword(u"abc");
+    CHECK(lower == fixture::EncodedPassword(u"ABC"));
+    CHECK(lower != fixture::EncodedPassword(u"abd"));
     CHECK((lower[0] != 0 || lower[1] != 0));
     // Nothing of the text, nor the zeros that padded it, shows through.
     const std::u16string upper = u"ABC";
@@ -117,7 +109,7 @@ TEST_CASE("the password state reads both fields, and a variable of another size 
     CHECK(GetPasswordState() == 0);
 }
 
-TEST_CASE("with both passwords POST asks in a centred box; the user's password gives the user level")
+TEST_CASE("with both passwords POST asks in a centred box, the user's password gives the user level")
 {
     SeedPasswords(u"user", u"admin");
     sim::SetTextModes({{100, 31}});
@@ -137,7 +129,7 @@ TEST_CASE("with both passwords POST asks in a centred box; the user's password g
     CHECK(SystemAccess() == 1);
 }
 
-TEST_CASE("Escape costs no try; three wrong entries, an empty one among them, lock the machine")
+TEST_CASE("Escape costs no try, three wrong entries, an empty one among them, lock the machine")
 {
     SeedPasswords(u"user", u"admin");
     fixture::AddBootOption(1);
@@ -160,23 +152,35 @@ TEST_CASE("Escape costs no try; three wrong entries, an empty one among them, lo
     CHECK(sim::IsRunning());
 }
 
-TEST_CASE("the administrator's password gives full access; a stored upper-case text matches too")
+TEST_CASE("the administrator's password gives full access at POST")
+{
+    SeedPasswords(u"user", u"admin");
+    PowerOn();
+    REQUIRE(sim::RunUntil(Prompting));
+    Enter(u"admin");
+    REQUIRE(sim::RunUntil([] { return SystemAccessLevel != AccessLevel::None; }));
+    CHECK(SystemAccessLevel == AccessLevel::Administrator);
+    CHECK(SystemAccess() == 0);
+}
+
+TEST_CASE("a user password stored as upper-case text matches, and setup entry then asks nothing more")
 {
     sim::StartBoard();
     std::vector<uint8_t> variable(81);
     variable[0] = 'U'; // a user password stored as text
-    std::ranges::copy(Encoded(u"admin"), variable.begin() + 40);
+    std::ranges::copy(fixture::EncodedPassword(u"admin"), variable.begin() + 40);
     fixture::SeedVariable(u"TyvUxeSetup", EngineVariable, variable);
-    fixture::SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
-    PowerOn();
+    // Only the driver starts, so that its life ends once the prompt is answered.
+    sim::Start([] { REQUIRE(sim::StartDriver() == EFI_SUCCESS); });
     REQUIRE(sim::RunUntil(Prompting));
     Enter(u"u");
-    REQUIRE(sim::RunUntil([] { return SystemAccessLevel != AccessLevel::None; }));
+    REQUIRE(sim::RunToEnd());
     CHECK(SystemAccessLevel == AccessLevel::User);
 
     // At setup entry the user stays a user: no second prompt.
     sim::Start([] { PromptSetupPasswordAtEntry(); });
     REQUIRE(sim::RunToEnd());
+    CHECK(!Prompting());
     CHECK(SystemAccessLevel == AccessLevel::User);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
@@ -41,18 +42,14 @@ using namespace fixture;
 
 namespace {
 
-void EnterSetup()
+void EnterSetupWithOptions()
 {
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(1);
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8); // hidden
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    PowerOnIntoSetup();
 }
 
 uint8_t Register(uint8_t bank, uint8_t reg)
@@ -71,7 +68,7 @@ PAGE_NODE* FanNode(uint32_t lookup)
 
 TEST_CASE("F7 shows the simple mode with live values and the visible boot entries, and F7 goes back")
 {
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(2'000);
@@ -109,9 +106,9 @@ TEST_CASE("F7 shows the simple mode with live values and the visible boot entrie
     CHECK(std::memcmp(buffer, later, sizeof(later)) == 0);
 }
 
-TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a dragged curve with Apply")
+TEST_CASE("F6 opens the fan page, a profile reaches the controller at once and a dragged curve with Apply")
 {
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F6);
     REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
     sim::RunFor(300);
@@ -142,7 +139,7 @@ TEST_CASE("F6 opens the fan page; a profile reaches the controller at once and a
 
 TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
 {
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(300);
@@ -168,7 +165,7 @@ TEST_CASE("A drag on the simple mode that is discarded reaches neither the page'
 
 TEST_CASE("The memory profile selector lists the modules' profiles and switches the platform at once")
 {
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(300);
@@ -206,7 +203,7 @@ TEST_CASE("\"SIBoardItemControl\" byte 9 takes the mark out of the simple mode t
     std::vector<uint8_t> control(35, 0);
     control[9] = 1;
     SeedVariable(u"SIBoardItemControl", BoardItemControlGuid, control);
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     CHECK(FindPageNode(SimpleModeRoot, 47108) == nullptr);
@@ -234,7 +231,7 @@ TEST_CASE("A board with a storage tool gets its button, whose hint shows under t
         launched.push_back(entry);
         return EFI_SUCCESS;
     };
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(300);
@@ -265,11 +262,7 @@ TEST_CASE("F7 comes back from a simple mode without boot items")
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
     SeedOrder(u"BootOrder", {2});
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    PowerOnIntoSetup();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(2'000);
@@ -279,7 +272,7 @@ TEST_CASE("F7 comes back from a simple mode without boot items")
 
 TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays usable")
 {
-    EnterSetup();
+    EnterSetupWithOptions();
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     PAGE_NODE* faq = FindPageNode(SimpleModeRoot, 47243);

@@ -38,7 +38,7 @@ uint8_t Answer(uint32_t boxType, const std::vector<uint16_t>& keys)
 
 } // namespace
 
-TEST_CASE("a Yes/No box starts on Yes; Right and Enter, or Esc, answer 1")
+TEST_CASE("a Yes/No box starts on Yes, Right and Enter, or Esc, answer 1")
 {
     StartBoxes();
     CHECK(Answer(BoxYesNo, {u'\r'}) == 0);

@@ -138,7 +138,7 @@ TEST_CASE("the box puts back the screen it covered")
     CHECK(sim::TextScreen() == before);
 }
 
-TEST_CASE("a click outside the box puts the text back as Esc does; one inside enters it")
+TEST_CASE("a click outside the box puts the text back as Esc does, one inside enters it")
 {
     StartBoxes();
     UI_OBJECT* box = nullptr;

@@ -157,7 +157,7 @@ std::vector<uint8_t> StoredBytes(uint32_t variable, uint16_t offset)
 
 } // namespace
 
-TEST_CASE("a new password is confirmed and stored encoded; changing it asks for the current one")
+TEST_CASE("a new password is confirmed and stored encoded, changing it asks for the current one")
 {
     StartControls();
     CONTROL_OBJECT& control = PasswordControl(PasswordVariable);

@@ -201,7 +201,7 @@ TEST_CASE("clearing the screen makes the next flush write every row again")
     CHECK(ConsoleRow(7).starts_with(u"kept"));
 }
 
-TEST_CASE("a saved screen comes back; a buffer that is no saved copy is ignored")
+TEST_CASE("a saved screen comes back, a buffer that is no saved copy is ignored")
 {
     StartScreen();
     WriteTextAt(0, 0, u"before", 0x07);

@@ -32,7 +32,7 @@ void Release(uint32_t x, uint32_t y)
 
 } // namespace
 
-TEST_CASE("the loop dispatches one key a round and drops the rest of the queue; a wheel step is an arrow key")
+TEST_CASE("the loop dispatches one key a round and drops the rest of the queue, a wheel step is an arrow key")
 {
     sim::InstallKeyCodeInput();
     MakeScene();
@@ -160,7 +160,7 @@ TEST_CASE("focus queries walk the list in registration order and leave the answe
     CHECK(found == items[1]->widget);
 }
 
-TEST_CASE("a key the focused item leaves goes up its ancestors; pass-keys hands it to the next entry")
+TEST_CASE("a key the focused item leaves goes up its ancestors, pass-keys hands it to the next entry")
 {
     MakeScene();
     auto* outer = new Probe(PageLayer(), 0, 0, 300, 300);
@@ -320,7 +320,7 @@ TEST_CASE("cancelling the pointer capture ends presses and drags without a click
     CHECK(ScreenAt(100, 100) == 0xFF445566);
 }
 
-TEST_CASE("a list dragged through the loop follows the pointer and glides on; one destroyed in a drag lets go")
+TEST_CASE("a list dragged through the loop follows the pointer and glides on, one destroyed in a drag lets go")
 {
     MakeScene();
     // A list of 3000 pixels in a view of 768, with a red row at 1500 in it.

@@ -46,7 +46,7 @@ TEST_CASE("keys map to the actions of the table, then letters and digits")
     }
 }
 
-TEST_CASE("a wanted pair of modifier bits takes either key; other bits must be equal")
+TEST_CASE("a wanted pair of modifier bits takes either key, other bits must be equal")
 {
     constexpr uint32_t bothShifts = EFI_LEFT_SHIFT_PRESSED | EFI_RIGHT_SHIFT_PRESSED;
     CHECK(MatchShiftState(EFI_LEFT_SHIFT_PRESSED, bothShifts));

@@ -165,7 +165,7 @@ TEST_CASE("animations report eased progress, end exactly, reverse, pause and kee
     CHECK(EaseInCubic(quad) == 0.125);
 }
 
-TEST_CASE("a list flung fast glides on and stops at its bounds; a short drag does not glide")
+TEST_CASE("a list flung fast glides on and stops at its bounds, a short drag does not glide")
 {
     MakeScene();
     auto* content = new Probe(PageLayer(), 0, 0, 100, 3000);

@@ -402,7 +402,7 @@ TEST_CASE("component classes are known by their tag's address, and the order lis
     list->Release();
 }
 
-TEST_CASE("a widget drawn through its cached layer looks as when drawn directly; frosted glass blurs what is behind")
+TEST_CASE("a widget drawn through its cached layer looks as when drawn directly, frosted glass blurs what is behind")
 {
     MakeScene();
     auto* group = Block(PageLayer(), 100, 100, 200, 100, 0xFF203040);

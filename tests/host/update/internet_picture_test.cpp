@@ -9,6 +9,7 @@
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "update/utility/internet_update.h"
 
@@ -19,11 +20,7 @@ TEST_CASE("the Internet page shows the connection types, the fixed-address panel
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     SeedVariable(u"NetworkStackVar", "D1405D16-7AFC-4695-BB12-41459D3695A2"_guid, {1, 0, 0, 0, 0, 0, 0, 0});
     AddBootOption(1);
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
+    PowerOnIntoSetup();
     OpenInternetUpdate();
     REQUIRE(InternetPage);
     sim::RunFor(600);

@@ -54,7 +54,7 @@ TEST_CASE("by DHCP the newest of the releases above this firmware is offered, an
 
     CHECK(network.Count("Start") == 1);
     REQUIRE(network.dnsServers.size() == 1);
-    CHECK(network.dnsServers[0] == UpdateService.fallbackDns);
+    CHECK(network.dnsServers[0] == UpdateService.FallbackDnsServer);
     CHECK(network.indexPath == "/velk/firmware/index/preview/" + std::string(UpdateService.indexModel) + ".idx");
     CHECK(InternetUpdate.connected == 1);
     CHECK(InternetUpdate.currentPanel == DownloadPanel);
@@ -130,7 +130,7 @@ TEST_CASE("the name is asked three times at most, then of the fallback server, a
         ConnectByCable();
         CHECK(network.Count("GetIPbyName") == each.queries);
         for (const EFI_IPv4_ADDRESS& server : network.dnsServers)
-            CHECK(server == UpdateService.fallbackDns);
+            CHECK(server == UpdateService.FallbackDnsServer);
         CHECK(network.Count("HTTPConnect") == (each.resolved ? 1u : 0u));
         CHECK(InternetUpdate.connected == (each.resolved ? 1u : 0u));
         if (!each.resolved) {
@@ -180,7 +180,7 @@ TEST_CASE("PPPoE sends the first 40 characters of the account and asks the DNS s
         PressLookup(702536);
         CHECK(network.login == std::string(40, 'a'));
         REQUIRE(network.dnsServers.size() == 1);
-        CHECK(network.dnsServers[0] == (peerNamesDns ? network.pppoeDns : UpdateService.fallbackDns));
+        CHECK(network.dnsServers[0] == (peerNamesDns ? network.pppoeDns : UpdateService.FallbackDnsServer));
         CHECK(NetClientAddresses.StationAddress == network.pppoeLocal);
         CHECK(InternetUpdate.currentPanel == DownloadPanel);
     }
@@ -236,7 +236,7 @@ TEST_CASE("octets above their limit are kept at it, and a typed text is cut to i
     NetworkPageFields = {};
 }
 
-TEST_CASE("a download that fails its check reports it and hands nothing on; a good one goes to the flash on Yes")
+TEST_CASE("a download that fails its check reports it and hands nothing on, and a good one goes to the flash on Yes")
 {
     InternetFixture network;
     for (const bool good : {false, true}) {

@@ -74,7 +74,7 @@ Blob Guided(const EFI_GUID& guid, const Blob& data)
 {
     Blob body(20);
     std::memcpy(body.data(), &guid, sizeof(guid));
-    Put<uint16_t>(body, 16, 20);
+    Put<uint16_t>(body, 16, 4 + 20); // from the section's start
     Append(body, data);
     return Section(EFI_SECTION_GUID_DEFINED, body);
 }
@@ -254,8 +254,10 @@ TEST_CASE("without the firmware's decompressor no compression section opens")
 TEST_CASE("an encoded section is opened only by an extraction protocol the search knows")
 {
     static Blob Extracted;
+    static int Calls;
     static EFI_GUIDED_SECTION_EXTRACTION_PROTOCOL Extraction{
         [](EFI_GUIDED_SECTION_EXTRACTION_PROTOCOL*, const void*, void** output, size_t* size, uint32_t* status) {
+            ++Calls;
             Extracted = Run({Section(EFI_SECTION_PE32, Text("MZ-extracted"))});
             *output = Extracted.data();
             *size = Extracted.size();
@@ -279,9 +281,25 @@ TEST_CASE("an encoded section is opened only by an extraction protocol the searc
     found = FindDriver(lzma);
     CHECK(FoundBytes(found.section, found.size) == DriverSection());
     REQUIRE(InstallProtocolOnNewHandle(LzmaCustomDecompressGuid, &Extraction) == EFI_SUCCESS);
+
+    // A known encoding whose header is cut short, or whose data would start past its end, is never handed over.
+    Blob cut = Guided(LzmaCustomDecompressGuid, {});
+    cut.resize(4 + 18);
+    Put<uint32_t>(cut, 0, uint32_t{4 + 18} | uint32_t{EFI_SECTION_GUID_DEFINED} << 24);
+    Blob pastEnd = Guided(LzmaCustomDecompressGuid, Text("packed"));
+    Put<uint16_t>(pastEnd, 4 + 16, 400);
+    for (const Blob& lying : {cut, pastEnd}) {
+        const Blob image = Volume({File(UpdateDriverFileGuid, EFI_FV_FILETYPE_DRIVER, Run({lying, DriverSection()}))});
+        found = FindDriver(image);
+        REQUIRE(found.status == EFI_SUCCESS);
+        CHECK(FoundBytes(found.section, found.size) == DriverSection());
+    }
+    CHECK(Calls == 0);
+
     found = FindDriver(lzma);
     REQUIRE(found.status == EFI_SUCCESS);
     CHECK(FoundBytes(found.section, found.size) == Section(EFI_SECTION_PE32, Text("MZ-extracted")));
+    CHECK(Calls == 1);
 }
 
 TEST_CASE("sizes that lie are refused without reading past the image or looping")

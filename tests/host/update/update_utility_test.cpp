@@ -311,6 +311,27 @@ TEST_CASE("the storage page lists capsules and folders and walks them")
     CHECK_FALSE(utility.good.flashed);
 }
 
+TEST_CASE("a file's path may take all 349 characters, and one that needs more is not chosen")
+{
+    Utility utility;
+    const std::u16string folder(200, u'D');
+    const std::u16string longest = std::u16string(139, u'L') + u".CAP"; // the path is 349 characters
+    const std::u16string tooLong = std::u16string(140, u'T') + u".CAP";
+    utility.stick->files[folder + u"\\" + longest] = Text("long");
+    utility.stick->files[folder + u"\\" + tooLong] = Text("longer");
+    utility.OpenStick();
+    const std::u16string path = utility.root + folder + u"\\";
+    REQUIRE(path.size() + longest.size() == 349);
+    std::memcpy(FlashUtility.CurrentPath, path.c_str(), (path.size() + 1) * sizeof(char16_t));
+    ListDriveFolder();
+
+    utility.Choose(FlashFolderListId, utility.RowOf(tooLong));
+    CHECK(utility.boxes.empty());
+    utility.Choose(FlashFolderListId, utility.RowOf(longest));
+    CHECK(utility.boxes == std::vector<std::u16string>{u"Do you want to read this file?"});
+    CHECK(std::u16string{FlashUtility.CurrentPath} == path);
+}
+
 TEST_CASE("images that are empty, random, cut off, foreign, unsigned or failing are refused and nothing is reset")
 {
     Utility utility;

@@ -3,6 +3,7 @@
 #include "engine/variables/nvar_store.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
+#include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
 #include "tests/host/variables/nvar_image.h"
 
@@ -14,14 +15,6 @@ constexpr EFI_GUID Global = EFI_GLOBAL_VARIABLE;
 constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 
 using ByteList = std::vector<uint8_t>;
-
-// Takes the place of a variable of that name, such as one that the board made with its defaults.
-void Store(std::u16string name, const EFI_GUID& vendor, ByteList data)
-{
-    std::erase_if(sim::Variables(),
-                  [&](const sim::Variable& each) { return each.name == name && each.vendor == vendor; });
-    sim::Variables().push_back({std::move(name), vendor, StoredRuntimeVariable, std::move(data)});
-}
 
 template <typename Seed>
 void Start(Seed seed)
@@ -102,7 +95,8 @@ TEST_CASE("a defaults image is read from its variable, and a malformed one chang
     Start([] {});
     auto table = VARIABLE_CACHE::Make(VariableCount());
     REQUIRE(table);
-    Store(u"StdDefaults", DefaultsImageGuid, NvarImageWriter{}.Add({u"Timeout", Global, {5, 0}}).Image());
+    fixture::SeedVariable(u"StdDefaults", DefaultsImageGuid,
+                          NvarImageWriter{}.Add({u"Timeout", Global, {5, 0}}).Image());
     ReadDefaultsImage(u"StdDefaults", *table);
     CHECK(Cached(BootTimeoutVariable).empty());
     CHECK(ByteList(table->entries[BootTimeoutVariable].value.begin(),
@@ -110,7 +104,7 @@ TEST_CASE("a defaults image is read from its variable, and a malformed one chang
 
     auto image = NvarImageWriter{}.Add({u"Timeout", Global, {6, 0}}).Image();
     image[9] = 0x12; // an extension where the record has none
-    Store(u"MfgDefaults", DefaultsImageGuid, image);
+    fixture::SeedVariable(u"MfgDefaults", DefaultsImageGuid, image);
     ReadDefaultsImage(u"MfgDefaults", *table);
     ReadDefaultsImage(u"NoDefaults", *table);
     CHECK(ByteList(table->entries[BootTimeoutVariable].value.begin(),
@@ -123,9 +117,9 @@ TEST_CASE("user defaults keep every value but the lists, and bring them back")
     ByteList administratorOnly(81, 7);
     std::fill_n(administratorOnly.begin(), 40, 0);
     Start([&] {
-        Store(u"Timeout", Global, {3, 0});
-        Store(u"BootOrder", Global, {1, 0, 2, 0});
-        Store(u"TyvUxeSetup", EngineGuid, administratorOnly);
+        fixture::SeedVariable(u"Timeout", Global, {3, 0});
+        fixture::SeedVariable(u"BootOrder", Global, {1, 0, 2, 0});
+        fixture::SeedVariable(u"TyvUxeSetup", EngineGuid, administratorOnly);
     });
     CHECK(SaveUserDefaults() == EFI_SUCCESS);
     const ByteList blob = sim::FindVariable(u"UserDefaults", DefaultsImageGuid)->data;
@@ -159,7 +153,7 @@ TEST_CASE("user defaults keep every value but the lists, and bring them back")
 
 TEST_CASE("a user-default record finds its variable by vendor, name and size, and a short blob ends the walk")
 {
-    Start([] { Store(u"Timeout", Global, {3, 0}); });
+    Start([] { fixture::SeedVariable(u"Timeout", Global, {3, 0}); });
     const ByteList moved = Record(99, u"Timeout", Global, {4, 2});
     const ByteList unknown = Record(BootTimeoutVariable, u"Timeout", EngineGuid, {5, 5});
     const ByteList resized = Record(BootTimeoutVariable, u"Timeout", Global, {6, 6, 6});

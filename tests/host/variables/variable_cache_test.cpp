@@ -15,14 +15,6 @@ constexpr EFI_GUID EngineGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 
 using ByteList = std::vector<uint8_t>;
 
-// Replaces what the board may have made with its defaults.
-void Store(std::u16string name, const EFI_GUID& vendor, ByteList data)
-{
-    std::erase_if(sim::Variables(),
-                  [&](const sim::Variable& each) { return each.name == name && each.vendor == vendor; });
-    sim::Variables().push_back({std::move(name), vendor, StoredRuntimeVariable, std::move(data)});
-}
-
 // The board's setup data with the engine started on it; the variables seeded before start-up are cached.
 template <typename Seed>
 void Start(Seed seed)
@@ -56,7 +48,7 @@ ByteList Stored(std::u16string_view name, const EFI_GUID& vendor = Global)
 
 TEST_CASE("a read zero-fills what lies past the cached value")
 {
-    Start([] { Store(u"Timeout", Global, {5, 0, 7}); });
+    Start([] { fixture::SeedVariable(u"Timeout", Global, {5, 0, 7}); });
     uint8_t value[4];
     std::fill(std::begin(value), std::end(value), 0xAA);
     CHECK(GetControlValue(BootTimeoutVariable, 3, 2, value) == EFI_SUCCESS);
@@ -73,14 +65,14 @@ TEST_CASE("a read zero-fills what lies past the cached value")
 
 TEST_CASE("a write grows the value with zeros, and keeps what was stored before it")
 {
-    Start([] { Store(u"Timeout", Global, {1, 2, 3, 4}); });
+    Start([] { fixture::SeedVariable(u"Timeout", Global, {1, 2, 3, 4}); });
     const uint8_t two[] = {9, 9};
     CHECK(StoreControlValue(BootTimeoutVariable, 10, 2, two) == EFI_SUCCESS);
     CHECK(Cached(BootTimeoutVariable) == ByteList{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 9, 9});
     CHECK(Stored(u"Timeout") == ByteList{1, 2, 3, 4});
 
     // Stored after the cache was built: a write of one byte must not cut the rest away.
-    Store(u"TyvUxeSetup", EngineGuid, ByteList(81, 0x11));
+    fixture::SeedVariable(u"TyvUxeSetup", EngineGuid, ByteList(81, 0x11));
     CHECK(StoreControlValue(PasswordVariable, 80, 1, two) == EFI_SUCCESS);
     CHECK(Cached(PasswordVariable).size() == 81);
     CHECK((Cached(PasswordVariable)[0] == 0x11 && Cached(PasswordVariable)[80] == 9));
@@ -99,9 +91,9 @@ TEST_CASE("a write to a variable that is stored nowhere starts from zeros of its
 TEST_CASE("the language is edited as an index of the language table and written at once")
 {
     Start([] {
-        Store(u"PlatformLangCodes", Global,
-              {'e', 'n', '-', 'U', 'S', ';', 'z', 'h', '-', 'c', 'h', 't', ';', 'd', 'e', 0});
-        Store(u"PlatformLang", Global, {'e', 'n', '-', 'U', 'S', 0});
+        fixture::SeedVariable(u"PlatformLangCodes", Global,
+                              {'e', 'n', '-', 'U', 'S', ';', 'z', 'h', '-', 'c', 'h', 't', ';', 'd', 'e', 0});
+        fixture::SeedVariable(u"PlatformLang", Global, {'e', 'n', '-', 'U', 'S', 0});
     });
     InitLanguageTable();
     REQUIRE(LanguageTable.size() == 3);
@@ -172,7 +164,7 @@ TEST_CASE("writing a variable goes to its storage, except for one held in the ca
 
 TEST_CASE("a rebuilt cache takes a missing variable from the fallback table")
 {
-    Start([] { Store(u"Timeout", Global, {3, 0}); });
+    Start([] { fixture::SeedVariable(u"Timeout", Global, {3, 0}); });
     auto fallback = VARIABLE_CACHE::Make(VariableCount());
     REQUIRE(fallback);
     REQUIRE(fallback->entries[BootTimeoutVariable].value.Assign(ByteList{8, 0}));
@@ -185,7 +177,7 @@ TEST_CASE("a rebuilt cache takes a missing variable from the fallback table")
 
 TEST_CASE("a cached variable is found by its exact name and vendor")
 {
-    Start([] { Store(u"Timeout", Global, {4, 0}); });
+    Start([] { fixture::SeedVariable(u"Timeout", Global, {4, 0}); });
     void* buffer = nullptr;
     size_t size = 0;
     CHECK(FindCachedVariable(u"Timeout", Global, &buffer, &size) == EFI_SUCCESS);

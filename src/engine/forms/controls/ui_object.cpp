@@ -204,11 +204,14 @@ EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent
 {
     if (!object)
         return EFI_INVALID_PARAMETER;
-    if (!*object && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(size))))
+    const bool made = !*object;
+    if (made && !(*object = static_cast<UI_OBJECT*>(AllocZeroedPool(size))))
         return EFI_OUT_OF_RESOURCES;
     const EFI_STATUS status = parent(object);
     if (!EFI_ERROR(status))
         (*object)->methods = methods;
+    else if (made)
+        FreePoolAndNull(*object);
     return status;
 }
 

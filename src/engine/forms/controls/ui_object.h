@@ -63,7 +63,7 @@ EFI_STATUS SetObjectNotify(UI_OBJECT* object, void* container, NOTIFY_CALLBACK c
 EFI_STATUS ConstructControl(UI_OBJECT** object, size_t size, const CONTROL_METHOD_TABLE* methods);
 EFI_STATUS ReleaseControl(UI_OBJECT* control, bool free);
 // A derived class's Construct: its own block when the pointer is null, then its parent's Construct on that block,
-// and its own table only once the parent succeeded.
+// and its own table only once the parent succeeded; a block it made goes again when the parent fails.
 EFI_STATUS ConstructDerived(UI_OBJECT** object, size_t size, EFI_STATUS (*parent)(UI_OBJECT**),
                             const OBJECT_METHOD_TABLE* methods);
 EFI_STATUS SetFocusFlag(UI_OBJECT* control, bool focus);
