@@ -7,6 +7,7 @@ from setup_session import PAGE, SetupSession, changed, keep
 
 CLOCK = (134, 64)
 POPUP = (232, 234, 792, 534)
+POPUP_STILL = (232, 234, 792, 400)
 # The month field, the first of the date row, the year field, its last, and the seconds field, the last of the time
 # row.
 MONTH = (258, 362, 316, 390)
@@ -36,9 +37,11 @@ def has_text(picture, box):
 
 class HeaderPopups(SetupSession):
     def open_popup(self):
-        screen = self.enter_setup()
-        self.click_until(CLOCK, lambda: changed(self.machine.screen(), screen, PAGE), 'the date and time popup')
-        return self.at_rest(POPUP)
+        self.enter_setup()
+        # The month field stands where the page shows nothing; the page's own clock row ticks beside it.
+        self.click_until(CLOCK, lambda: has_text(self.machine.screen(), MONTH), 'the date and time popup')
+        # The popup has ended its slide once its title and date row rest; its seconds keep ticking.
+        return self.at_rest(POPUP_STILL)
 
     def clock(self):
         """The real-time clock as the machine keeps it, whatever the firmware last wrote into it."""

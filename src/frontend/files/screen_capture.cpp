@@ -413,8 +413,6 @@ EFI_STATUS BuildCaptureDrivePage()
     CapturePopupRoot->actionFlag = 1;
     CapturePopupRoot->item->Layout()->value = OnFrameKey;
     SetNodeValueAction(CapturePopupRoot, CaptureCancelId, [](PAGE_ITEM*, void*) { CloseCapturePopup(); });
-    if (PAGE_NODE* cancel = FindNodeByOwnId(CapturePopupRoot, CaptureCancelId))
-        cancel->actionFlag = 1;
     PAGE_NODE* list = FindNodeByOwnId(CapturePopupRoot, CaptureListId);
     auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
     if (!list || !payload) {

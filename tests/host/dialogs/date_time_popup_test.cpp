@@ -82,6 +82,9 @@ TEST_CASE("Save sets the clock, Cancel does not, and a time the clock refuses ke
     CHECK(screen.returns == 1);
 
     SetDateTimeField(ItemClass::Hour, 7);
+    // Only a node with the action flag gets a widget that calls back: Save and Cancel have it.
+    CHECK(FindNodeByOwnId(DateTimePopupRoot, 40985)->actionFlag);
+    CHECK(FindNodeByOwnId(DateTimePopupRoot, 40986)->actionFlag);
     Press(DateTimePopupRoot, 40985);
     EFI_TIME now = Clock();
     CHECK((now.Year == 2025 && now.Month == 2 && now.Day == 28 && now.Hour == 7));

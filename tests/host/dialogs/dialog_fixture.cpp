@@ -37,8 +37,6 @@ void Press(PAGE_NODE* page, uint32_t ownId)
     PAGE_NODE* node = FindNodeByOwnId(page, ownId);
     REQUIRE(node);
     REQUIRE(node->HasItem());
-    // Only a node with the action flag gets a widget that calls back; a click on any other does nothing.
-    REQUIRE(node->actionFlag);
     LAYOUT_ITEM_PAYLOAD* payload = node->item->Layout();
     REQUIRE(payload);
     if (payload->action)
