@@ -116,7 +116,7 @@ void SaveAndLeave(bool reset)
     }
     const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
     Run(ExitPages.saveSimpleModeState);
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order)) {
+    if (const EFI_STATUS status = SaveSessionValues(); EFI_ERROR(status) || EFI_ERROR(order)) {
         ReportUnsavedChanges(EFI_ERROR(status) ? status : order);
         return;
     }
@@ -127,7 +127,7 @@ void SaveAndLeave(bool reset)
 
 void SaveValues()
 {
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status)) {
+    if (const EFI_STATUS status = SaveSessionValues(); EFI_ERROR(status)) {
         ReportUnsavedChanges(status);
         return;
     }

@@ -640,6 +640,14 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
         return NewText(EditBoxBuffer ? ViewOf(EditBoxBuffer) : WideView{u""}, length);
     case ItemClass::BootPriorityPanel:
         return NewBootOrderValue(length);
+    case ItemClass::IndexList: {
+        // The entry the list opens on, which its layout data has just asked for.
+        const auto* list = static_cast<const LIST_ITEM_PAYLOAD*>(item->payload);
+        if (!list || list->count == 0)
+            return nullptr;
+        const uint16_t selected = list->selected < list->count ? list->selected : 0;
+        return NewBytes(&selected, sizeof(selected), length);
+    }
     case ItemClass::SimpleOption: {
         const SIMPLE_OPTION_PAYLOAD* options = item->SimpleOptions();
         if (!options)

@@ -34,7 +34,11 @@
 #include "toolkit/display_scale.h"
 #include "toolkit/image_cache.h"
 #include "toolkit/screen_buffer.h"
+#include "toolkit/text_bubble.h"
+#include "toolkit/text_label.h"
+#include "toolkit/widget.h"
 #include "toolkit/widgets/edit_services.h"
+#include "toolkit/widgets/theme.h"
 #include "uefi/status_code.h"
 
 uint32_t ScreenWidth;
@@ -280,6 +284,13 @@ void RunGraphicalSession()
     CDesktop* desktop = CDesktop::GetInstance();
     if (!desktop || !desktop->Build(ScreenWidth, ScreenHeight))
         return;
+    // The hint bubble in the setup's own colours: light text on a raised box that stands off every panel.
+    if (CTextBubble* bubble = desktop->hintBubble) {
+        if (CWidget* box = bubble->GetWidget())
+            box->SetBackgroundColor(Theme::Line);
+        if (bubble->label && bubble->label->GetWidget())
+            bubble->label->GetWidget()->SetForegroundColor(Theme::Text);
+    }
     // Fonts before any page: a label measures with its face as soon as it has a text.
     LoadSetupFonts();
     // The languages that the pages offer and fetch their texts in.

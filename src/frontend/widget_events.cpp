@@ -567,6 +567,9 @@ void HandleWidgetEvent(uint64_t userData, uint32_t* eventCode, void* data)
         }
         if (item && item->classCode == ItemClass::SimpleInfoItem)
             OnSimpleInfoItem(item);
+        else if (item && DateTimePopupRoot && item == DateTimePopupRoot->item && item->Layout() &&
+                 item->Layout()->value)
+            item->Layout()->value(item, nullptr);
         else if (item && Pages.pageTimer)
             Pages.pageTimer(item);
         return;

@@ -14,6 +14,8 @@ PROMPTS = (0, 141, 480, 600)
 PARKED = (620, 690)
 MONITOR = (776, 140, 1024, 600)
 CLOCK = (24, 50, 264, 86)
+# The value of the Main tab's System Time row, which refreshes itself once a second.
+SYSTEM_TIME = (510, 380, 640, 408)
 TABS = ('Pinboard', 'Main', 'Tuning', 'Advanced', 'Monitor', 'Boot', 'Tool', 'Exit')
 
 
@@ -106,3 +108,8 @@ class AdvancedFrame(SetupSession):
         # The clock shows the minutes: the next one comes within a minute.
         self.machine.wait_for(lambda: self.machine.screen().crop(CLOCK).tobytes() != screen.crop(CLOCK).tobytes(),
                               'the clock to move', patience=75)
+        # The Main tab, where setup opens, shows the seconds of the real-time clock in its System Time row.
+        shown = self.machine.screen()
+        self.machine.wait_for(lambda: ImageChops.difference(self.machine.screen().crop(SYSTEM_TIME),
+                                                            shown.crop(SYSTEM_TIME)).getbbox(), 'the next second',
+                              patience=10)

@@ -12,6 +12,9 @@ TUNING_MODE = 452
 PAGE_LEFT = (16, 136, 760, 612)
 # The value of the Boot tab's first boot-order row.
 BOOT_OPTION_1 = (626, 480)
+# The change log's first two lines.
+FIRST_LOG_LINE = (224, 262, 800, 286)
+SECOND_LOG_LINE = (224, 292, 800, 316)
 
 
 def strings(data):
@@ -78,7 +81,11 @@ class ExitAndSave(SetupSession):
         back = self.at_rest(BOX)
         self.assertFalse(changed(back, screen, HEADER_BAND))
         self.press_until('f10', lambda: changed(self.machine.screen(), back, LOG_ROWS), 'the change log again')
-        keep(self.at_rest(BOX), 'exit_save_failed_log.png')
+        again = self.at_rest(BOX)
+        keep(again, 'exit_save_failed_log.png')
+        # The user's change is the only line: nothing that the failed save changed on its way is listed.
+        self.assertTrue(any(max(pixel) > 160 for pixel in again.crop(FIRST_LOG_LINE).getdata()))
+        self.assertFalse(any(max(pixel) > 160 for pixel in again.crop(SECOND_LOG_LINE).getdata()))
         self.assertNotIn('resetting the platform', self.machine.log())
         self.machine.stop()
         self.assertEqual(self.machine.variable('StartupBeeps', BOARD_VALUES_GUID), bytes([1]))

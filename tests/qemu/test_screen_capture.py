@@ -40,7 +40,8 @@ class ScreenCapture(MachineTest):
         """F12 until the setup answers; a key that comes while a page slides in can go unheard."""
         self.machine.wait_for(lambda: self.machine.press('f12') or re.search(r'Setup: screen capture', self.machine.log()),
                               'the capture to begin')
-        return self.machine.wait_for_change(screen, box=POPUP)
+        # The page's clock ticks under the popup's place: the popup is there when more than the clock differs.
+        return self.machine.wait_for_screen(lambda now: not page_again(now, screen, POPUP), 'the capture popup')
 
     def choose_drive(self, screen):
         self.machine.press('ret')

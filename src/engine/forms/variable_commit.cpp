@@ -211,6 +211,9 @@ EFI_STATUS SaveAllVariables()
         if (EFI_ERROR(status) && !EFI_ERROR(result))
             result = status;
     }
+    // Those who listen for a save hear only of one that stored everything.
+    if (EFI_ERROR(result))
+        return result;
     RunHook(HOOK_CHANGES_SAVED);
     SignalProtocolGuid(SIGNAL_AFTER_SAVE);
     return result;

@@ -22,6 +22,7 @@
 #include "toolkit/widgets/theme.h"
 #include "uefi/runtime_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 Owned<VARIABLE_CACHE> EntryValues;
@@ -363,6 +364,35 @@ EFI_STATUS TakeEntryValues()
     return EFI_SUCCESS;
 }
 
+EFI_STATUS SaveSessionValues()
+{
+    Owned<VARIABLE_CACHE> before;
+    if (VariableCache && EntryValues) {
+        before = VARIABLE_CACHE::Make(VariableCache->Count());
+        for (size_t i = 0; before && i < VariableCache->Count(); ++i)
+            if (!before->entries[i].value.Assign(VariableCache->entries[i].value))
+                before.reset();
+    }
+    const EFI_STATUS status = SaveAllVariables();
+    if (!EFI_ERROR(status) || !before || !VariableCache || !EntryValues)
+        return status;
+    const size_t count = std::min({before->Count(), VariableCache->Count(), EntryValues->Count()});
+    for (uint32_t id = 0; id < count; ++id) {
+        // The orders are written from their lists, not by the log's lines.
+        if (id == BootOrderVariable || id == DriverOrderVariable || id == LegacyDevOrderVariable)
+            continue;
+        const Bytes& was = before->entries[id].value;
+        const Bytes& now = VariableCache->entries[id].value;
+        Bytes& base = EntryValues->entries[id].value;
+        if (was.size() != now.size() || base.size() != now.size())
+            continue;
+        for (size_t at = 0; at < now.size(); ++at)
+            if (now[at] != was[at])
+                base[at] = now[at];
+    }
+    return status;
+}
+
 WideString FormatNumberText(uint8_t base, uint64_t value, uint16_t width, bool isSigned)
 {
     const unsigned bits = width >= 8 ? 64 : width * 8u;
@@ -558,7 +588,7 @@ int SaveAndExitFromLog()
     // The favourites and the start page's order are kept like settings: a save that loses them is no save.
     const EFI_STATUS favorites = ExitPages.saveFavorites ? ExitPages.saveFavorites() : EFI_SUCCESS;
     const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order) || EFI_ERROR(favorites)) {
+    if (const EFI_STATUS status = SaveSessionValues(); EFI_ERROR(status) || EFI_ERROR(order) || EFI_ERROR(favorites)) {
         ReportUnsavedChanges(EFI_ERROR(status) ? status : EFI_ERROR(order) ? order : favorites);
         return 0;
     }

@@ -14,6 +14,10 @@ constexpr EFI_GUID BiosEventLogGuid = "4034591C-48EA-4CDC-864F-E7CB61CFD0F2"_gui
 extern Owned<VARIABLE_CACHE> EntryValues;
 // Takes the copy anew; run after each build of the setup model.
 EFI_STATUS TakeEntryValues();
+// Saves every variable. The save itself may change values on the way (the board's adjustments before a save, the
+// marker of a save that asks for a reset); when it fails, those stay in the cache for the next try but are no change
+// of the user's, so the log takes them as the values it compares with.
+EFI_STATUS SaveSessionValues();
 
 extern char16_t** ChangeLines;
 extern size_t ChangeLineCount;

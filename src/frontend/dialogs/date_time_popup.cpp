@@ -314,6 +314,9 @@ EFI_STATUS BuildDateTimePage()
     DateTimePopupRoot->item->Layout()->value = FrameCallback;
     SetNodeValueAction(DateTimePopupRoot, 40985, [](PAGE_ITEM*, void*) { SaveDateTime(); });
     SetNodeValueAction(DateTimePopupRoot, 40986, [](PAGE_ITEM*, void*) { RedisplayCurrentPage(); });
+    for (uint32_t id : {40985u, 40986u})
+        if (PAGE_NODE* button = FindNodeByOwnId(DateTimePopupRoot, id))
+            button->actionFlag = 1;
     ApplyStyleTable(DateTimePopupRoot, Styles);
     return EFI_SUCCESS;
 }

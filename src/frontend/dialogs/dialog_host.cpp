@@ -9,6 +9,7 @@
 #include "frontend/dialogs/popup_list.h"
 #include "frontend/files/screen_capture.h"
 #include "frontend/page_display.h"
+#include "frontend/pages/advanced_frame.h"
 #include "frontend/profiles/oc_profile_page.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
@@ -53,8 +54,13 @@ void ReturnToPage(ReturnFocus focus)
         DialogScreen.showReturnPage(focus);
         return;
     }
-    // The advanced frame keeps no tab item of its own yet; its page is shown with no focus then.
-    ShowPageTree(CurrentPageRoot, focus == ReturnFocus::CurrentItem ? CurrentItem : nullptr);
+    // With no focus given, the frame would focus its first tab and so select it: the tab last selected keeps it.
+    PAGE_ITEM* item = nullptr;
+    if (focus == ReturnFocus::CurrentItem)
+        item = CurrentItem;
+    else if (focus == ReturnFocus::LastTab && CurrentPageRoot && CurrentPageRoot == AdvancedFrameRoot)
+        item = LastTabItem;
+    ShowPageTree(CurrentPageRoot, item);
 }
 
 void PrepareDialogPage(PAGE_NODE* page)

@@ -30,14 +30,11 @@ constexpr PAGE_LAYOUT_ROW Rows[] = {
 
 using enum LayoutAttr;
 
-// The frame places the popup under its button; these are its size and colours.
+// The frame places the popup under its button. The popup itself draws nothing: the list, which takes the height of
+// its rows, is the panel that shows.
 constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(2, LAYOUT_ATTR_WIDTH, 200),
     StyleRow(2, LAYOUT_ATTR_HEIGHT, 292),
-    StyleRow(2, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),
-    StyleRow(2, LAYOUT_ATTR_FILL, 1),
-    StyleRow(2, LAYOUT_ATTR_BORDER, 1),
-    StyleRow(2, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Line),
     StyleEnd(2),
     StyleRow(3, LAYOUT_ATTR_X, 4),
     StyleRow(3, LAYOUT_ATTR_Y, 4),
@@ -55,30 +52,79 @@ LIST_ITEM_PAYLOAD* ListOf(PAGE_ITEM* item)
     return static_cast<LIST_ITEM_PAYLOAD*>(item->payload);
 }
 
-uint16_t SelectedLanguage()
+// The firmware may name one language by several codes ("fr" and "fr-FR"); the list shows each language once. Each
+// shown row remembers the table entry it stands for.
+constexpr size_t MostRows = 64;
+uint16_t RowLanguage[MostRows];
+uint16_t RowCount;
+
+std::string_view PrimaryTag(std::string_view code)
+{
+    return code.substr(0, code.find('-'));
+}
+
+std::string_view CurrentCode(const Bytes& value)
 {
     if (VariableCount() <= 1)
-        return 0;
-    const Bytes value = CopyCachedVariable(LanguageVariable);
-    const std::string_view code = ViewOf(reinterpret_cast<const char*>(value.data()), value.size());
-    for (size_t i = 0; i < LanguageTable.size(); ++i) {
-        if (!code.empty() && LanguageTable[i].code.View() == code)
-            return static_cast<uint16_t>(i);
+        return {};
+    return ViewOf(reinterpret_cast<const char*>(value.data()), value.size());
+}
+
+// A row of a language stands for the code in use when it is one of that language's, else for the code with a region,
+// which names the setup's own texts.
+bool Prefer(std::string_view candidate, std::string_view held, std::string_view current)
+{
+    if (held == current)
+        return false;
+    return candidate == current || (held.find('-') == std::string_view::npos && candidate.find('-') != held.npos);
+}
+
+void GatherRows(std::string_view current)
+{
+    RowCount = 0;
+    for (size_t i = 0; i < LanguageTable.size() && i <= 0xFFFF; ++i) {
+        const std::string_view code = LanguageTable[i].code.View();
+        size_t row = 0;
+        while (row < RowCount && PrimaryTag(LanguageTable[RowLanguage[row]].code.View()) != PrimaryTag(code))
+            ++row;
+        if (row < RowCount) {
+            if (Prefer(code, LanguageTable[RowLanguage[row]].code.View(), current))
+                RowLanguage[row] = static_cast<uint16_t>(i);
+        } else if (RowCount < MostRows) {
+            RowLanguage[RowCount++] = static_cast<uint16_t>(i);
+        }
     }
+}
+
+// The row of the language in use: the one of its very code, else the one of its language; else the first.
+uint16_t SelectedRow(std::string_view current)
+{
+    if (current.empty())
+        return 0;
+    for (uint16_t row = 0; row < RowCount; ++row)
+        if (LanguageTable[RowLanguage[row]].code.View() == current)
+            return row;
+    for (uint16_t row = 0; row < RowCount; ++row)
+        if (PrimaryTag(LanguageTable[RowLanguage[row]].code.View()) == PrimaryTag(current))
+            return row;
     return 0;
 }
 
 void FillEntries(LIST_ITEM_PAYLOAD& list)
 {
     FreeListEntries(list);
-    const size_t count = LanguageTable.size() < 0xFFFF ? LanguageTable.size() : 0xFFFF;
-    list.texts = static_cast<char16_t**>(AllocZeroedPool((count ? count : 1) * sizeof(char16_t*)));
-    if (!list.texts)
+    const Bytes value = CopyCachedVariable(LanguageVariable);
+    const std::string_view current = CurrentCode(value);
+    GatherRows(current);
+    list.texts = static_cast<char16_t**>(AllocZeroedPool((RowCount ? RowCount : 1) * sizeof(char16_t*)));
+    if (!list.texts) {
+        RowCount = 0;
         return;
-    for (size_t i = 0; i < count; ++i)
-        list.texts[i] = WideString::Copy(LanguageTable[i].name.View()).Release();
-    list.count = static_cast<uint16_t>(count);
-    list.selected = SelectedLanguage();
+    }
+    for (uint16_t row = 0; row < RowCount; ++row)
+        list.texts[row] = WideString::Copy(LanguageTable[RowLanguage[row]].name.View()).Release();
+    list.count = RowCount;
+    list.selected = SelectedRow(current);
 }
 
 void Choose(uint16_t index)
@@ -163,7 +209,7 @@ int OnLanguageChosen(PAGE_ITEM* item, void* data)
     std::memcpy(&request, data, sizeof(request));
     if (request == -1)
         FillEntries(*list);
-    else if (request >= 0 && static_cast<size_t>(request) < LanguageTable.size())
-        Choose(static_cast<uint16_t>(request));
+    else if (request >= 0 && request < RowCount && RowLanguage[request] < LanguageTable.size())
+        Choose(RowLanguage[request]);
     return 0;
 }

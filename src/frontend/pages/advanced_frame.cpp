@@ -489,7 +489,7 @@ void OnClockButton(PAGE_ITEM*, void*)
 void LeaveSetup(bool save)
 {
     if (save) {
-        const EFI_STATUS status = SaveAllVariables();
+        const EFI_STATUS status = SaveSessionValues();
         if (EFI_ERROR(status)) {
             PrintDebugMessage("Setup: the save was refused (%r); setup stays open\n", status);
             return;
@@ -953,10 +953,24 @@ void OnHotkeyListButton(PAGE_ITEM*, void* event)
         bubble->BringToFront();
 }
 
+// Whether the language list stands over the frame: the pointer, still on the button after the click that opened it,
+// must not bring the button's hint over the list.
+static bool LanguageListOpen()
+{
+    CWidget* popup = NodeFrame(LanguagePopupRoot);
+    CWidget* frame = NodeFrame(AdvancedFrameRoot);
+    if (!popup || !frame || !popup->GetVisible() || popup->GetParent() != frame->GetParent())
+        return false;
+    for (CWidget* above = frame->GetNextSibling(); above; above = above->GetNextSibling())
+        if (above == popup)
+            return true;
+    return false;
+}
+
 void OnLanguageButton(PAGE_ITEM* item, void* event)
 {
     if (const uint32_t* hover = HoverEventOf(event)) {
-        if (*hover == 1) {
+        if (*hover == 1 || LanguageListOpen()) {
             HideHint();
             return;
         }

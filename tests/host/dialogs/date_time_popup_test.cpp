@@ -77,12 +77,15 @@ TEST_CASE("Save sets the clock, Cancel does not, and a time the clock refuses ke
     SetDateTimeField(ItemClass::Day, 29);
     SetDateTimeField(ItemClass::Year, 2025);
     CHECK(EditedTime->Day == 28);
-    RedisplayCurrentPage();
+    Press(DateTimePopupRoot, 40986);
     CHECK(Clock().Year != 2025);
     CHECK(screen.returns == 1);
 
     SetDateTimeField(ItemClass::Hour, 7);
-    SaveDateTime();
+    // Only a node with the action flag gets a widget that calls back: Save and Cancel have it.
+    CHECK(FindNodeByOwnId(DateTimePopupRoot, 40985)->actionFlag);
+    CHECK(FindNodeByOwnId(DateTimePopupRoot, 40986)->actionFlag);
+    Press(DateTimePopupRoot, 40985);
     EFI_TIME now = Clock();
     CHECK((now.Year == 2025 && now.Month == 2 && now.Day == 28 && now.Hour == 7));
     CHECK(screen.returns == 2);

@@ -1,12 +1,14 @@
 #include "common/variables.h"
 #include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/control_binding.h"
 #include "frontend/dialogs/language_popup.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/support/test.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,20 @@ LIST_ITEM_PAYLOAD& Open()
     return *static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload);
 }
 
+// The entry the list widget is given to open on, as its value.
+uint16_t ShownSelection()
+{
+    PAGE_NODE* list = FindNodeByOwnId(LanguagePopupRoot, 1);
+    uint32_t length = 0;
+    char16_t* value = GetNodeTexts(list->item, &length);
+    REQUIRE(value);
+    REQUIRE(length == sizeof(uint16_t));
+    uint16_t selected = 0;
+    std::memcpy(&selected, value, sizeof(selected));
+    FreePoolBuffer(value);
+    return selected;
+}
+
 void Choose(int32_t index)
 {
     PAGE_NODE* list = FindNodeByOwnId(LanguagePopupRoot, 1);
@@ -85,4 +101,29 @@ TEST_CASE("one language gives one selected entry, and an unknown current one sel
     REQUIRE(LoadVariableCache() == EFI_SUCCESS);
     InitLanguageTable();
     CHECK(Open().selected == 0);
+}
+
+TEST_CASE("a language the firmware names by two codes is listed once, and a choice writes the code of its row")
+{
+    struct Case {
+        std::string_view current;
+        uint16_t selected;
+        int32_t chosen;
+        std::string_view written;
+    };
+    // The stock firmware's own list: the short codes first, then those with a region.
+    for (const Case& each :
+         {Case{"en", 0, 1, "fr-FR"}, Case{"fr", 1, 1, "fr"}, Case{"fr-FR", 1, 0, "en-US"}, Case{"de", 0, 0, "en-US"}}) {
+        CAPTURE(each.current);
+        Languages screen{"en;fr;en-US;fr-FR", each.current};
+        LIST_ITEM_PAYLOAD& list = Open();
+        REQUIRE(list.count == 2);
+        CHECK(std::u16string_view{list.texts[0]} == u"English");
+        CHECK(std::u16string_view{list.texts[1]} == u"Fran\u00e7ais");
+        CHECK(list.selected == each.selected);
+        CHECK(ShownSelection() == each.selected);
+        Choose(each.chosen);
+        CHECK(Stored(u"PlatformLang") == each.written);
+        CHECK(Open().selected == each.chosen);
+    }
 }

@@ -66,8 +66,12 @@ TEST_CASE("a refused write of a changed variable fails the commit, an unchanged 
 
     value = 3;
     SetControlValue(store, 0, 1, &value);
+    WatchSignals();
     CHECK(SaveAllVariables() == EFI_WRITE_PROTECTED);
     CHECK(fixture.driver.buffer[0] == 0);
+    // The listeners before the save are told, those after it are not.
+    REQUIRE(Signals().size() == 1);
+    CHECK(Signals()[0] == SIGNAL_BEFORE_SAVE);
 
     fixture.driver.routeStatus = EFI_SUCCESS;
     CHECK(SaveAllVariables() == EFI_SUCCESS);

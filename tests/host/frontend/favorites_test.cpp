@@ -38,7 +38,8 @@ using namespace fixture;
 namespace {
 
 // The two rows of the start form that the map lists, the board's date and time, and two of the Tuning form's.
-constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{7, 0, 10004};
+// The date's refresh and the end of its scope are records of the form as well, so the time is the ninth.
+constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{9, 0, 10004};
 constexpr FAVORITE_RECORD CpuRatioMode{20, 0, 10009}, ReferenceClock{31, 0, 10009};
 constexpr EFI_GUID DeviceFormSet = "6B1E2F3A-4C5D-4E6F-8A9B-0C1D2E3F4A5B"_guid;
 constexpr EFI_GUID OtherFormSet = "0D4C3B2A-1F0E-4D9C-8B7A-695847362514"_guid;

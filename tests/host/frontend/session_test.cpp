@@ -328,6 +328,43 @@ TEST_CASE("a named value of the board is shown, changed and saved through the bo
     CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{2});
 }
 
+TEST_CASE("a save that fails keeps setup open, and the log then lists the user's change and nothing the save made")
+{
+    constexpr EFI_GUID ValuesGuid = "5E0B6C3A-9F27-4D8E-B1A4-6C2D7E8F9A01"_guid;
+    constexpr EFI_GUID SaveCounterGuid = "81C76078-BFDE-4368-9790-570914C01A65"_guid;
+    // Stored without runtime access, the board's value cannot be rewritten with its own attributes.
+    SeedVariable(u"StartupBeeps", ValuesGuid, {1}, EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS);
+    EnterSetup();
+    SelectTab(10017);
+    sim::Tap(u'\b');
+    sim::Tap(u'2');
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    const auto listed = [] {
+        sim::Tap(SCAN_F10);
+        REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+        sim::RunFor(300);
+        const auto& entries =
+            *static_cast<LIST_ITEM_PAYLOAD*>(FindNodeByOwnId(ChangeLogPopupRoot, 40967)->item->payload);
+        return std::vector<std::u16string>(entries.texts, entries.texts + entries.count);
+    };
+    const std::vector<std::u16string> before = listed();
+    REQUIRE(before.size() == 1);
+    CHECK(before[0].ends_with(u"[1]->[2]"));
+
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    CHECK(BoxText() == Str::SaveFailed);
+    sim::Tap(u'\r');
+    sim::RunFor(300);
+    CHECK(listed() == before);
+    CHECK_FALSE(sim::RequestedReset().has_value());
+    CHECK(sim::FindVariable(u"StartupBeeps", ValuesGuid)->data == std::vector<uint8_t>{1});
+    // Nothing that listens for a save heard of this one.
+    CHECK(sim::FindVariable(u"SetUpdateCountVar", SaveCounterGuid) == nullptr);
+    CHECK(sim::FindVariable(u"BiosEventLog", BiosEventLogGuid) == nullptr);
+}
+
 TEST_CASE("values saved as user defaults come back after the optimized defaults, and F10 stores them")
 {
     OpenTuning();
