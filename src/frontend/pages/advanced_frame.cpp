@@ -1045,10 +1045,9 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
-    FrontEnd.RefreshDynamicFormItems = [] {
-        RefreshDynamicFormItems();
-        RebuildFavoritesAfterFormSetChange();
-    };
+    // The built form pages are not pointed at the new records yet: a page whose special lists changed is dropped
+    // by that walk while the frame still leads to it, and the keys then lose their way on the stock firmware.
+    FrontEnd.RefreshDynamicFormItems = [] { RebuildFavoritesAfterFormSetChange(); };
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 
