@@ -316,12 +316,16 @@ EFI_FILE_PROTOCOL* CreateAnew(const char16_t* name)
     return OpenVolumeFile(VolumeList, name, CreateMode);
 }
 
-// True when the file took every byte; the file is closed either way.
+// True when the file took every byte. A file that did not is no profile nor report and is deleted, which closes it
+// too, rather than be left on the stick torn.
 bool WriteAndClose(EFI_FILE_PROTOCOL* file, const void* bytes, uint64_t size)
 {
     uint64_t written = 0;
     const bool whole = WriteWholeFile(file, bytes, &written, size) == size && written == size;
-    file->Close(file);
+    if (whole)
+        file->Close(file);
+    else
+        file->Delete(file);
     return whole;
 }
 

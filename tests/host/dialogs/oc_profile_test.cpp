@@ -388,6 +388,30 @@ TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line
     CHECK(SettingsReportText == nullptr);
 }
 
+TEST_CASE("a stick too full for the profile or the report says so, closes the file and leaves no torn one")
+{
+    const struct {
+        uint32_t shift;
+        std::u16string typed;
+        std::u16string file;
+    } cases[] = {{0, u"A", u"A.CMO"}, {LeftCtrl, u"mine", u"mine_setting.txt"}};
+    Page page;
+    page.stick->volumeSize = 4;
+    page.Open();
+    for (const auto& each : cases) {
+        page.loops = 0;
+        page.boxes.clear();
+        page.steps = {page.Type(each.typed), page.Answer()};
+        page.PressKey(F2, each.shift);
+        REQUIRE(page.boxes.size() == 1);
+        CHECK(page.boxes[0].second == u"O.C. Profile failed to save the profile.");
+        CHECK(page.stick->openFiles == 0);
+        CHECK(FileOf(*page.stick, each.file).empty());
+        // The page stays after the box.
+        CHECK(page.loops == 3);
+    }
+}
+
 TEST_CASE("Esc on a list asks first, and only Yes leaves the page")
 {
     Page page;
