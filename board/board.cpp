@@ -16,8 +16,10 @@
 #include "board/platform/console_control.h"
 #include "board/platform/key_code_input.h"
 #include "board/platform/single_boot.h"
+#include "board/platform/staged_boot.h"
 #include "board/platform/status_log.h"
 #include "board/platform/wrapped_service.h"
+#include "board/update/firmware_info.h"
 #include "common/debug.h"
 #include "common/services.h"
 #include "protocols/post_manager.h"
@@ -37,6 +39,7 @@ void StartPlatform(EFI_HANDLE image)
 void StartDrivers()
 {
     StartSetupForms();
+    ShowFirmwareFactsInForms(SetupFormsPackageLists());
     InstallConsoleControl();
     InstallBoardDevices();
     SeedBoardItemControl();
@@ -56,6 +59,7 @@ EFI_STATUS RunBootManager()
     for (EFI_HANDLE handle : LocateAllHandles())
         BootServices->ConnectController(handle, nullptr, nullptr, true);
     PrintDebugMessage("Board: devices connected\n");
+    EnterStagedBoot();
     CountHealthDrivers();
     InstallKeyCodeInput();
     PrepareBootOptions();

@@ -21,8 +21,15 @@ foreach(name ${FIRMWARE_IMAGES})
             ${PROJECT_BINARY_DIR}/${name}.signed.efi
         DEPENDS ${name} ${GENERATED}/image_key.h tools/sign_image.py WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
 endforeach()
+# A release volume carries its signature, by the build's key, in a file of its own; the board flashes and starts
+# only a volume whose signature holds.
 foreach(release Next Foreign)
-    add_volume(${PROJECT_BINARY_DIR}/release_${release}.fv board/volume.txt ${GENERATED}/UpdateDxe${release}.manifest)
+    add_volume(${PROJECT_BINARY_DIR}/release_${release}.unsigned.fv board/volume.txt
+        ${GENERATED}/UpdateDxe${release}.manifest board/volume_signature.txt)
+    generate(sign_image OUTPUT ${PROJECT_BINARY_DIR}/release_${release}.fv
+        DEPENDS ${PROJECT_BINARY_DIR}/release_${release}.unsigned.fv ${GENERATED}/image_key.h
+        ARGS volume ${IMAGE_SIGNING_KEY} ${PROJECT_BINARY_DIR}/release_${release}.unsigned.fv
+            ${PROJECT_BINARY_DIR}/release_${release}.fv)
 endforeach()
 set(capsules ${PROJECT_BINARY_DIR}/capsules)
 generate(pack_capsule OUTPUT ${capsules}/NEXT.CAP ${capsules}/NEXT.zip ${capsules}/index.txt

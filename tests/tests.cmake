@@ -10,6 +10,9 @@ file(GLOB firmware_sources CONFIGURE_DEPENDS tests/firmware/*.cpp)
 add_library(simulation OBJECT ${firmware_sources})
 target_link_libraries(simulation PUBLIC board_code driver zlib)
 add_custom_target(board_volume DEPENDS ${PROJECT_BINARY_DIR}/board.fv)
+# A small volume signed by the build's key and by another one, for the tests of the update service's checks.
+generate(sign_image OUTPUT ${GENERATED}/volume_fixture.h DEPENDS ${GENERATED}/image_key.h
+    ARGS fixture ${IMAGE_SIGNING_KEY} ${PROJECT_BINARY_DIR}/keys/other_signing.pem ${GENERATED}/volume_fixture.h)
 add_dependencies(simulation generated_headers)
 
 file(GLOB support_sources CONFIGURE_DEPENDS tests/host/support/*.cpp)

@@ -21,8 +21,9 @@ it; # starts a comment.
 Statements and questions, inside a form or a condition:
 
     subtitle "Text"
-    text "Prompt" ["Value"] [help "Help"]
-    ref FORM "Prompt" [help "Help"]                       goes to another form of the form set
+    text "Prompt" ["Value"] [help "Help"] [prompt N] [value N]   value N: the value's string id, for a board
+                                                                 that fills it in
+    ref FORM "Prompt" [help "Help"] [id N] [prompt N]     goes to another form of the form set
     oneof NAME STORE "Prompt" [options]                   its block holds the choices:
         option VALUE "Text" [default] [manufacturing]     without a default, the first option is it
     checkbox NAME STORE "Prompt" [options] [default] [manufacturing] [switch]   on by default, in the factory's
@@ -40,8 +41,9 @@ STORE is a varstore's name and a byte offset, with a width after a colon for one
 Setup[12] or Setup[40]:2. In a name/value store it is the store's name and the value's: Values.Delay or
 Values.Delay:2; each value is stored as a variable of that name under the store's GUID. The options of a question are help "Help", reset (a change needs a platform reset),
 interactive (the board's callback hears of changes), readonly, refresh N (seconds), id N (the question id, which
-is otherwise the next free one) and prompt N (the prompt's string id, for a question that the setup finds by it). A manufacturing default that is not given is the standard one. No two questions
-store into the same bytes.
+is otherwise the next free one) and prompt N (the prompt's string id, for a question that the setup finds by it,
+such as a default favourite; no other text is given that id). A manufacturing default that is not given is the
+standard one. No two questions store into the same bytes.
 
 An EXPRESSION tests the values of questions of the form set, named as above: NAME == N, NAME != N, NAME in N,N,...,
 with not, and, or (in falling order of binding), true and false.
@@ -142,6 +144,7 @@ class FormSet:
     forms: dict = field(default_factory=dict)  # form id -> line
     used_question_ids: set = field(default_factory=set)
     pinned_strings: dict = field(default_factory=dict)  # string id -> text, for prompts given an id of their own
+    reserved_strings: set = field(default_factory=set)  # the ids that prompts ask for, which no other text takes
 
     def enum_name(self):
         """SetupQuestion for setup.forms."""
@@ -151,7 +154,12 @@ class FormSet:
         """The id of a text; the first id names the language."""
         if not self.strings:
             self.strings['English'] = hii.LANGUAGE_NAME_ID
-        return self.strings.setdefault(text, len(self.strings) + 1)
+        if text not in self.strings:
+            string_id = max(self.strings.values()) + 1
+            while string_id in self.reserved_strings:
+                string_id += 1
+            self.strings[text] = string_id
+        return self.strings[text]
 
     def texts(self):
         """Every text by its string id, the prompts with ids of their own among them."""
@@ -505,16 +513,22 @@ class Compiler:
             value, rest = ('', line.words[2:])
             if rest and rest[0].startswith('"'):
                 value, rest = line.text(rest[0]), rest[1:]
-            options = Options(line, rest, (), ('help',))
-            return op('text', self.statement_header(line.text(line.words[1]), options.text('help')) +
-                      struct.pack('<H', self.formset.string(value)))
+            options = Options(line, rest, (), ('help', 'prompt', 'value'))
+            prompt = line.text(line.words[1])
+            pinned = options.number('prompt', 0xFFFF, minimum=2)
+            prompt_id = self.formset.pinned_string(line, pinned, prompt) if pinned else None
+            value_pin = options.number('value', 0xFFFF, minimum=2)
+            value_id = (self.formset.string(value) if value_pin is None
+                        else self.formset.pinned_string(line, value_pin, value))
+            return op('text', self.statement_header(prompt, options.text('help'), prompt_id) +
+                      struct.pack('<H', value_id))
         if kind == 'ref':
             if len(line.words) < 3:
                 line.fail('expected ref FORM "Prompt"')
             form_id = line.integer(line.words[1], 0xFFFF, 1)
             if form_id not in self.formset.forms:
                 line.fail(f'form {form_id} is not in the form set')
-            options = Options(line, line.words[3:], (), ('help', 'id'))
+            options = Options(line, line.words[3:], (), ('help', 'id', 'prompt'))
             question_id = options.number('id', 0xFFFF, minimum=1)
             if question_id in self.formset.used_question_ids:
                 line.fail(f'question id {question_id} is taken')
@@ -606,6 +620,17 @@ def questions_in_order(nodes):
         yield from questions_in_order(node.children)
 
 
+def reserve_prompt_strings(formset, nodes):
+    """The string ids that prompts and values ask for, taken out of the ids handed to other texts before any text
+    gets one."""
+    for node in nodes:
+        words = node.line.words
+        for position, word in enumerate(words[2:-1], start=2):
+            if word in ('prompt', 'value'):
+                formset.reserved_strings.add(node.line.integer(words[position + 1], 0xFFFF, 2))
+        reserve_prompt_strings(formset, node.children)
+
+
 def plan_questions(formset, nodes):
     """Gives each named question its id before anything is compiled, so that a condition may test a question that
     comes later: first the ids that the file asks for, then the next free ones in the order of the file."""
@@ -693,6 +718,7 @@ def compile_formset(path):
     if len(head.words) < 3 or nodes[0].children:
         head.fail('expected formset GUID "Title" help "Help"')
     formset.guid = head.guid(head.words[1])
+    reserve_prompt_strings(formset, nodes[1:])
     options = Options(head, head.words[3:], ('health',), ('help', 'class', 'subclass'))
     formset.title = formset.string(head.text(head.words[2]))
     formset.help = formset.string(options.text('help') or '')

@@ -2,6 +2,7 @@
 
 Each line is one file: name GUID, type (driver, application or freeform), label, and then its sections:
     pe32:PATH   raw:PATH   freeform:GUID:PATH   depex:GUID,GUID...   (the protocols that a driver waits for)
+    zeros:COUNT (a raw section of so many zero bytes, room that a later step fills)
 """
 import argparse
 import struct
@@ -64,6 +65,8 @@ def read_section(line, word, build):
             return section(PE32, content(path))
         case ['raw', path]:
             return section(RAW, content(path))
+        case ['zeros', count] if count.isdigit():
+            return section(RAW, bytes(int(count)))
         case ['freeform', tag, path]:
             return section(FREEFORM, line.guid(tag) + content(path))
         case ['depex', protocols]:

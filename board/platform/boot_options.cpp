@@ -70,12 +70,39 @@ bool IsFirmwareMenuOption(ByteSpan option)
     return path && FindNode(path, MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP) != nullptr;
 }
 
-// The stock firmware lists its own menu as a hidden boot option, which the setup driver would boot. Other hidden
-// options are the operating systems' and stay.
+// The numbers of every Boot#### variable, listed in the order or not.
+Vector<uint16_t> StoredOptionNumbers()
+{
+    Vector<uint16_t> numbers;
+    char16_t name[256] = {};
+    EFI_GUID vendor{};
+    for (;;) {
+        size_t size = sizeof(name);
+        if (EFI_ERROR(RuntimeServices->GetNextVariableName(&size, name, &vendor)))
+            return numbers;
+        if (vendor != EFI_GLOBAL_VARIABLE || ViewOf(name, std::size(name)).size() != 8 ||
+            ViewOf(name).substr(0, 4) != u"Boot")
+            continue;
+        uint16_t number = 0;
+        bool digits = true;
+        for (size_t i = 4; i < 8; ++i) {
+            const char16_t c = name[i];
+            const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+            digits = digits && digit >= 0;
+            number = static_cast<uint16_t>(number * 16 + (digit >= 0 ? digit : 0));
+        }
+        if (digits && !numbers.Contains(number) && !numbers.Append(number))
+            return numbers;
+    }
+}
+
+// The stock firmware lists its own menu as a hidden boot option, which the setup driver would boot; it makes it anew
+// at every start, in the order or not, and the setup puts every option it finds into the order. Other hidden options
+// are the operating systems' and stay.
 void RemoveFirmwareMenuOptions(Vector<uint16_t>& order)
 {
     Vector<uint16_t> removed;
-    for (const uint16_t number : order) {
+    for (const uint16_t number : StoredOptionNumbers()) {
         const Bytes option = ReadOption(number);
         if (IsFirmwareMenuOption(option) && removed.Append(number)) {
             DeleteVariable(OptionName(number).CStr(), EFI_GLOBAL_VARIABLE);

@@ -21,11 +21,7 @@ constexpr uint8_t DigestPrefix[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x
 
 using Number = std::array<uint32_t, Limbs>;
 
-struct Key {
-    const uint32_t* modulus;
-    const uint32_t* montgomery;
-    uint32_t inverse;
-};
+using Key = ImageKey;
 
 bool AtLeast(const uint32_t* value, size_t count, const uint32_t* modulus)
 {
@@ -88,6 +84,30 @@ Number Open(const Number& signature, const Key& key)
     return Multiply(power, one, key);
 }
 
+bool Holds(const Sha256Digest& digest, ByteSpan signatureBytes, const Key& key)
+{
+    if (signatureBytes.size() != ImageSignatureBytes)
+        return false;
+    // The signature is a big-endian number below the modulus.
+    Number signature{};
+    const uint8_t* bytes = signatureBytes.data();
+    for (size_t i = 0; i < ImageSignatureBytes; ++i)
+        signature[(ImageSignatureBytes - 1 - i) / 4] |= uint32_t{bytes[i]} << (8 * ((ImageSignatureBytes - 1 - i) % 4));
+    if (AtLeast(signature.data(), Limbs, key.modulus))
+        return false;
+    const Number opened = Open(signature, key);
+    std::array<uint8_t, ImageSignatureBytes> message{};
+    for (size_t i = 0; i < ImageSignatureBytes; ++i)
+        message[ImageSignatureBytes - 1 - i] = static_cast<uint8_t>(opened[i / 4] >> (8 * (i % 4)));
+    std::array<uint8_t, ImageSignatureBytes> expected{};
+    const size_t tail = sizeof(DigestPrefix) + digest.size();
+    expected[1] = 0x01;
+    std::fill(expected.begin() + 2, expected.end() - tail - 1, 0xFF);
+    std::copy(std::begin(DigestPrefix), std::end(DigestPrefix), expected.end() - tail);
+    std::copy(digest.begin(), digest.end(), expected.end() - digest.size());
+    return message == expected;
+}
+
 ByteSpan Verify(ByteSpan signedImage, const Key& key)
 {
     if (signedImage.size() <= sizeof(Mark) + ImageSignatureBytes)
@@ -96,25 +116,8 @@ ByteSpan Verify(ByteSpan signedImage, const Key& key)
     const ByteSpan image = signedImage.first(signedLength - sizeof(Mark));
     if (std::memcmp(signedImage.data() + image.size(), Mark, sizeof(Mark)) != 0)
         return {};
-    // The signature is a big-endian number below the modulus.
-    Number signature{};
-    const uint8_t* bytes = signedImage.data() + signedLength;
-    for (size_t i = 0; i < ImageSignatureBytes; ++i)
-        signature[(ImageSignatureBytes - 1 - i) / 4] |= uint32_t{bytes[i]} << (8 * ((ImageSignatureBytes - 1 - i) % 4));
-    if (AtLeast(signature.data(), Limbs, key.modulus))
-        return {};
-    const Number opened = Open(signature, key);
-    std::array<uint8_t, ImageSignatureBytes> message{};
-    for (size_t i = 0; i < ImageSignatureBytes; ++i)
-        message[ImageSignatureBytes - 1 - i] = static_cast<uint8_t>(opened[i / 4] >> (8 * (i % 4)));
-    std::array<uint8_t, ImageSignatureBytes> expected{};
     const Sha256Digest digest = ComputeSha256(signedImage.first(signedLength));
-    const size_t tail = sizeof(DigestPrefix) + digest.size();
-    expected[1] = 0x01;
-    std::fill(expected.begin() + 2, expected.end() - tail - 1, 0xFF);
-    std::copy(std::begin(DigestPrefix), std::end(DigestPrefix), expected.end() - tail);
-    std::copy(digest.begin(), digest.end(), expected.end() - digest.size());
-    return message == expected ? image : ByteSpan{};
+    return Holds(digest, signedImage.subspan(signedLength), key) ? image : ByteSpan{};
 }
 
 using LoadImageFunction = EFI_STATUS(bool, EFI_HANDLE, const EFI_DEVICE_PATH_PROTOCOL*, const void*, size_t,
@@ -144,7 +147,17 @@ ByteSpan VerifiedImage(ByteSpan signedImage, const uint32_t* modulus, const uint
 
 ByteSpan VerifiedImage(ByteSpan signedImage)
 {
-    return VerifiedImage(signedImage, ImageKeyModulus, ImageKeyMontgomery, ImageKeyInverse);
+    return Verify(signedImage, BoardImageKey());
+}
+
+ImageKey BoardImageKey()
+{
+    return {ImageKeyModulus, ImageKeyMontgomery, ImageKeyInverse};
+}
+
+bool SignatureHolds(const Sha256Digest& digest, ByteSpan signature, const ImageKey& key)
+{
+    return Holds(digest, signature, key);
 }
 
 void InstallImageVerification()

@@ -1,6 +1,7 @@
 #include "board/update/update_service.h"
 
 #include "board/update/flash_store.h"
+#include "board/update/volume_signature.h"
 #include "common/byte_reader.h"
 #include "common/debug.h"
 #include "common/services.h"
@@ -99,6 +100,9 @@ const char* RefusalOf(const void* image, const FirmwareFacts& facts, const Firmw
         return "The image is not the one its update driver was made for.";
     if (running && std::strcmp(running->model, facts.model) != 0)
         return "The image is for another board.";
+    // The driver that checks an image is signed, but it could lie beside any volume: the volume must be signed too.
+    if (!VolumeSignatureHolds(volume))
+        return "The image is not signed by this board's key.";
     return nullptr;
 }
 

@@ -26,7 +26,7 @@ constexpr HookRow Rows[] = {
     Chain<PromptSetupPasswordAtEntry, AddPortToBootOptionNames, NotifySetupEntryProtocol>(HOOK_ENTER_SETUP),
     Chain<>(HOOK_BOOT_MENU_DEFAULT),
     Chain<DriverStartDefault, InstallSetupStatusProtocol>(HOOK_DRIVER_START),
-    Chain<>(HOOK_POST_FLOW_START),
+    Chain<ApplyStoredFanSettings>(HOOK_POST_FLOW_START),
     Chain<MapKeyToActionDefault>(HOOK_MAP_KEY_TO_ACTION),
     Chain<ReadPostHotKeys, NotifyPostKeyProtocol>(HOOK_CHECK_POST_KEY),
     Chain<SelectEdidPreferredMode, ClearMemoryBeforeLegacyBoot>(HOOK_BEFORE_LEGACY_BOOT),

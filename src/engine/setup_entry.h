@@ -12,3 +12,7 @@ void PrepareSetupEntry();
 
 // Sets the display mode that the monitor prefers, for the POST screen; the front end defines it.
 void SelectEdidPreferredMode();
+
+// Programs the fan controller from the stored fan settings, as the fan page last applied them, so that the fans follow
+// the saved curves from the start of every boot; nothing is written to the settings. The front end defines it.
+void ApplyStoredFanSettings();

@@ -25,7 +25,7 @@ struct ExitActionPages {
     // Kept front-end values written with the setup variables: the start page's order, the favourites, and, while
     // the simple mode is the page, its tuning mode and boot order.
     EFI_STATUS (*saveStartPageOrder)() = nullptr;
-    void (*saveFavorites)() = nullptr;
+    EFI_STATUS (*saveFavorites)() = nullptr;
     void (*saveSimpleModeState)() = nullptr;
     void (*saveSimpleBootOrder)() = nullptr;
     // After the defaults were loaded: the board's tuning snapshot again, and the simple mode's items from it.

@@ -8,14 +8,18 @@
 #include "engine/text/strings.h"
 #include "engine/text/text_output.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/board_data/board_data.h"
 #include "frontend/boot_pages.h"
 #include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/dialog_host.h"
+#include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/network_page_fields.h"
+#include "frontend/pages/advanced_frame.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/numeric_range.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -543,6 +547,9 @@ void* FormatNodeValue(PAGE_NODE* node)
     }
     if (IsNetworkText(item->classCode) || IsNetworkOctet(item->classCode))
         return NewNetworkFieldLayout(item->classCode);
+    // The edit box's field takes as many characters as the caller's buffer.
+    if (item->classCode == ItemClass::EditBoxText)
+        return NewTextLimits(0, static_cast<uint16_t>(std::min<uint64_t>(EditBoxLength, 0xFFFF)));
     if (void* options = NewSimpleOptionArray(node))
         return options;
     if (void* list = NewDialogListArray(node))
@@ -560,6 +567,24 @@ void* FormatNodeValue(PAGE_NODE* node)
     return nullptr;
 }
 
+namespace {
+
+// The value in force beside a tuning question, from the board, while the page that shows it is on screen.
+char16_t* TuningReadoutText(const TUNING_READOUT_PAYLOAD& readout, uint32_t* length)
+{
+    if (readout.formId != ShownFormId)
+        return nullptr;
+    if (!BoardDataProviders.formatTuningValue)
+        return NewText(u"N/A", length);
+    char16_t* text = nullptr;
+    BoardDataProviders.formatTuningValue(readout.key, readout.column, &text);
+    if (text)
+        *length = static_cast<uint32_t>((ViewOf(text).size() + 1) * sizeof(char16_t));
+    return text;
+}
+
+} // namespace
+
 char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
 {
     *length = 0;
@@ -575,6 +600,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
                              length);
         case ItemClass::ControlValue:
             return EngineValueText(item, length);
+        case ItemClass::TuningReadout:
+            return TuningReadoutText(*item->Readout(), length);
         default:
             return nullptr;
         }
@@ -609,6 +636,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NetworkText1:
     case ItemClass::NetworkText2:
         return NetworkFieldValue(item->classCode, length);
+    case ItemClass::EditBoxText:
+        return NewText(EditBoxBuffer ? ViewOf(EditBoxBuffer) : WideView{u""}, length);
     case ItemClass::BootPriorityPanel:
         return NewBootOrderValue(length);
     case ItemClass::SimpleOption: {
@@ -668,6 +697,7 @@ uint8_t GetControlGreyState(const PAGE_ITEM* item)
     case ItemClass::ControlValue:
     case ItemClass::ControlGroup:
     case ItemClass::PromptLike:
+    case ItemClass::TuningReadout: // through the control it stands beside
         break;
     default:
         return 0;

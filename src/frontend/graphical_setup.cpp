@@ -26,6 +26,7 @@
 #include "frontend/setup_fonts.h"
 #include "frontend/special_controls.h"
 #include "frontend/update_entry.h"
+#include "frontend/widget_events.h"
 #include "protocols/image_resource.h"
 #include "protocols/post_manager.h"
 #include "toolkit/application.h"
@@ -33,6 +34,7 @@
 #include "toolkit/display_scale.h"
 #include "toolkit/image_cache.h"
 #include "toolkit/screen_buffer.h"
+#include "toolkit/widgets/edit_services.h"
 #include "uefi/status_code.h"
 
 uint32_t ScreenWidth;
@@ -284,6 +286,7 @@ void RunGraphicalSession()
     InitLanguageTable();
     BuildBackdropPage();
     StartDialogs();
+    EditServices.itemClass = ItemClassOf;
     StartExitActions();
     auto* manager = LocateProtocol<POST_MANAGER_PROTOCOL>();
     if (manager)

@@ -103,8 +103,8 @@ void FreeNodeItem(PAGE_ITEM*& item)
         return;
     FreeOptions(item);
     FreeItemText(item);
-    // An engine control's record belongs to the engine's model.
-    if (item->origin != ItemOrigin::EngineControl)
+    // An engine control's record belongs to the engine's model; a readout's own record is the item's.
+    if (item->origin != ItemOrigin::EngineControl || item->classCode == ItemClass::TuningReadout)
         FreePoolBuffer(item->payload);
     FreePoolAndNull(item);
 }

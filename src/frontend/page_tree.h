@@ -137,6 +137,14 @@ struct SIMPLE_OPTION_PAYLOAD {
     uint16_t selected;
 };
 
+// The payload of a tuning readout: the board finds the readout by the prompt of the control that it stands beside.
+struct TUNING_READOUT_PAYLOAD {
+    EFI_STRING_ID key;
+    EFI_FORM_ID formId; // the form whose page shows it: its text is read only while that form is shown
+    uint8_t column;     // 0 and 1 the memory channels, 255 a voltage
+    SETUP_CONTROL_RECORD* control;
+};
+
 struct PAGE_ITEM {
     ItemOrigin origin;
     ItemClass classCode;
@@ -153,7 +161,17 @@ struct PAGE_ITEM {
 
     SETUP_CONTROL_RECORD* Control() const
     {
-        return origin == ItemOrigin::EngineControl ? static_cast<SETUP_CONTROL_RECORD*>(payload) : nullptr;
+        if (origin != ItemOrigin::EngineControl)
+            return nullptr;
+        if (classCode == ItemClass::TuningReadout)
+            return payload ? static_cast<TUNING_READOUT_PAYLOAD*>(payload)->control : nullptr;
+        return static_cast<SETUP_CONTROL_RECORD*>(payload);
+    }
+    TUNING_READOUT_PAYLOAD* Readout() const
+    {
+        return origin == ItemOrigin::EngineControl && classCode == ItemClass::TuningReadout
+                   ? static_cast<TUNING_READOUT_PAYLOAD*>(payload)
+                   : nullptr;
     }
     LAYOUT_ITEM_PAYLOAD* Layout() const
     {

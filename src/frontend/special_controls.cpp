@@ -19,6 +19,7 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
+#include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
@@ -130,6 +131,31 @@ void RedisplayRequestedPage()
     RefreshCurrentPage();
 }
 
+namespace {
+
+// A readout on screen shows the value read now, and is drawn again only when that reads otherwise. Only its text is
+// pushed: its state, and with it the focus chain of the page, stays as it is.
+void RefreshReadout(PAGE_NODE* node)
+{
+    PAGE_ITEM* item = node->item;
+    uint32_t length = 0;
+    char16_t* text = GetNodeTexts(item, &length);
+    if (!text)
+        return;
+    if (item->text && item->textLength == length && std::memcmp(item->text, text, length) == 0) {
+        FreePoolBuffer(text);
+        return;
+    }
+    FreePoolAndNull(item->text);
+    item->text = static_cast<char16_t*>(AllocCopiedPool(text, length));
+    item->textLength = item->text ? length : 0;
+    node->widget->SetValueKind(node->valueKind);
+    // The widget takes the block.
+    node->widget->SetValue(text, length);
+}
+
+} // namespace
+
 void RefreshItemValues(PAGE_NODE* node, bool* changed)
 {
     if (!node)
@@ -137,6 +163,14 @@ void RefreshItemValues(PAGE_NODE* node, bool* changed)
     for (PAGE_NODE* child = FirstChild(node); child; child = child->next) {
         PAGE_ITEM* item = child->HasItem() ? child->item : nullptr;
         const SETUP_CONTROL_RECORD* control = item ? item->Control() : nullptr;
+        if (item && item->classCode == ItemClass::TuningReadout) {
+            if (item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
+                item->refreshCountdown = item->refreshReload;
+                if (child->widget && TransitionIdle)
+                    RefreshReadout(child);
+            }
+            continue;
+        }
         if (control && item->refreshCountdown != 0 && --item->refreshCountdown == 0) {
             const uint8_t interval = control->RefreshCount();
             switch (control->type) {
@@ -373,9 +407,10 @@ void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* copy)
     group->item->payload = copy;
     size_t n = 0;
     for (PAGE_NODE* child = FirstChild(group); child && n < 3; child = child->next, ++n) {
-        // A readout's payload is its own record, not the control's.
-        if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl &&
-            child->item->classCode != ItemClass::TuningReadout)
+        // A readout's payload is its own record, which names the control.
+        if (TUNING_READOUT_PAYLOAD* readout = child->HasItem() ? child->item->Readout() : nullptr)
+            readout->control = copy;
+        else if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl)
             child->item->payload = copy;
     }
     group->Raise(DirtyValue);
@@ -649,7 +684,8 @@ void RefreshDynamicFormItems()
 {
     for (size_t index = 0; index < SetupData.pages.size(); ++index) {
         SETUP_PAGE_RECORD* record = SetupData.pages[index];
-        if (!IsLivePage(record))
+        // The favourites tab lists the controls of other pages; it builds its rows again by itself.
+        if (!IsLivePage(record) || record->formId == FavoritesFormId)
             continue;
         PAGE_NODE* page = FindBuiltFormPage(static_cast<uint16_t>(index));
         if (!page || !page->HasItem() || page->item->formId != record->formId || page->item->pageIndex != index)

@@ -52,6 +52,7 @@ enum Picture : uint16_t {
     ModeIcon = 2609,
     FanIcon = 2610,
     PinboardIcon = 2613,
+    KeypadIcon = 2614,
 };
 
 } // namespace Theme

@@ -397,6 +397,12 @@ void PassKey(PAGE_ITEM* item, void* data)
 
 } // namespace
 
+uint32_t ItemClassOf(uint64_t userData)
+{
+    const PAGE_ITEM* item = ItemOf(userData);
+    return item ? static_cast<uint32_t>(item->classCode) : 0;
+}
+
 void ApplyDateField(EFI_TIME& time, ItemClass field, uint16_t value)
 {
     switch (field) {

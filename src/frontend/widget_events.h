@@ -32,6 +32,9 @@ struct FrontEndPages {
 extern FrontEndPages Pages;
 
 void HandleWidgetEvent(uint64_t userData, uint32_t* event, void* data);
+
+// The class code of the item that a widget's user data names, 0 for none: what the editors ask of the front end.
+uint32_t ItemClassOf(uint64_t userData);
 // 1 when the control stood for a list entry or an action that keeps the page, else 0.
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item);
 

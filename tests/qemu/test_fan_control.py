@@ -133,7 +133,16 @@ class FanControl(SetupSession):
         # The pointer leaves the chart, so that it covers none of it.
         self.machine.move(100, 700)
         applied = self.at_rest(CHART)
+        programmed = 'Setup: fans programmed from the stored settings'
+        boots = self.machine.log().count(programmed)
         self.save_and_restart()
+        # The next start programs the saved curve before any page is shown, and the fan follows it.
+        self.machine.wait_for(lambda: self.machine.log().count(programmed) > boots, 'the fans programmed at start')
+        _, restored, rpm, degrees = self.traces()[-1]
+        restored = [int(each, 16) for each in re.findall(r'[0-9a-f]{2}', restored)]
+        self.assertEqual(restored, registers)
+        self.assert_follows(restored, int(rpm), int(degrees))
+        self.assertNotIn('fan page shown', self.machine.log().rsplit('resetting the platform', 1)[1])
         restarted = self.open_fan_page()
         self.machine.move(100, 700)
         restarted = self.at_rest(CHART)

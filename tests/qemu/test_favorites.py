@@ -84,6 +84,9 @@ class Favorites(SetupSession):
         return [struct.unpack_from('<HHH', data, offset) for offset in range(0, len(data or b''), 6)]
 
     def test_a_pinned_setting_is_kept_shown_on_the_tab_opened_and_unpinned(self):
+        # The list was emptied on purpose before: the board's default favourites stay away, and the one pinned
+        # here is the only one.
+        self.machine.seed_variable('CheckFavDelAll', FAVORITES_GUID, bytes([1]), attributes=3)
         self.enter_setup_on_main()
         self.open_map()
         self.until_logged(lambda: self.point_and_click(*TUNING_BUTTON, PARKED), 'Setup: tree map of form 10009 shown')

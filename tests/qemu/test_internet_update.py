@@ -42,7 +42,8 @@ def index_text(*entries):
     return ''.join(f'<version> {version}\n<release-date> {date}\n<path>{path}\r\n' for version, date, path in entries)
 
 
-class InternetUpdateTest(harness.MachineTest):
+class InternetUpdateMachine(harness.MachineTest):
+    """The machine on the namespace's network, with the update service's servers; its tests are elsewhere."""
 
     def setUp(self):
         super().setUp()
@@ -89,6 +90,9 @@ class InternetUpdateTest(harness.MachineTest):
         # DHCP is focused: its first press marks it, the second connects.
         self.press_until('ret', self.logged(r'Internet update: (newest release|report)'), 'the release check')
 
+
+
+class InternetUpdateTest(InternetUpdateMachine):
     def test_a_release_as_new_as_this_firmware_is_up_to_date(self):
         (self.served / INDEX.lstrip('/')).write_text(index_text((1000, '1/1/2026', '/releases/R1000.zip')))
         self.connect_by_cable()

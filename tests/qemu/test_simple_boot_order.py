@@ -78,12 +78,19 @@ class SimpleBootOrder(MachineTest):
             return ImageChops.difference(self.machine.screen().crop(LOG_LIST), screen.crop(LOG_LIST)).getbbox()
 
         self.machine.wait_for(asked, 'the save question')
+        flows = self.machine.log().count('Board: running the POST flow')
         self.machine.wait_for(lambda: 'resetting the platform' in self.machine.log() or self.machine.press('ret'),
                               'the reset')
-        self.machine.wait_for_log(r'Setup: POST manager installed')
+        # The stock firmware puts its own menu into the order at every start; the board takes it out again before
+        # it hands the machine to the setup's POST flow.
+        self.machine.wait_for(lambda: self.machine.log().count('Board: running the POST flow') > flows,
+                              'the POST flow after the restart')
         self.machine.stop()
         data = self.machine.variable('BootOrder')
-        return list(struct.unpack(f'<{len(data) // 2}H', data))[:count]
+        order = list(struct.unpack(f'<{len(data) // 2}H', data))
+        # Nor is the stock firmware's own menu among them.
+        self.assertNotIn(0, order)
+        return order[:count]
 
     def test_a_dragged_entry_moves_among_the_visible_ones_and_hidden_ones_keep_their_places(self):
         self.stage(3, hidden={2})

@@ -1,6 +1,6 @@
-"""The firmware update utility on the stick: capsules that are empty, random, cut off, unsigned or for another board
-are refused with the flash part left as it was; a newer release is flashed with a moving bar, and after the reset the
-board runs it."""
+"""The firmware update utility on the stick: capsules that are empty, random, cut off, unsigned, altered after signing
+or for another board are refused with the flash part left as it was; a newer release is flashed with a moving bar,
+and after the reset the board runs it."""
 import re
 
 import machine
@@ -35,12 +35,20 @@ def unsigned(capsule):
     return bytes(data)
 
 
+def tampered(capsule):
+    """The capsule with one byte of the setup driver in its volume changed after the volume was signed: the update
+    driver still holds its own signature, and the volume no longer holds its."""
+    data = bytearray(capsule)
+    data[32 + 8192] ^= 0x01
+    return bytes(data)
+
+
 class UpdateUtility(MachineTest):
     def stick_files(self):
         good = (CAPSULES / 'NEXT.CAP').read_bytes()
         return [('EMPTY.CAP', b''), ('RANDOM.CAP', bytes(range(256)) * 40), ('CUT.CAP', good[:len(good) // 2]),
                 ('UNSIGNED.CAP', unsigned(good)), ('FOREIGN.CAP', (CAPSULES / 'FOREIGN.CAP').read_bytes()),
-                ('NEXT.CAP', good)]
+                ('TAMPERED.CAP', tampered(good)), ('NEXT.CAP', good)]
 
     def enter_utility(self):
         self.machine.seed_variable('EnterNimbUpdate', UPDATE_VENDOR, b'\x01', 3)
@@ -70,7 +78,7 @@ class UpdateUtility(MachineTest):
     def open_stick(self):
         """The stick is the second drive: a click on its row lists its folder."""
         stick = (DRIVE_ROW[0], DRIVE_ROW[1] + ROW_HEIGHT)
-        self.take(self.until(lambda: self.machine.click(*stick), self.logged(r'update utility lists fs1:\\: 6 entries'),
+        self.take(self.until(lambda: self.machine.click(*stick), self.logged(r'update utility lists fs1:\\: 7 entries'),
                              'the stick listed'))
 
     def choose(self, row, name):
@@ -111,16 +119,20 @@ class UpdateUtility(MachineTest):
 
         refusals = [('EMPTY.CAP', 'Reading failed!'), ('RANDOM.CAP', 'Selected file is not a UEFI BIOS!'),
                     ('CUT.CAP', 'Selected file is not a UEFI BIOS!'), ('UNSIGNED.CAP', 'Selected file is not a UEFI BIOS!'),
-                    ('FOREIGN.CAP', 'Selected file is not a proper BIOS!')]
+                    ('FOREIGN.CAP', 'Selected file is not a proper BIOS!'),
+                    ('TAMPERED.CAP', 'Selected file is not a proper BIOS!')]
         for row, (name, message) in enumerate(refusals):
             with self.subTest(name):
                 self.assertEqual(self.choose(row, name).group(1), message)
                 if name == 'UNSIGNED.CAP':
                     self.assertIn('is not signed by this board', self.machine.log())
+                if name == 'TAMPERED.CAP':
+                    self.assertIn("update image refused: The image is not signed by this board's key.",
+                                  self.machine.log())
                 self.dismiss(f'update_refused_{name.lower().replace(".", "_")}.png')
         self.assertIsNone(self.machine.state.flashed_volume())
 
-        self.assertEqual(self.choose(5, 'NEXT.CAP').group(1), 'the image is VK-X570 Pro 1001')
+        self.assertEqual(self.choose(6, 'NEXT.CAP').group(1), 'the image is VK-X570 Pro 1001')
         keep(self.machine.wait_for_screen(self.box_shown, 'the question'), 'update_confirm.png')
         # Yes to the update: the bar grows while Esc and a click on Exit go unheard.
         self.answer(r'Setup: flashing \d+ units of work')

@@ -94,6 +94,24 @@ class Packing(unittest.TestCase):
         self.assertEqual(struct.unpack_from('<HH2H', tests[1], 2)[1:], (2, 2, 3))
         self.assertEqual(len(ids), 2)
 
+    def test_a_prompt_keeps_its_string_id_and_no_other_text_takes_it(self):
+        forms, strings, _ = pack('''
+            form 1 "Main"
+                subtitle "First"
+                checkbox Flag Setup[0] "Flag" prompt 4
+                ref 2 "More" prompt 3
+            form 2 "Further"
+                text "Shown" "Value" prompt 5
+            ''')
+        prompts = {code: struct.unpack_from('<H', data, 2)[0] for _, code, _, data in hii.ifr_ops(forms)
+                   if code in (0x02, 0x03, 0x06, 0x0F)}
+        self.assertEqual((prompts[0x06], prompts[0x0F], prompts[0x03]), (4, 3, 5))
+        # Every other text has an id of its own, around the fixed ones.
+        self.assertNotIn(prompts[0x02], (3, 4, 5))
+        texts = hii.read_strings(strings)
+        self.assertEqual((texts[3], texts[4], texts[5]), ('More', 'Flag', 'Shown'))
+        self.assertEqual(len(set(texts.values())), len(texts))
+
     def test_bad_input_is_refused_with_its_line_and_reason(self):
         cases = [
             ('form 1 "Main"\n    oneof A Setup[31]:2 "A"\n        option 0 "x"\n', 4, 'do not fit'),

@@ -141,8 +141,8 @@ SETUP_VARIABLE_RECORD* ChooseVariable(const EFI_GUID* vendor, const char16_t* na
     return last;
 }
 
-EFI_STATUS Retrieve(const SETUP_VARIABLE_RECORD& variable, ByteSpan value, const WideString& header, size_t* size,
-                    char16_t* results)
+EFI_STATUS BuildVariableConfigResponse(const SETUP_VARIABLE_RECORD& variable, ByteSpan value, const WideString& header,
+                                       size_t* size, char16_t* results)
 {
     WideString request = header.Clone();
     if (!request)
@@ -283,7 +283,8 @@ EFI_STATUS BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, size_t* size, char
     WideString header;
     if (const EFI_STATUS built = BuildVariableConfigRequest(*variable, header); EFI_ERROR(built))
         return built;
-    return retrieve ? Retrieve(*variable, value, header, size, results) : Store(id, *variable, value, results);
+    return retrieve ? BuildVariableConfigResponse(*variable, value, header, size, results)
+                    : Store(id, *variable, value, results);
 }
 
 } // namespace

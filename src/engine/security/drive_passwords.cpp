@@ -202,7 +202,7 @@ TryResult TryPassword(const char16_t* title, HDD_DRIVE_RECORD& record, bool user
     return TryResult::Failed;
 }
 
-void OnDriveSecurity(EFI_EVENT, void*)
+void DriveSecurityNotify(EFI_EVENT, void*)
 {
     Bytes existing = ReadVariableToPool(u"IDESecDev", IdeSecDevVendor);
     if (existing.empty())
@@ -249,7 +249,7 @@ void OnDriveSecurity(EFI_EVENT, void*)
 uint8_t StartDrivePasswordUnlock()
 {
     if (!Drives.notifyEvent && EFI_ERROR(Drives.notifyEvent.CreateProtocolNotify(
-                                   DRIVE_SECURITY_PROTOCOL_GUID, OnDriveSecurity, nullptr, &Drives.registration)))
+                                   DRIVE_SECURITY_PROTOCOL_GUID, DriveSecurityNotify, nullptr, &Drives.registration)))
         return 0;
     Drives.firstNotification = true;
     Drives.notifyEvent.Signal();

@@ -138,7 +138,7 @@ uint32_t MatchPassword(char16_t (&typed)[PasswordCharacters + 1])
     char16_t encoded[PasswordCharacters + 1] = {};
     std::memcpy(encoded, typed, PasswordFieldBytes);
     RunHookWithArgs(HOOK_ENCODE_PASSWORD, EncodePasswordDefault, static_cast<void*>(encoded), PasswordFieldBytes);
-    UpperCasePassword(typed, PasswordCharacters);
+    UpperCaseChars(typed, PasswordCharacters);
     uint32_t match = 0;
     if (Matches(fields->administrator, typed, encoded))
         match = 2;

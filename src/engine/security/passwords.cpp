@@ -57,7 +57,7 @@ uint32_t GetPasswordState()
     return (IsSet(fields->user) ? 1u : 0u) | (IsSet(fields->administrator) ? 2u : 0u);
 }
 
-void UpperCasePassword(char16_t* text, size_t characters)
+void UpperCaseChars(char16_t* text, size_t characters)
 {
     for (size_t i = 0; i < characters; i++)
         text[i] = ToUpper(text[i]);
@@ -69,7 +69,7 @@ void EncodePasswordDefault(void* buffer, size_t size)
     const size_t characters = size / 2;
     if (!text || characters == 0 || text[0] == 0)
         return;
-    UpperCasePassword(text, characters);
+    UpperCaseChars(text, characters);
     const size_t length = std::find(text, text + characters, u'\0') - text;
     Sha256 seedHash;
     seedHash.Update({reinterpret_cast<const uint8_t*>(DigestKey.data()), DigestKey.size()});

@@ -46,4 +46,4 @@ char16_t* EncodePasswordCopy(const char16_t* text, size_t size);
 void WipeEncodedCopy(char16_t* copy, const char16_t* text, size_t size);
 
 // Upper-cases 'a' to 'z' in place, leaving every other character as it is.
-void UpperCasePassword(char16_t* text, size_t characters);
+void UpperCaseChars(char16_t* text, size_t characters);

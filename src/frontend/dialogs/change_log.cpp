@@ -3,6 +3,7 @@
 #include "common/format.h"
 #include "common/services.h"
 #include "common/variables.h"
+#include "engine/boot/boot_options.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
@@ -401,6 +402,56 @@ bool IsChangeListed(const char16_t* line)
     return false;
 }
 
+namespace {
+
+// The name of a boot option as the boot pages show it, or its variable's name when it has none.
+WideString BootOptionText(uint16_t number)
+{
+    if (const BOOT_OPTION* option = FindBootOption(number)) {
+        const WideView name = GetBootOptionName(*option);
+        if (!name.empty())
+            return WideString::Copy(name);
+    }
+    char16_t text[16] = {};
+    FormatWideString(std::span{text}, u"Boot%04X", uint32_t{number});
+    return WideString::Copy(ViewOf(text));
+}
+
+// The boot order is no question of a page: each place that holds another option than at entry gets a line, as the
+// boot page's own rows name the places. An order that changed its length is the same list no more and gives none.
+void CollectBootOrderChanges()
+{
+    uint32_t id = 0;
+    while (id < VariableCount() &&
+           !(FindVariableRecord(id)->guid == EFI_GLOBAL_VARIABLE &&
+             ViewOf(FindVariableRecord(id)->name, std::size(FindVariableRecord(id)->name)) == u"BootOrder"))
+        ++id;
+    if (id >= VariableCount() || !EntryValues || id >= EntryValues->Count() || !VariableCache ||
+        id >= VariableCache->Count())
+        return;
+    const Bytes& then = EntryValues->entries[id].value;
+    const Bytes& now = VariableCache->entries[id].value;
+    if (then.size() != now.size() || then.size() % 2 != 0)
+        return;
+    const WideString place = GetHiiString(OwnPackageList(), Str::ChangeLogBootPlace);
+    for (size_t i = 0; place && i < now.size() / 2; ++i) {
+        uint16_t before = 0;
+        uint16_t after = 0;
+        std::memcpy(&before, then.data() + 2 * i, 2);
+        std::memcpy(&after, now.data() + 2 * i, 2);
+        if (before == after)
+            continue;
+        char16_t prompt[LineCharacters + 1] = {};
+        FormatWideString(std::span{prompt}, place.CStr(), static_cast<uint32_t>(i + 1));
+        char16_t line[LineCharacters + 1] = {};
+        FormatWideString(std::span{line}, u"%s [%s]->[%s]", prompt, BootOptionText(before), BootOptionText(after));
+        if (!IsChangeListed(line))
+            AppendChangeLine(WideString::Copy(ViewOf(line)));
+    }
+}
+
+} // namespace
+
 EFI_STATUS CollectSettingChanges()
 {
     for (const SETUP_PAGE_RECORD* page : SetupData.pages) {
@@ -421,6 +472,7 @@ EFI_STATUS CollectSettingChanges()
             return true;
         });
     }
+    CollectBootOrderChanges();
     // Each collection stands for the session as it is now: changes undone or discarded leave no line behind.
     ClearPendingLog();
     if (ChangeLineCount == 0)
@@ -463,6 +515,9 @@ int ListSessionChanges(PAGE_ITEM* item, void* request)
     if (!list || !IsRequestForEntries(request))
         return 0;
     FreeChangeLines();
+    // What the simple mode holds of its own (its tuning mode and the dragged boot order) is a change like any other.
+    if (ExitPages.saveSimpleModeState)
+        ExitPages.saveSimpleModeState();
     CollectSettingChanges();
     Vector<WideString> entries;
     if (ChangeLineCount == 0) {
@@ -498,12 +553,13 @@ int SaveAndExitFromLog()
         ReportUnsavedChanges(EFI_ACCESS_DENIED);
         return 0;
     }
-    for (void (*step)() : {ExitPages.saveSimpleModeState, ExitPages.saveFavorites})
-        if (step)
-            step();
+    if (ExitPages.saveSimpleModeState)
+        ExitPages.saveSimpleModeState();
+    // The favourites and the start page's order are kept like settings: a save that loses them is no save.
+    const EFI_STATUS favorites = ExitPages.saveFavorites ? ExitPages.saveFavorites() : EFI_SUCCESS;
     const EFI_STATUS order = ExitPages.saveStartPageOrder ? ExitPages.saveStartPageOrder() : EFI_SUCCESS;
-    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order)) {
-        ReportUnsavedChanges(EFI_ERROR(status) ? status : order);
+    if (const EFI_STATUS status = SaveAllVariables(); EFI_ERROR(status) || EFI_ERROR(order) || EFI_ERROR(favorites)) {
+        ReportUnsavedChanges(EFI_ERROR(status) ? status : EFI_ERROR(order) ? order : favorites);
         return 0;
     }
     if (PendingChangeLog && PendingChangeLogSize) {

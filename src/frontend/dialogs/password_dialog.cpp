@@ -450,7 +450,7 @@ uint64_t ValidatePasswordChange(PAGE_NODE* page, PAGE_ITEM*)
         const WideView text = PasswordFieldText(ownId);
         std::copy_n(text.begin(), std::min<size_t>(text.size(), width / sizeof(char16_t)), copy.Data());
         if (control->variableId == PasswordVariable || control->variableId == DriveSecurityVariable)
-            UpperCasePassword(copy.Data(), copy.Length());
+            UpperCaseChars(copy.Data(), copy.Length());
     };
     take(current, CurrentPasswordFieldId);
     take(created, NewPasswordFieldId);

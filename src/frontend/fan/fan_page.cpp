@@ -1,6 +1,7 @@
 #include "frontend/fan/fan_page.h"
 
 #include "common/debug.h"
+#include "common/format.h"
 #include "common/services.h"
 #include "engine/text/strings.h"
 #include "frontend/board_data/board_data.h"
@@ -63,6 +64,9 @@ enum FanLookup : uint32_t {
     LookupExit = 43082,
     LookupTitle = 43083,
     LookupHelp = 43084,
+    // The chart's scales, which the page adds beside the graphs: temperatures under it, duties at its left.
+    LookupTemperatureScale = 43090, // to 43095
+    LookupDutyScale = 43096,        // to 43100
     LookupGraph = 0xE000,
     LookupFirstPoint = 0xE001,
 };
@@ -162,6 +166,22 @@ constexpr int32_t ButtonGap = 8;
 constexpr int32_t ChartX = (AreaWidth - FanChartDesignWidth) / 2;
 constexpr int32_t ChartY = 32;
 constexpr int32_t HandleSize = 14;
+// The scales: a temperature every 20 degrees, a duty every 25 percent, where the graph plots them (its curve lies
+// half a handle inside its box).
+constexpr uint32_t TemperatureSteps = 6, TemperatureStep = 20;
+constexpr uint32_t DutySteps = 5, DutyStep = 25;
+constexpr int32_t ScaleWidth = 48, ScaleHeight = 20;
+
+constexpr int32_t TemperatureScaleX(uint32_t step)
+{
+    return ChartX + HandleSize / 2 + FanChartDesignWidth * static_cast<int32_t>(step * TemperatureStep) / 100 -
+           ScaleWidth / 2;
+}
+constexpr int32_t DutyScaleY(uint32_t step)
+{
+    return ChartY + HandleSize / 2 + FanChartDesignHeight -
+           FanChartDesignHeight * static_cast<int32_t>(step * DutyStep) / 100 - ScaleHeight / 2;
+}
 
 #define FAN_BUTTON_STYLE(lookup, x, y, width)                                                                          \
     StyleRow(lookup, LAYOUT_ATTR_X, x), StyleRow(lookup, LAYOUT_ATTR_Y, y),                                            \
@@ -177,6 +197,12 @@ constexpr int32_t HandleSize = 14;
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_HOVERED, Line),                                                        \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Accent),                                              \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_DISABLED, Panel), StyleEnd(lookup)
+
+#define FAN_SCALE_STYLE(lookup, x, y, alignment)                                                                       \
+    StyleRow(lookup, LAYOUT_ATTR_X, x), StyleRow(lookup, LAYOUT_ATTR_Y, y),                                            \
+        StyleRow(lookup, LAYOUT_ATTR_WIDTH, ScaleWidth), StyleRow(lookup, LAYOUT_ATTR_HEIGHT, ScaleHeight),            \
+        StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, SmallSize), StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, alignment),        \
+        StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Dim), StyleEnd(lookup)
 
 #define FAN_PANEL_STYLE(lookup, x, y, width, height, colour)                                                           \
     StyleRow(lookup, LAYOUT_ATTR_X, x), StyleRow(lookup, LAYOUT_ATTR_Y, y),                                            \
@@ -238,6 +264,17 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupGraph, static_cast<LayoutAttr>(364), HandleSize / 2),
     StyleRow(LookupGraph, static_cast<LayoutAttr>(365), HandleSize / 2),
     StyleEnd(LookupGraph),
+    FAN_SCALE_STYLE(LookupTemperatureScale, TemperatureScaleX(0), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupTemperatureScale + 1, TemperatureScaleX(1), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupTemperatureScale + 2, TemperatureScaleX(2), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupTemperatureScale + 3, TemperatureScaleX(3), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupTemperatureScale + 4, TemperatureScaleX(4), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupTemperatureScale + 5, TemperatureScaleX(5), ChartY + FanChartDesignHeight + 4, 1u),
+    FAN_SCALE_STYLE(LookupDutyScale, ChartX - ScaleWidth - 8, DutyScaleY(0), 2u),
+    FAN_SCALE_STYLE(LookupDutyScale + 1, ChartX - ScaleWidth - 8, DutyScaleY(1), 2u),
+    FAN_SCALE_STYLE(LookupDutyScale + 2, ChartX - ScaleWidth - 8, DutyScaleY(2), 2u),
+    FAN_SCALE_STYLE(LookupDutyScale + 3, ChartX - ScaleWidth - 8, DutyScaleY(3), 2u),
+    FAN_SCALE_STYLE(LookupDutyScale + 4, ChartX - ScaleWidth - 8, DutyScaleY(4), 2u),
 
     FAN_PANEL_STYLE(LookupControls, AreaX, ControlsY, AreaWidth, ControlsHeight, Panel),
     StyleRow(LookupModeRow, LAYOUT_ATTR_X, 16),
@@ -507,6 +544,36 @@ PAGE_NODE* NewFanNode(uint32_t widgetType, uint32_t lookup, ItemClass classCode,
     return node;
 }
 
+// One mark of a scale: a text made here, shown as a layout item's own text.
+void AddScaleMark(PAGE_NODE* area, uint32_t lookup, const WideString& text)
+{
+    // A whole fan payload, zeroed, so that the searches for graphs may read any child of the area alike.
+    auto* payload = static_cast<FanPayload*>(AllocZeroedPool(sizeof(FanPayload)));
+    PAGE_NODE* node = payload && text ? NewNode(ItemOrigin::LayoutRow, ItemClass::PlainText, payload) : nullptr;
+    if (!node) {
+        FreePoolBuffer(payload);
+        return;
+    }
+    const size_t bytes = (text.Length() + 1) * sizeof(char16_t);
+    node->item->text = static_cast<char16_t*>(AllocCopiedPool(text.CStr(), bytes));
+    node->item->textLength = node->item->text ? static_cast<uint32_t>(bytes) : 0;
+    node->widgetType = WidgetStaticText;
+    node->valueKind = ItemValueKind::ITEM_VALUE_TEXT;
+    node->lookupId = lookup;
+    node->dirty = DirtyValue;
+    AppendChildNode(area, node);
+    ApplyStyleTable(node, Styles);
+}
+
+// The temperatures under the chart and the duties at its left, where the curve's points are read.
+void AddChartScales(PAGE_NODE* area)
+{
+    for (uint32_t step = 0; step < TemperatureSteps; ++step)
+        AddScaleMark(area, LookupTemperatureScale + step, FormatText(u"%d\u00B0C", step * TemperatureStep));
+    for (uint32_t step = 0; step < DutySteps; ++step)
+        AddScaleMark(area, LookupDutyScale + step, FormatText(u"%d%%", step * DutyStep));
+}
+
 PAGE_NODE* MakeFanCurveItem(size_t fan, PAGE_NODE* parent)
 {
     PAGE_NODE* graph = NewFanNode(WidgetFanCurveGraph, LookupGraph, ItemClass::FanItem, OnFanCurveChanged, fan);
@@ -677,6 +744,8 @@ void AddFanItems()
             ++i;
         });
     }
+    if (area)
+        AddChartScales(area);
 }
 
 PAGE_NODE* FindFanGraph(uint16_t key)

@@ -1,7 +1,9 @@
 #include "frontend/fan/fan_presets.h"
 
+#include "common/debug.h"
 #include "common/services.h"
 #include "common/variables.h"
+#include "engine/setup_entry.h"
 #include "frontend/board_data/board_data.h"
 #include "frontend/fan/fan_registers.h"
 
@@ -177,12 +179,13 @@ void ClampFanCurve(uint32_t (&t)[5], uint8_t start)
     t[1] = std::min(t[1], t[2] - 5);
 }
 
-EFI_STATUS BuildFanPresets()
+namespace {
+
+// The blocks of both fans from the stored settings; false when the settings are not there, which leaves the blocks
+// as they were.
+bool BuildFanBlocks(const uint8_t* v, const uint8_t* c)
 {
     const Calibration calibration = ReadCalibration();
-    SETUP_SERVICES_PROTOCOL* services = SetupServices();
-    const uint8_t* v = CachedBytes(services, u"Ventu", VentuSize);
-    const uint8_t* c = CachedBytes(services, u"VentuConfig", FanTableSize);
     uint8_t features[7] = {};
     const bool featuresRead = ReadVariableExactly(u"SetupHWMFeatures", SetupGuid, WritableBytesOf(features));
 
@@ -196,6 +199,15 @@ EFI_STATUS BuildFanPresets()
     }
     for (size_t fan = 0; fan < FanCount; ++fan)
         current.Fans[fan] = presets[fan][chosenVariant[fan]];
+    return v && c;
+}
+
+} // namespace
+
+EFI_STATUS BuildFanPresets()
+{
+    SETUP_SERVICES_PROTOCOL* services = SetupServices();
+    BuildFanBlocks(CachedBytes(services, u"Ventu", VentuSize), CachedBytes(services, u"VentuConfig", FanTableSize));
     // Each build is announced on a handle of its own: the drivers that watch for it count the installations.
     return InstallProtocolOnNewHandle(FAN_PRESET_PROTOCOL::Guid, &current);
 }
@@ -260,4 +272,26 @@ void ApplyFanSettings(uint32_t fanId, uint32_t mode, const uint32_t (&curve)[10]
         ProgramFanCurveA(*hwm, preset, mode);
     else
         ProgramFanCurveB(*hwm, preset, mode, variant == 1 ? fanOff : 0);
+}
+
+void ApplyStoredFanSettings()
+{
+    // Before setup the settings are read as they are stored; the variable cache is filled when setup is entered.
+    const Bytes ventu = ReadVariableToPool(u"Ventu", SetupGuid);
+    const Bytes config = ReadVariableToPool(u"VentuConfig", SetupGuid);
+    const auto* hwm = LocateProtocol<HWM_REGISTER_PROTOCOL>();
+    if (!hwm || ventu.size() < VentuSize || config.size() < FanTableSize ||
+        !BuildFanBlocks(ventu.data(), config.data()))
+        return;
+    for (size_t fan = 0; fan < FanCount; ++fan) {
+        // The fan page programs variant 0 in the three-point form; a fan left in variant 1 keeps its own form.
+        FAN_PRESET_BLOCK block = presets[fan][chosenVariant[fan]];
+        if (chosenVariant[fan] == 0)
+            block.CurveForm = 0;
+        if (fan == 0)
+            ProgramFanCurveA(*hwm, block, block.Mode);
+        else
+            ProgramFanCurveB(*hwm, block, block.Mode, chosenVariant[fan] == 1 ? block.FanOff : 0);
+    }
+    PrintDebugMessage("Setup: fans programmed from the stored settings\n");
 }

@@ -518,9 +518,13 @@ void LoadFavorites()
             AddFormsToTreeMap(index, index + 1u);
     }
     AddFavoriteItems();
+    size_t listed = 0;
+    for (PAGE_NODE* entry = FirstChild(Node(LookupFavoritesList)); entry; entry = entry->next)
+        ++listed;
+    PrintDebugMessage("Setup: %d favourites, %d listed\n", FavoriteRecords.size(), listed);
     FavoritesChanged = 1;
     ExitPages.favoritesPage = [] { return FavoritesPageRoot; };
-    ExitPages.saveFavorites = [] { SaveFavoriteRecords(); };
+    ExitPages.saveFavorites = SaveFavoriteRecords;
 }
 
 void RebuildFavoritesIfModelMoved()
@@ -529,6 +533,27 @@ void RebuildFavoritesIfModelMoved()
         return;
     PrintDebugMessage("Setup: favourites built again over the changed model\n");
     LoadFavorites();
+}
+
+void RebuildFavoritesAfterFormSetChange()
+{
+    if (!FavoritesPageRoot)
+        return;
+    PAGE_NODE* row = FindShownTreeRow();
+    const EFI_FORM_ID shownForm = row && row->HasItem() ? row->item->formId : EFI_FORM_ID{StartFormIdDefault};
+    const bool shown = ShownPage == FavoritesPageRoot;
+    // Off the screen first: the page's widgets go with its nodes.
+    if (shown)
+        ShowPageTree(CurrentPageRoot, CurrentItem);
+    PrintDebugMessage("Setup: favourites built again over the changed model\n");
+    LoadFavorites();
+    if (shown && FavoritesPageRoot) {
+        MarkPageForRefresh(FavoritesPageRoot);
+        ShowPageTree(FavoritesPageRoot, nullptr);
+        FocusTreeForm(shownForm);
+    } else if (ShownPage == AdvancedFrameRoot && ShownFormId == FavoritesFormId) {
+        OnFavoritesTabSelect(LastTabItem);
+    }
 }
 
 void ForgetFavoritesPage()
@@ -600,6 +625,7 @@ void DeleteAllFavorites()
         entry = next;
     }
     InvalidateNode(Node(LookupFavoritesArea));
+    PrintDebugMessage("Setup: favourites deleted, %d records kept\n", FavoriteRecords.size());
 }
 
 void OnRecoverDefaultFavorites(PAGE_ITEM*, void*)
@@ -611,6 +637,7 @@ void OnRecoverDefaultFavorites(PAGE_ITEM*, void*)
     RebuildFavoriteItems();
     FavoritesChanged = 1;
     SetFavoritesCleared(false);
+    PrintDebugMessage("Setup: default favourites recovered, %d records\n", FavoriteRecords.size());
 }
 
 PAGE_NODE* FindShownTreeRow()
@@ -768,7 +795,12 @@ void OnFavoriteItemEvent(PAGE_ITEM* item, void* data)
     }
     if (const SETUP_PAGE_RECORD* page = PageAt(top))
         ShowFormTab(page->formId);
+    PAGE_ITEM* tab = TabTargetPage(LastTabItem) != NoPage ? LastTabItem : nullptr;
     SelectFormPage(pageIndex);
+    // The frame comes back to the control's tab, which leads to this page again: the page's own item takes no
+    // focus, and without one the frame would come back on its first tab.
+    if (tab)
+        CurrentItem = tab;
     PAGE_NODE* page = FindFormPage(pageIndex);
     for (PAGE_NODE* group = FirstChild(FindFirstItemList(page)); group; group = group->next) {
         const SETUP_CONTROL_RECORD* shown = group->HasItem() ? group->item->Control() : nullptr;

@@ -46,3 +46,7 @@ void ForgetFavoritesPage();
 // A form set parsed again can move the control records that the entries point at: the page is built again from the
 // model as it is now, and the favourites tab after it.
 void RebuildFavoritesIfModelMoved();
+// After the engine parsed a form set again: the page is built again whether or not the records moved, since their
+// contents may be new; when it is on screen it is shown again with the same form's map, and a favourites tab on
+// screen gets its rows again too. Elsewhere the tab builds them when it is next selected.
+void RebuildFavoritesAfterFormSetChange();

@@ -16,7 +16,7 @@ void BuildFavoritesTabItems(PAGE_NODE* list)
     for (const FAVORITE_RECORD& record : FavoriteRecords) {
         uint16_t pageIndex = NoPage;
         SETUP_CONTROL_RECORD* control = FindFavoriteControl(record, &pageIndex);
-        if (control && !BuildControlGroup(list, *control, record.formId))
+        if (control && !BuildControlGroup(list, *control, record.formId, FavoritesFormId))
             break;
     }
     ApplyStyleTable(list, FormPageStyles());

@@ -223,6 +223,15 @@ void WithdrawFromClient()
     OutputWindowClient = nullptr;
 }
 
+// Behind the page, and drawn over: nothing else repaints the place where it stood.
+void SendWindowBack()
+{
+    if (!windowFrame)
+        return;
+    windowFrame->SendToBack();
+    windowFrame->InvalidateRect();
+}
+
 } // namespace
 
 CEmbeddedOutputWindow* OutputWindow()
@@ -296,7 +305,7 @@ EFI_STATUS ToggleOutputWindowClient()
     if (ClientShown()) {
         if (OutputWindowClient->Hide)
             OutputWindowClient->Hide(OutputWindowClient);
-        windowFrame->SendToBack();
+        SendWindowBack();
         OutputWindowToggledOn = false;
     } else {
         ShowOutputWindow();
@@ -312,8 +321,7 @@ EFI_STATUS StopOutputWindowClient()
         if (OutputWindowClient && OutputWindowClient->Hide)
             OutputWindowClient->Hide(OutputWindowClient);
         OutputWindowEditOwned = false;
-        if (windowFrame)
-            windowFrame->SendToBack();
+        SendWindowBack();
     }
     if (OutputWindowClient && OutputWindowClient->SetInputMode)
         OutputWindowClient->SetInputMode(OutputWindowClient, 0);

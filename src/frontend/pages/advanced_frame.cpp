@@ -26,6 +26,7 @@
 #include "frontend/favorites/favorites_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/hot_keys.h"
+#include "frontend/output_window/output_window_client.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/form_pages.h"
 #include "frontend/pages/frame_layout.h"
@@ -84,6 +85,7 @@ enum FrameRow : uint32_t {
     RowTitle = 28686,
     RowPinboard = 28687,
     RowMode = 28688,
+    RowKeypad = 28689,
     RowLanguage = 28690,
     RowFanControl = 28691,
     RowPageArea = 28695,
@@ -118,6 +120,13 @@ struct FrameRowSpec {
 };
 
 void OnClockButton(PAGE_ITEM*, void*);
+
+// Shows the board's on-screen input window, or hides it again.
+void OnKeypadButton(PAGE_ITEM*, void*)
+{
+    const EFI_STATUS status = ToggleOutputWindowClient();
+    PrintDebugMessage("Setup: output window toggled %a: %r\n", OutputWindowToggledOn ? "on" : "off", status);
+}
 
 using enum ItemValueKind;
 using Row = PAGE_LAYOUT_ROW;
@@ -161,6 +170,8 @@ FrameRowSpec FrameTable[] = {
      OnClockButton},
     {Row{nullptr, 0, ITEM_VALUE_NONE, WidgetHorizontalList, RowTopBar, RowButtonRow, LookupButtonRow}, ItemClass::None,
      nullptr},
+    {Row{nullptr, Str::KeypadButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowKeypad, LookupKeypadButton},
+     ItemClass::TextWithValue, OnKeypadButton},
     {Row{nullptr, Str::LanguageButton, ITEM_VALUE_TEXT, WidgetTextButton, RowButtonRow, RowLanguage,
          LookupLanguageButton},
      ItemClass::HoverReporter, OnLanguageButton},
@@ -504,9 +515,31 @@ void PlaceFrameRows()
                 0);
 }
 
+bool PageInTransition()
+{
+    for (PAGE_NODE* page : {PreviousFormPage, CurrentFormPage}) {
+        if (page && page->widget && page->widget->IsClass(CPageContainer::Tag) &&
+            static_cast<CPageContainer*>(page->widget)->IsInTransition())
+            return true;
+    }
+    return false;
+}
+
 void OnPageTimer(PAGE_ITEM* item)
 {
-    if (!item || item->classCode != ItemClass::InfoItem || ShownPage != AdvancedFrameRoot)
+    if (!item || ShownPage != AdvancedFrameRoot)
+        return;
+    if (item->classCode == ItemClass::FormPageItem) {
+        // The values that refresh on their own: readouts, and questions with a refresh interval. Not while a page
+        // slides in or fades out: a sync then would hold it where it is.
+        bool changed = false;
+        if (AutoRefresh && CurrentPageRoot && CurrentFormPage && !PageInTransition())
+            RefreshItemValues(CurrentFormPage, &changed);
+        if (changed)
+            SyncPageWidgets(CurrentPageRoot);
+        return;
+    }
+    if (item->classCode != ItemClass::InfoItem)
         return;
     RefreshHardwareMonitor();
     // A panel whose widgets were made again lies in rows again.
@@ -823,10 +856,12 @@ void OnTabSelect(PAGE_ITEM* item)
     FinishPageTransitions();
     CurrentItem = item;
     CurrentPageIndex = FormPageIndex(node);
+    const bool changed = ShownFormId != node->item->formId;
+    // The page's readouts read their values only while their form is the one shown.
+    ShownFormId = node->item->formId;
     PreparePage(node);
     SyncPageWidgets(node);
     PageSwitched = false;
-    const bool changed = ShownFormId != node->item->formId;
     ShowFormPage(node);
     PrintDebugMessage("Setup: showing page %d, form %d\n", CurrentPageIndex, ShownFormId);
     FocusFormPage(node);
@@ -869,6 +904,7 @@ void SelectFormPage(uint16_t pageIndex)
     SetTabTargetPage(pageIndex);
     CurrentItem = node->item;
     CurrentPageIndex = pageIndex;
+    ShownFormId = node->item->formId;
     PreparePage(node);
     SyncPageWidgets(AdvancedFrameRoot);
     PageSwitched = false;
@@ -995,6 +1031,10 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
+    FrontEnd.RefreshDynamicFormItems = [] {
+        RefreshDynamicFormItems();
+        RebuildFavoritesAfterFormSetChange();
+    };
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 

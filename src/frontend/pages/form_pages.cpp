@@ -10,6 +10,7 @@
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/pages/frame_layout.h"
+#include "frontend/readouts/memory_timings.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widget.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr EFI_FORM_ID InformationFormId = 10082;
 constexpr EFI_FORM_ID MonitorFormId = 10013;
+// The tuning form and its memory timings, whose questions show the values in force beside them.
+constexpr EFI_FORM_ID TuningFormId = 10009;
+constexpr EFI_FORM_ID MemoryTimingFormId = 10409;
+constexpr uint8_t MostReadoutColumns = 4;
+constexpr uint8_t ReadoutRefreshTicks = 3;
 constexpr std::u16string_view SeparatorText = u":--:";
 constexpr uint16_t SpecialListTest = 0xFFFF;
 
@@ -140,9 +146,59 @@ void SetRefresh(PAGE_ITEM* item, const SETUP_CONTROL_RECORD& control, EFI_FORM_I
     item->refreshReload = static_cast<uint8_t>(countdown);
 }
 
+bool HasReadouts(const SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId)
+{
+    return (formId == TuningFormId || formId == MemoryTimingFormId) &&
+           (control.type == ControlType::OneOf || control.type == ControlType::String);
+}
+
+EFI_STRING_ID PromptOf(const SETUP_CONTROL_RECORD& control)
+{
+    return control.questionOp ? GetPromptToken(control.questionOp) : control.prompt;
+}
+
+bool AppendReadout(PAGE_NODE* group, SETUP_CONTROL_RECORD& control, EFI_FORM_ID shownOn, uint8_t column,
+                   uint32_t lookup)
+{
+    auto* payload = static_cast<TUNING_READOUT_PAYLOAD*>(AllocZeroedPool(sizeof(TUNING_READOUT_PAYLOAD)));
+    if (!payload)
+        return false;
+    *payload = {PromptOf(control), shownOn, column, &control};
+    PAGE_NODE* readout = AppendNode(group, ItemOrigin::EngineControl, ItemClass::TuningReadout, payload,
+                                    WidgetLabeledStateImage, lookup);
+    if (!readout) {
+        FreePoolBuffer(payload);
+        return false;
+    }
+    readout->valueKind = ItemValueKind::ITEM_VALUE_DISPLAY_TEXT;
+    // The value in force is read again every few page ticks.
+    readout->item->refreshCountdown = ReadoutRefreshTicks;
+    readout->item->refreshReload = ReadoutRefreshTicks;
+    return true;
+}
+
+// The columns of the values in force beside a memory timing or a voltage, when the board has them: the prompt takes
+// the look of a row with that many columns.
+bool AddReadouts(PAGE_NODE* group, PAGE_NODE* prompt, SETUP_CONTROL_RECORD& control, EFI_FORM_ID shownOn)
+{
+    uint8_t columns = 0;
+    if (!BoardDataProviders.isDramTimingItem || !BoardDataProviders.isDramTimingItem(PromptOf(control), &columns))
+        return true;
+    SetItemVariant(prompt, columns);
+    if (columns < MostReadoutColumns) {
+        for (uint8_t k = 0; k <= columns; ++k) {
+            if (!AppendReadout(group, control, shownOn, k, LookupMemoryReadout + k))
+                return false;
+        }
+        return true;
+    }
+    return AppendReadout(group, control, shownOn, columns,
+                         columns == VoltageColumn ? LookupVoltageReadout : LookupMemoryReadoutOther);
+}
+
 } // namespace
 
-bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId)
+bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId, EFI_FORM_ID shownOn)
 {
     using enum ItemOrigin;
     PAGE_NODE* group =
@@ -175,6 +231,8 @@ bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_
         else if (control.type == ControlType::Text && !separator)
             prompt->lookupId = LookupInfoText;
     }
+    if (HasReadouts(control, formId) && !AddReadouts(group, prompt, control, shownOn ? shownOn : formId))
+        return false;
 
     // An action is its prompt's button alone, as a link is: a value beside it would cover the button, so the
     // action's refresh counts on the prompt.

@@ -8,8 +8,9 @@
 // Builds the form pages of page indices first to end - 1 that are not built yet. An allocation failure ends the
 // build where it is.
 void BuildFormPageNodes(size_t first, size_t end);
-// The group of nodes of one control, appended to a page's list; false when memory ran out.
-bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId);
+// The group of nodes of one control, appended to a page's list; false when memory ran out. The control stands on
+// form formId; its readouts are read while form shownOn is shown (0: formId itself).
+bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_ID formId, EFI_FORM_ID shownOn = 0);
 void AddParentLink(PAGE_NODE* list, SETUP_PAGE_RECORD* page, uint16_t pageIndex);
 // The lookup of a memory-timing prompt for the classifier's variant; other prompts keep theirs.
 void SetItemVariant(PAGE_NODE* prompt, uint8_t variant);

@@ -20,6 +20,7 @@ enum FrameLookup : uint32_t {
     LookupFrameTitle = 30730,
     LookupFrameMode = 30731,
     LookupButtonRow = 30732,
+    LookupKeypadButton = 0x1012, // the output window's toggle
     LookupHotKeysButton = 30733,
     LookupPinboardButton = 30735,
     LookupFanButton = 30739,
@@ -58,9 +59,9 @@ enum FrameLookup : uint32_t {
     LookupFaqPanel = 30776,
     LookupFaqIcon = 30777,
     LookupFaqText = 30778,
-    LookupMemoryReadout = 30783, // 30783 to 30786: one for each of up to four readouts
-    LookupMemoryReadoutOther = 30787,
-    LookupMemoryReadoutAll = 30788,
+    LookupMemoryReadout = 30783,      // 30783 to 30786: the columns of up to four readouts
+    LookupMemoryReadoutOther = 30787, // the one readout of a question with more columns
+    LookupVoltageReadout = 30788,
     LookupSeparatorLine = 30789,
     LookupSubmenuArrow = 30790,
     LookupParentLinkArrow = 30791,

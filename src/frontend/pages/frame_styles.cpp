@@ -16,9 +16,20 @@ constexpr int32_t HelpY = BodyHeight - HelpHeight - PageInset;
 constexpr int32_t PagesHeight = HelpY - TabBarHeight - Grid;
 constexpr int32_t RowWidth = MainWidth - 2 * PageInset;
 constexpr int32_t ValueX = RowWidth - ValueWidth - PageInset;
+// The values in force beside a tuning question sit between its prompt and its value: a column for each memory
+// channel, or one wider column for a voltage.
+constexpr int32_t ReadoutWidth = 64;
+constexpr int32_t VoltageReadoutWidth = 88;
+constexpr int32_t ChannelReadoutX(int32_t column)
+{
+    return ValueX - (2 - column) * (ReadoutWidth + Grid);
+}
+constexpr int32_t VoltageReadoutX = ValueX - VoltageReadoutWidth - Grid;
 constexpr int32_t FanButtonWidth = 152;
 constexpr int32_t PinboardButtonWidth = 136;
-constexpr int32_t ButtonRowWidth = 2 * FrameButtonWidth + PinboardButtonWidth + FanButtonWidth + 3 * Grid;
+constexpr int32_t KeypadButtonWidth = 96;
+constexpr int32_t ButtonRowWidth =
+    KeypadButtonWidth + 2 * FrameButtonWidth + PinboardButtonWidth + FanButtonWidth + 4 * Grid;
 constexpr int32_t BottomButtonWidth = 136;
 constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
@@ -73,6 +84,22 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
 #define PROMPT(lookup, colour)                                                                                         \
     ROW_TEXT(lookup, PageInset, ValueX - 2 * PageInset, TextSize, colour),                                             \
         StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled), StyleEnd(lookup)
+
+// A prompt that leaves room for the readouts beside it, up to x.
+#define NARROW_PROMPT(lookup, until)                                                                                   \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, PageInset),                                                                  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, (until)-2 * PageInset),                                              \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),                                                         \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),                                                       \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),                                                    \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled), StyleEnd(lookup)
+
+// A readout: a quiet box with the value in force, in the middle of the row's height.
+#define READOUT(lookup, x, width)                                                                                      \
+    StyleRow(lookup, Attr::LAYOUT_ATTR_X, x), StyleRow(lookup, Attr::LAYOUT_ATTR_Y, 5),                                \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, 30),              \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),                                                      \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel), StyleEnd(lookup)
 
 #define ROW_GROUP(lookup, height)                                                                                      \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, RowWidth), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),           \
@@ -133,6 +160,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
     StyleRow(LookupButtonRow, Attr::LAYOUT_ATTR_PARAMETER_1 + 7, uint32_t{Grid}),
     StyleEnd(LookupButtonRow),
+    FRAME_BUTTON(LookupKeypadButton, KeypadButtonWidth, KeypadIcon),
+    StyleEnd(LookupKeypadButton),
     FRAME_BUTTON(LookupLanguageButton, FrameButtonWidth, LanguageIcon),
     StyleEnd(LookupLanguageButton),
     FRAME_BUTTON(LookupPinboardButton, PinboardButtonWidth, PinboardIcon),
@@ -261,16 +290,21 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     PROMPT(LookupOneOfPrompt, Text),
     PROMPT(LookupCheckBoxPrompt, Text),
     PROMPT(LookupSubtitleControlPrompt, Accent),
-    PROMPT(LookupTimingPrompt, Text),
-    PROMPT(LookupTimingPrompt + 1u, Text),
-    PROMPT(LookupTimingPrompt + 2u, Text),
-    PROMPT(LookupTimingPrompt + 3u, Text),
-    PROMPT(LookupTimingPrompt + 4u, Text),
-    PROMPT(LookupTimingOneOfPrompt, Text),
-    PROMPT(LookupTimingOneOfPrompt + 1u, Text),
-    PROMPT(LookupTimingOneOfPrompt + 2u, Text),
-    PROMPT(LookupTimingOneOfPrompt + 3u, Text),
-    PROMPT(LookupTimingOneOfPrompt + 4u, Text),
+    // Prompts beside readouts: one channel column, two or more, or a voltage.
+    NARROW_PROMPT(LookupTimingPrompt, ChannelReadoutX(1)),
+    NARROW_PROMPT(LookupTimingPrompt + 1u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingPrompt + 2u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingPrompt + 3u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingPrompt + 4u, VoltageReadoutX),
+    NARROW_PROMPT(LookupTimingOneOfPrompt, ChannelReadoutX(1)),
+    NARROW_PROMPT(LookupTimingOneOfPrompt + 1u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingOneOfPrompt + 2u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingOneOfPrompt + 3u, ChannelReadoutX(0)),
+    NARROW_PROMPT(LookupTimingOneOfPrompt + 4u, VoltageReadoutX),
+    READOUT(LookupMemoryReadout, ChannelReadoutX(0), ReadoutWidth),
+    READOUT(LookupMemoryReadout + 1u, ChannelReadoutX(1), ReadoutWidth),
+    READOUT(LookupMemoryReadoutOther, ChannelReadoutX(1), ReadoutWidth),
+    READOUT(LookupVoltageReadout, VoltageReadoutX, VoltageReadoutWidth),
     // Texts are read-only, which greys them; they read as plain information.
     ROW_TEXT(LookupTextPrompt, PageInset, ValueX - 2 * PageInset, TextSize, Text),
     StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
@@ -346,5 +380,7 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
 #undef PROMPT
 #undef ROW_TEXT
 #undef ROW_GROUP
+#undef NARROW_PROMPT
+#undef READOUT
 #undef VALUE
 #undef MONITOR_ENTRY

@@ -297,12 +297,14 @@ void ShowSaved(const char16_t* fileName)
 
 void ShowSaveFailed()
 {
+    PrintDebugMessage("Setup: O.C. profile page saved nothing\n");
     OcProfileMessage.message = SaveFailedText;
     ShowMessageBox(OcProfileMessage, MessageBoxOk);
 }
 
 void ShowCannotCreate()
 {
+    PrintDebugMessage("Setup: O.C. profile page cannot create the file\n");
     const WideString title = GetHiiString(OwnPackageList(), Str::OcProfileBoxTitle);
     const WideString text = GetHiiString(OwnPackageList(), Str::CaptureCannotCreate);
     ShowMessageBoxByTexts(title.CStr(), text.CStr(), MessageBoxOk, nullptr);
@@ -316,12 +318,13 @@ EFI_FILE_PROTOCOL* CreateAnew(const char16_t* name)
     return OpenVolumeFile(VolumeList, name, CreateMode);
 }
 
-// True when the file took every byte. A file that did not is no profile nor report and is deleted, which closes it
-// too, rather than be left on the stick torn.
+// True when the file took every byte; the file is closed either way, and one that did not take them all is
+// deleted, so that no cut profile or report is left to be loaded or read later.
 bool WriteAndClose(EFI_FILE_PROTOCOL* file, const void* bytes, uint64_t size)
 {
     uint64_t written = 0;
     const bool whole = WriteWholeFile(file, bytes, &written, size) == size && written == size;
+    // Delete closes the handle whether or not it could delete the file.
     if (whole)
         file->Close(file);
     else

@@ -134,6 +134,9 @@ enum SimpleLookup : uint32_t {
     LookupSaveExit = 47241,
     LookupAdvanced = 47242,
     LookupFaq = 47243,
+    // The title in the header, as the advanced frame has it.
+    LookupTitle = 47249,
+    LookupModeName = 47250,
 };
 
 // A boot entry's lookup is this plus its device icon.
@@ -164,6 +167,8 @@ enum SimpleOwnId : uint32_t {
     OwnBoot = 45168,
     OwnBootMenu = 45173,
     OwnButtons = 45176,
+    OwnTitle = 45187,
+    OwnModeName = 45188,
 };
 
 void OpenFanPageButton(PAGE_ITEM* item, void* value);
@@ -316,9 +321,12 @@ constexpr SimpleRow Rows[] = {
      LeaveSimpleModePage},
     {{nullptr, 0, None, Picture, OwnButtons, 45177, LookupButtonGap}, C::None, nullptr},
     {{nullptr, Str::FaqButton, Text, Button, OwnButtons, 45181, LookupFaq}, C::HoverReporter, OnSimpleFaqButton},
+    // Our own two rows, behind the others so that no row moves: the setup's name and the mode's beside the mark.
+    {{nullptr, Str::FrameTitle, Text, Label, OwnBody, OwnTitle, LookupTitle}, C::PlainText, nullptr},
+    {{nullptr, Str::SimpleModeName, Text, Label, OwnBody, OwnModeName, LookupModeName}, C::PlainText, nullptr},
 };
 constexpr size_t RowCount = sizeof(Rows) / sizeof(Rows[0]);
-static_assert(RowCount == 90);
+static_assert(RowCount == 92);
 
 // The grid: a header, three columns of cards, and the button row.
 constexpr int32_t HeaderBand = 72;
@@ -374,12 +382,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
     StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{BrandMarkPicture}),
     StyleEnd(LookupBrand),
-    SIMPLE_BOX(LookupFirstIcon, 76, 24, 24, 24),
+    SIMPLE_TEXT(LookupTitle, 68, 16, 130, 40, TitleSize + 2, Theme::Text),
+    SIMPLE_TEXT(LookupModeName, 198, 18, 150, 40, TextSize, Dim),
+    SIMPLE_BOX(LookupFirstIcon, 348, 24, 24, 24),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_FILL, 1),
     StyleEnd(LookupFirstIcon),
-    SIMPLE_BOX(LookupSecondIcon, 112, 24, 120, 24),
+    SIMPLE_BOX(LookupSecondIcon, 384, 24, 120, 24),
     StyleRow(LookupSecondIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
     StyleRow(LookupSecondIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
     StyleRow(LookupSecondIcon, LAYOUT_ATTR_FILL, 1),

@@ -39,6 +39,7 @@ public:
     void SetFade(bool on) { fade = on; }
     // Ends a running transition at once, as if it had played to its end.
     void FinishTransition();
+    bool IsInTransition() const { return transition && transition->running; }
     NavigationMode GetNavigationMode() const { return navigationMode; }
 
 protected:

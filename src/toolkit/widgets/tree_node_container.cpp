@@ -279,6 +279,11 @@ void CTreeNodeContainer::OnFocusIn()
     ScrollIntoView();
     if (GetWidget())
         GetWidget()->Invalidate();
+    // The page shows what the focused row stands for, such as its help text.
+    if (CanReportToItem()) {
+        uint32_t selected = ITEM_EVENT_SELECTED;
+        CallItem(ITEM_EVENT_SELECTED, &selected);
+    }
 }
 
 void CTreeNodeContainer::OnFocusOut()

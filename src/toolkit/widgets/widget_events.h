@@ -26,6 +26,8 @@ enum WidgetEvent : uint32_t {
 
 // What the event argument of an item callback points to.
 enum ItemEvent : uint32_t {
+    // A row of a tree took the focus; the value is 3, so that its page can tell it from a confirmation.
+    ITEM_EVENT_SELECTED = 3,
     ITEM_EVENT_ACTIVATED = 9,
     ITEM_EVENT_DISMISSED = 13,
     ITEM_EVENT_PAGE_TIMER = 23,

@@ -485,6 +485,7 @@ void FlashCapsuleOnBoot()
             ResetAfterFlash();
     }
     HoldInput(false);
+    PrintDebugMessage("Setup: update utility: Update failed!\n");
     WideString title = GetHiiString(OwnPackageList(), UntitledText);
     WideString text = GetHiiString(OwnPackageList(), Str::FlashUpdateFailed);
     ShowMessageBoxByTexts(title.CStr(), text.CStr(), MessageBoxOk, nullptr);

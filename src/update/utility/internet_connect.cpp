@@ -48,7 +48,18 @@ enum : EFI_STRING_ID {
 };
 
 constexpr EFI_GUID FtmActiveVendor = "4034591C-48EA-4CDC-864F-E7CB61CFD0F2"_guid;
-constexpr EFI_IPv4_ADDRESS HostMask{{255, 255, 255, 255}};
+// A PPPoE session has one neighbour, the server, and the carrier under the IP stack answers for every address on the
+// link. A host mask would leave the stack no way to reach even the server: the session is a small subnet instead,
+// with the default route through another address of it, which the carrier answers as well.
+constexpr EFI_IPv4_ADDRESS PointToPointMask{{255, 255, 255, 0}};
+
+// The station's neighbour on that subnet, through which everything is sent.
+EFI_IPv4_ADDRESS SessionGateway(const EFI_IPv4_ADDRESS& station)
+{
+    EFI_IPv4_ADDRESS gateway = station;
+    gateway.Addr[3] = static_cast<uint8_t>(station.Addr[3] == 1 ? 2 : 1);
+    return gateway;
+}
 constexpr uint64_t MostDnsRetries = 2;
 constexpr uint32_t ByDriver = 0x10;
 
@@ -159,6 +170,7 @@ EFI_STATUS StartPppoe(bool withDiscovery)
 // Fails with the status after the report.
 EFI_STATUS Fail(NetworkFailure kind, EFI_STATUS status)
 {
+    PrintDebugMessage("Internet update: the connection failed: %r\n", status);
     ReportNetworkFailure(kind);
     return EFI_ERROR(status) ? status : EFI_NOT_FOUND;
 }
@@ -227,10 +239,10 @@ void ReadFixedAddresses()
     state.enteredDns = TextToAddress(&state.octets[12]);
 }
 
-// The routes handed to the DNS and HTTP children: the lease, or the fixed addresses as one; none over PPPoE.
+// The routes handed to the DNS and HTTP children: the lease, or the fixed addresses or the session as one.
 const CABLE_LEASE* Routes()
 {
-    return State().connectionType == ConnectionKind::Pppoe ? nullptr : &State().lease;
+    return &State().lease;
 }
 
 // Resolves the update host, asking the fallback server after a time-out, at most twice.
@@ -345,7 +357,10 @@ EFI_STATUS ConnectToUpdateServer()
         NetClientAddresses.DnsServerAddress =
             IsZero(state.enteredDns) ? UpdateService.FallbackDnsServer : state.enteredDns;
         NetClientAddresses.StationAddress = state.pppoeLocal;
-        state.subnetMask = HostMask;
+        state.subnetMask = PointToPointMask;
+        ForgetLease();
+        state.route = {{}, {}, SessionGateway(state.pppoeLocal)};
+        state.lease = {state.pppoeLocal, state.subnetMask, 1, &state.route};
         break;
     default:
         NetClientAddresses.DnsServerAddress = state.enteredDns;
@@ -355,6 +370,11 @@ EFI_STATUS ConnectToUpdateServer()
         NetClientAddresses.StationAddress = state.httpStation;
         break;
     }
+    const EFI_IPv4_ADDRESS& station = NetClientAddresses.StationAddress;
+    const EFI_IPv4_ADDRESS& server = NetClientAddresses.DnsServerAddress;
+    PrintDebugMessage("Internet update: station %d.%d.%d.%d asks DNS server %d.%d.%d.%d\n", station.Addr[0],
+                      station.Addr[1], station.Addr[2], station.Addr[3], server.Addr[0], server.Addr[1], server.Addr[2],
+                      server.Addr[3]);
 
     status = ResolveUpdateHost();
     if (EFI_ERROR(status))
@@ -370,7 +390,7 @@ EFI_STATUS ConnectToUpdateServer()
         state.subnetMask = state.lease.SubnetMask;
     } else if (state.connectionType == ConnectionKind::Pppoe) {
         state.httpStation = state.pppoeLocal;
-        state.subnetMask = HostMask;
+        state.subnetMask = PointToPointMask;
     }
     status = state.http->HTTPInit(state.http, &state.httpSession, &state.httpStation, &state.subnetMask);
     if (!EFI_ERROR(status))

@@ -11,9 +11,11 @@
 #include "frontend/style_groups.h"
 #include "frontend/theme.h"
 #include "toolkit/application.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widget.h"
 #include "toolkit/widgets/setup_item_widget.h"
 #include "update/utility/internet_update.h"
+#include "update/utility/update_utility.h"
 
 #include <cstring>
 
@@ -159,8 +161,11 @@ const ButtonAction Buttons[] = {
 
 using enum LayoutAttr;
 
+// The label, a line of text high, goes to the middle of the button.
+constexpr int32_t ButtonLabelHeight = 22;
 #define SIZED_BUTTON(L, X, Y, W, H)                                                                                    \
-    STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, Theme::Text, Theme::TextSize), STYLE_PUSH_BUTTON(L), StyleEnd(L)
+    STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, Theme::Text, Theme::TextSize), STYLE_PUSH_BUTTON(L),                      \
+        StyleRow(L, LAYOUT_ATTR_OFFSET_Y, ((H)-ButtonLabelHeight) / 2), StyleEnd(L)
 #define BUTTON(L, X, Y, W) SIZED_BUTTON(L, X, Y, W, 36)
 #define TEXT(L, X, Y, W, H, COLOUR, SIZE) STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, COLOUR, SIZE), StyleEnd(L)
 #define PANEL(L) STYLE_BOX(L, 192, 168, 640, 392), StyleEnd(L)
@@ -215,10 +220,11 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     BUTTON(702575, 376, 336, 112),
     BUTTON(702576, 496, 336, 112),
     PANEL(DownloadPanel),
-    STYLE_BOX(702578, 24, 10, 6, 28),
-    STYLE_FILLED(702578, Theme::Accent),
+    STYLE_BOX(702578, 560, 64, 48, 48),
+    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateDownloadPicture}),
     StyleEnd(702578),
-    TEXT(702579, 40, 8, 568, 32, Theme::Text, Theme::TitleSize),
+    TEXT(702579, 24, 8, 584, 32, Theme::Text, Theme::TitleSize),
     TEXT(702580, 32, 80, 576, 28, Theme::Dim, Theme::TextSize),
     TEXT(FileNameText, 32, 112, 576, 28, Theme::Accent, Theme::TextSize),
     TEXT(702582, 32, 160, 576, 56, Theme::Text, Theme::TextSize),

@@ -8,6 +8,7 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/hob.h"
 #include "update/utility/internet_update.h"
@@ -64,17 +65,21 @@ constexpr STYLE_TABLE_ROW MethodStyles[] = {
     STYLE_BOX(FlashLookup(700461), 0, 0, 240, 48),
     STYLE_LABEL(FlashLookup(700461), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700461)),
+    StyleRow(FlashLookup(700461), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(FlashLookup(700461)),
-    STYLE_BOX(FlashLookup(700462), 254, 8, 4, 32),
-    STYLE_FILLED(FlashLookup(700462), Theme::Line),
+    STYLE_BOX(FlashLookup(700462), 244, 12, 24, 24),
+    StyleRow(FlashLookup(700462), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700462), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateChoicePicture}),
     StyleEnd(FlashLookup(700462)),
     STYLE_BOX(FlashLookup(700463), 272, 0, 240, 48),
     STYLE_LABEL(FlashLookup(700463), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700463)),
+    StyleRow(FlashLookup(700463), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(FlashLookup(700463)),
     STYLE_BOX(FlashLookup(700464), 416, 256, 120, 44),
     STYLE_LABEL(FlashLookup(700464), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700464)),
+    StyleRow(FlashLookup(700464), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, 11),
     StyleEnd(FlashLookup(700464)),
     StyleEnd(0),
 };

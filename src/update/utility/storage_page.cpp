@@ -13,6 +13,7 @@
 #include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "update/utility/update_strings.h"
 #include "update/utility/update_utility.h"
@@ -86,29 +87,36 @@ constexpr PAGE_LAYOUT_ROW StorageRows[] = {
 };
 static_assert(std::size(StorageRows) == 37);
 
+// A button's label sits at the top of its box; this brings it to the middle of the 40-pixel buttons.
+constexpr int32_t ButtonLabelDrop = 9;
+
 // A title bar over three columns: the running firmware and the chosen file on the left, the drive list and the folder
 // list beside them; the keys, the status and the progress bar along the bottom, Exit at the bottom right.
 constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700416), 0, 0, 1024, 768),
     STYLE_FILLED(FlashLookup(700416), Theme::Background),
     StyleEnd(FlashLookup(700416)),
-    // Title bar, its accent line and the backing of the left column.
-    STYLE_BOX(FlashLookup(700417), 0, 0, 1024, 64),
-    STYLE_FILLED(FlashLookup(700417), Theme::Panel),
+    // The title bar with the utility's mark, the stick that the board can hide, and the card of the running firmware.
+    STYLE_BOX(FlashLookup(700417), 0, 0, 1024, 66),
+    StyleRow(FlashLookup(700417), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700417), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateBannerPicture}),
     StyleEnd(FlashLookup(700417)),
-    STYLE_BOX(FlashLookup(700418), 0, 64, 1024, 2),
-    STYLE_FILLED(FlashLookup(700418), Theme::Accent),
+    STYLE_BOX(FlashLookup(700418), 952, 72, 40, 40),
+    StyleRow(FlashLookup(700418), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700418), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateStickPicture}),
     StyleEnd(FlashLookup(700418)),
     STYLE_BOX(FlashLookup(700419), 24, 88, 280, 176),
-    STYLE_FRAMED(FlashLookup(700419)),
+    StyleRow(FlashLookup(700419), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700419), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateCardPicture}),
     StyleEnd(FlashLookup(700419)),
-    STYLE_BOX(FlashLookup(700420), 24, 12, 700, 40),
+    STYLE_BOX(FlashLookup(700420), 72, 12, 660, 40),
     STYLE_LABEL(FlashLookup(700420), Theme::Text, Theme::TitleSize),
     StyleEnd(FlashLookup(700420)),
-    STYLE_BOX(FlashLookup(700421), 40, 132, 248, 1),
-    STYLE_FILLED(FlashLookup(700421), Theme::Line),
+    STYLE_BOX(FlashLookup(700421), 40, 100, 20, 20),
+    StyleRow(FlashLookup(700421), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700421), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateChipPicture}),
     StyleEnd(FlashLookup(700421)),
-    STYLE_BOX(FlashLookup(700422), 40, 96, 248, 32),
+    STYLE_BOX(FlashLookup(700422), 68, 96, 176, 32),
     STYLE_LABEL(FlashLookup(700422), Theme::Accent, Theme::TitleSize),
     StyleEnd(FlashLookup(700422)),
     STYLE_BOX(FlashLookup(700423), 40, 144, 248, 28),
@@ -135,16 +143,18 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700430), 0, 0, 240, 40),
     STYLE_LABEL(FlashLookup(700430), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700430)),
+    StyleRow(FlashLookup(700430), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, ButtonLabelDrop),
     StyleEnd(FlashLookup(700430)),
     STYLE_BOX(FlashLookup(700431), 328, 112, 672, 1),
     STYLE_FILLED(FlashLookup(700431), Theme::Line),
     StyleEnd(FlashLookup(700431)),
     STYLE_BOX(FlashLookup(700432), 328, 76, 672, 36),
     StyleEnd(FlashLookup(700432)),
-    STYLE_BOX(FlashLookup(700433), 0, 10, 4, 20),
-    STYLE_FILLED(FlashLookup(700433), Theme::Accent),
+    STYLE_BOX(FlashLookup(700433), 0, 6, 20, 20),
+    StyleRow(FlashLookup(700433), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700433), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateDrivePicture}),
     StyleEnd(FlashLookup(700433)),
-    STYLE_BOX(FlashLookup(700434), 16, 2, 400, 32),
+    STYLE_BOX(FlashLookup(700434), 28, 2, 400, 32),
     STYLE_LABEL(FlashLookup(700434), Theme::Text, Theme::TextSize),
     StyleEnd(FlashLookup(700434)),
     STYLE_BOX(FlashLookup(700435), 328, 176, 200, 312),
@@ -163,10 +173,11 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700439), 24, 280, 280, 208),
     STYLE_FRAMED(FlashLookup(700439)),
     StyleEnd(FlashLookup(700439)),
-    STYLE_BOX(FlashLookup(700440), 16, 44, 248, 1),
-    STYLE_FILLED(FlashLookup(700440), Theme::Line),
+    STYLE_BOX(FlashLookup(700440), 16, 12, 20, 20),
+    StyleRow(FlashLookup(700440), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700440), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateFilePicture}),
     StyleEnd(FlashLookup(700440)),
-    STYLE_BOX(FlashLookup(700441), 16, 8, 248, 32),
+    STYLE_BOX(FlashLookup(700441), 44, 8, 220, 32),
     STYLE_LABEL(FlashLookup(700441), Theme::Accent, Theme::TitleSize),
     StyleEnd(FlashLookup(700441)),
     STYLE_BOX(FlashLookup(700442), 16, 56, 248, 28),
@@ -182,10 +193,11 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700445), 24, 512, 976, 96),
     STYLE_FRAMED(FlashLookup(700445)),
     StyleEnd(FlashLookup(700445)),
-    STYLE_BOX(FlashLookup(700446), 16, 44, 944, 1),
-    STYLE_FILLED(FlashLookup(700446), Theme::Line),
+    STYLE_BOX(FlashLookup(700446), 16, 10, 20, 20),
+    StyleRow(FlashLookup(700446), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
+    StyleRow(FlashLookup(700446), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateHelpPicture}),
     StyleEnd(FlashLookup(700446)),
-    STYLE_BOX(FlashLookup(700447), 16, 8, 400, 32),
+    STYLE_BOX(FlashLookup(700447), 44, 8, 400, 32),
     STYLE_LABEL(FlashLookup(700447), Theme::Accent, Theme::TextSize),
     StyleEnd(FlashLookup(700447)),
     STYLE_BOX(FlashLookup(700448), 16, 56, 944, 28),
@@ -201,6 +213,7 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700452), 880, 20, 120, 40),
     STYLE_LABEL(FlashLookup(700452), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700452)),
+    StyleRow(FlashLookup(700452), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, ButtonLabelDrop),
     StyleEnd(FlashLookup(700452)),
     StyleEnd(0),
 };

@@ -30,6 +30,19 @@ struct FLASH_UTILITY_STATE {
 };
 extern FLASH_UTILITY_STATE FlashUtility;
 
+// The utility's pictures in the front end's image package (resources/pictures).
+enum UpdatePicture : uint32_t {
+    UpdateBannerPicture = 2640,
+    UpdateChipPicture = 2641,
+    UpdateDrivePicture = 2642,
+    UpdateFilePicture = 2643,
+    UpdateHelpPicture = 2644,
+    UpdateCardPicture = 2645,
+    UpdateStickPicture = 2646,
+    UpdateChoicePicture = 2647,
+    UpdateDownloadPicture = 2648,
+};
+
 enum FlashMethod : uint64_t {
     NoMethodChosen = 0,
     MethodStorageDevices = 1,

@@ -1,8 +1,10 @@
 // SendForm as another driver calls it.
 #include "tests/host/forms/forms_fixture.h"
 
+#include "common/event.h"
 #include "common/services.h"
 #include "engine/post/post_state.h"
+#include "protocols/pointer_service.h"
 #include "tests/firmware/hardware.h"
 #include "uefi/form_browser.h"
 
@@ -25,4 +27,31 @@ TEST_CASE("SendForm refuses no handles, handles without forms, and a call while 
     CHECK(request == EFI_BROWSER_ACTION_REQUEST_NONE);
     CHECK(!sim::LogContains("the graphical setup is not part of this build"));
     SetupRunning = 0;
+}
+
+TEST_CASE("SendForm drops to the application level for setup and hands the caller back its own level")
+{
+    Fixture fixture;
+    auto* browser = LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>();
+    // Without a pointer the graphical setup ends at once, after SendForm has set it up.
+    for (EFI_HANDLE handle : LocateHandles(POINTER_SERVICE_PROTOCOL::Guid))
+        UninstallProtocol(handle, POINTER_SERVICE_PROTOCOL::Guid, HandleProtocol<POINTER_SERVICE_PROTOCOL>(handle));
+    // A notification that the caller's level holds back runs only when SendForm goes below it.
+    bool ran = false;
+    EFI_EVENT held = nullptr;
+    REQUIRE(!EFI_ERROR(BootServices->CreateEvent(
+        EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [](EFI_EVENT, void* flag) { *static_cast<bool*>(flag) = true; }, &ran,
+        &held)));
+    EFI_HII_HANDLE handles[] = {nullptr, fixture.driver.hii};
+    auto request = static_cast<EFI_BROWSER_ACTION_REQUEST>(7);
+    const EFI_TPL before = BootServices->RaiseTPL(TPL_CALLBACK);
+    BootServices->SignalEvent(held);
+    CHECK(!ran);
+    browser->SendForm(browser, handles, 2, nullptr, 0, nullptr, &request);
+    CHECK(ran);
+    CHECK(GetCurrentTpl() == TPL_CALLBACK);
+    BootServices->RestoreTPL(before);
+    BootServices->CloseEvent(held);
+    CHECK(request == EFI_BROWSER_ACTION_REQUEST_NONE);
+    CHECK(SetupRunning == 0);
 }

@@ -355,6 +355,19 @@ TEST_CASE("a save that cannot be made leaves the stick as it was")
     CHECK(page.boxes.back().second == u"USB flash drive with NTFS format is not supported.");
     CHECK(page.loops == 2);
     CHECK(page.stick->openFiles == 0);
+
+    // A stick with room for part of the profile says so, and keeps no cut profile behind.
+    page.stick->writable = true;
+    uint64_t used = 0;
+    for (const auto& [name, data] : page.stick->files)
+        used += data.size();
+    page.stick->volumeSize = used + page.driver.profile.size() / 2;
+    page.loops = 0;
+    page.steps = {page.Type(u"C"), page.Answer()};
+    page.PressKey(F2);
+    CHECK(page.boxes.back().second == u"O.C. Profile failed to save the profile.");
+    CHECK_FALSE(page.stick->files.contains(u"C.CMO"));
+    CHECK(page.stick->openFiles == 0);
 }
 
 TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line, replacing an older one")
@@ -388,28 +401,19 @@ TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line
     CHECK(SettingsReportText == nullptr);
 }
 
-TEST_CASE("a stick too full for the profile or the report says so, closes the file and leaves no torn one")
+TEST_CASE("a stick too full for the settings report says so, closes the file and leaves no cut report")
 {
-    const struct {
-        uint32_t shift;
-        std::u16string typed;
-        std::u16string file;
-    } cases[] = {{0, u"A", u"A.CMO"}, {LeftCtrl, u"mine", u"mine_setting.txt"}};
     Page page;
     page.stick->volumeSize = 4;
     page.Open();
-    for (const auto& each : cases) {
-        page.loops = 0;
-        page.boxes.clear();
-        page.steps = {page.Type(each.typed), page.Answer()};
-        page.PressKey(F2, each.shift);
-        REQUIRE(page.boxes.size() == 1);
-        CHECK(page.boxes[0].second == u"O.C. Profile failed to save the profile.");
-        CHECK(page.stick->openFiles == 0);
-        CHECK(FileOf(*page.stick, each.file).empty());
-        // The page stays after the box.
-        CHECK(page.loops == 3);
-    }
+    page.steps = {page.Type(u"mine"), page.Answer()};
+    page.PressKey(F2, LeftCtrl);
+    REQUIRE(page.boxes.size() == 1);
+    CHECK(page.boxes[0].second == u"O.C. Profile failed to save the profile.");
+    CHECK(page.stick->openFiles == 0);
+    CHECK(FileOf(*page.stick, u"mine_setting.txt").empty());
+    // The page stays after the box.
+    CHECK(page.loops == 3);
 }
 
 TEST_CASE("Esc on a list asks first, and only Yes leaves the page")

@@ -1,6 +1,9 @@
+#include "common/device_path.h"
+#include "common/services.h"
 #include "engine/control_action.h"
 #include "engine/forms/form_set_parser.h"
 #include "engine/forms/ifr_fields.h"
+#include "engine/security/drive_passwords.h"
 #include "engine/security/passwords.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/confirm_actions.h"
@@ -8,6 +11,7 @@
 #include "frontend/dialogs/password_dialog.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
+#include "protocols/hdd_password.h"
 #include "tests/firmware/memory.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/forms/forms_fixture.h"
@@ -25,6 +29,7 @@ constexpr EFI_GUID PasswordFormSet = "6C1F0B1A-7A43-4D7E-9B8C-55E1D2A3B4C5"_guid
 constexpr EFI_QUESTION_ID Plain = 0x30;  // a driver's own password, kept as typed: 2 to 8 characters at 0
 constexpr EFI_QUESTION_ID Engine = 0x31; // stands for the engine's administrator password: up to 20 at 40
 constexpr uint16_t EngineOffset = 40;
+constexpr EFI_QUESTION_ID DriveUser = 0x32; // stands for a drive's user password: up to 32 at 18
 
 // A form set with two password questions. The second is taken over by the engine's password variable, the way the
 // board's administrator password is, so that it is stored encoded.
@@ -40,6 +45,7 @@ struct Dialog : DialogFixture {
         forms.FormSet(PasswordFormSet, forms_test::FormSetTitle).VarStore(1, 96, "PasswordStore").Form(1, 2);
         forms.Password({.prompt = 3, .id = Plain, .varStore = 1, .offset = 0}, 2, 8).End();
         forms.Password({.prompt = 3, .id = Engine, .varStore = 1, .offset = EngineOffset}, 0, 20).End();
+        forms.Password({.prompt = 3, .id = DriveUser, .varStore = 1, .offset = 18}, 0, 32).End();
         forms.End().End();
         driver.buffer.assign(96, 0);
         driver.Publish(
@@ -240,4 +246,110 @@ TEST_CASE("a driver's password is kept as typed, and a set one must be given to 
     Press(PasswordPage, PasswordCancelId);
     CHECK(PasswordFieldText(CurrentPasswordFieldId).empty());
     CHECK(Stored(variable, 0, 16) == expected);
+}
+
+namespace {
+
+// An unlocked drive with the user password "ABC", which takes a new password only when told to.
+struct DialogDrive {
+    HDD_PASSWORD_PROTOCOL protocol{};
+    bool refuses = false;
+    std::vector<std::pair<uint32_t, std::string>> sent; // 0 unlock, 10 set, 20 disable
+
+    static DialogDrive* Of(HDD_PASSWORD_PROTOCOL* protocol) { return reinterpret_cast<DialogDrive*>(protocol); }
+    void Note(uint32_t what, const uint8_t* password)
+    {
+        sent.emplace_back(what, std::string(reinterpret_cast<const char*>(password)));
+    }
+
+    DialogDrive()
+    {
+        protocol.GetSecurityStatus = [](HDD_PASSWORD_PROTOCOL*, uint16_t* status) {
+            *status = HDD_PASSWORD_PROTOCOL::SecuritySupported | HDD_PASSWORD_PROTOCOL::SecurityEnabled;
+            return EFI_SUCCESS;
+        };
+        protocol.GetPasswordFlags = [](HDD_PASSWORD_PROTOCOL*, uint32_t* flags) {
+            *flags = HDD_PASSWORD_PROTOCOL::PasswordChangeAllowed;
+            return EFI_SUCCESS;
+        };
+        protocol.Unlock = [](HDD_PASSWORD_PROTOCOL* self, uint32_t kind, const uint8_t* password) {
+            Of(self)->Note(kind, password);
+            return std::string_view(reinterpret_cast<const char*>(password)) == "ABC" ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+        };
+        protocol.SetPassword = [](HDD_PASSWORD_PROTOCOL* self, uint32_t kind, const uint8_t* password, size_t) {
+            Of(self)->Note(10 + kind, password);
+            return Of(self)->refuses ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+        };
+        protocol.DisablePassword = [](HDD_PASSWORD_PROTOCOL* self, uint32_t kind, const uint8_t* password) {
+            Of(self)->Note(20 + kind, password);
+            return Of(self)->refuses ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+        };
+        protocol.busKind = HDD_PASSWORD_PROTOCOL::BusNamedOnly;
+        std::memcpy(protocol.modelNumber, "DISK", 4);
+        struct [[gnu::packed]] Path {
+            PCI_DEVICE_PATH pci;
+            EFI_DEVICE_PATH_PROTOCOL end;
+        };
+        static Path path{{NodeHeader<PCI_DEVICE_PATH>(), 0, 0x11}, EndOfDevicePath};
+        EFI_HANDLE handle = nullptr;
+        REQUIRE(InstallProtocol(handle, EFI_DEVICE_PATH_PROTOCOL::Guid, &path) == EFI_SUCCESS);
+        REQUIRE(InstallProtocol(handle, HDD_PASSWORD_PROTOCOL::Guid, &protocol) == EFI_SUCCESS);
+    }
+};
+static_assert(offsetof(DialogDrive, protocol) == 0);
+
+} // namespace
+
+TEST_CASE("a drive's password is checked by unlocking it, and a change it refuses is reported and stored nowhere")
+{
+    Dialog dialog;
+    DialogDrive drive;
+    SETUP_CONTROL_RECORD control = dialog.Control(DriveUser);
+    control.variableId = DriveSecurityVariable;
+    PAGE_ITEM item = Dialog::ItemOf(control);
+    HDD_SECURITY_STATUS security{};
+    security.driveCount = 1;
+    security.enabled = 1;
+    REQUIRE(StoreControlValue(DriveSecurityVariable, 0, sizeof(security), &security) == EFI_SUCCESS);
+
+    struct Case {
+        std::string name;
+        bool refuses;
+        std::u16string created;
+        uint64_t result;
+        std::pair<uint32_t, std::string> sent;
+    };
+    const Case cases[] = {
+        {"the drive refuses the new password", true, u"new1", PasswordInvalid, {10, "NEW1"}},
+        {"the drive takes it, upper-cased", false, u"new1", PasswordStored, {10, "NEW1"}},
+        {"empty fields clear it, without the question", false, u"", PasswordStored, {20, "ABC"}},
+    };
+    for (const Case& each : cases) {
+        CAPTURE(each.name);
+        drive.refuses = each.refuses;
+        drive.sent.clear();
+        OpenPasswordDialog(&item);
+        REQUIRE(PasswordPage);
+        CHECK(CurrentPasswordRequired == 1);
+        Type(CurrentPasswordFieldId, u"abc");
+        Type(NewPasswordFieldId, each.created);
+        Type(ConfirmPasswordFieldId, each.created);
+        Press(PasswordPage, PasswordOkId);
+        CHECK(PasswordResult == each.result);
+        REQUIRE(drive.sent.size() == 2);
+        CHECK(drive.sent[0] == std::pair<uint32_t, std::string>{0, "ABC"});
+        CHECK(drive.sent[1] == each.sent);
+        // The drive keeps its passwords: none goes into the variable of its page, where the question points.
+        CHECK(Stored(DriveSecurityVariable, 18, 64) == std::vector<uint8_t>(64, 0));
+    }
+
+    // A wrong current password unlocks nothing and changes nothing.
+    drive.sent.clear();
+    OpenPasswordDialog(&item);
+    Type(CurrentPasswordFieldId, u"abd");
+    Type(NewPasswordFieldId, u"new2");
+    Type(ConfirmPasswordFieldId, u"new2");
+    Press(PasswordPage, PasswordOkId);
+    CHECK(PasswordResult == PasswordWrongCurrent);
+    CHECK(drive.sent.size() == 1);
 }

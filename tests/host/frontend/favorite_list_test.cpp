@@ -90,10 +90,20 @@ struct FavoriteForms {
     }
 };
 
+// The listed records of this form set's forms; the board's own forms add defaults of their own around them.
+std::vector<FAVORITE_RECORD> OwnRecords()
+{
+    std::vector<FAVORITE_RECORD> records;
+    for (const FAVORITE_RECORD& record : FavoriteRecords)
+        if (record.formId == First || record.formId == Second)
+            records.push_back(record);
+    return records;
+}
+
 std::vector<EFI_STRING_ID> ListedPrompts()
 {
     std::vector<EFI_STRING_ID> prompts;
-    for (const FAVORITE_RECORD& record : FavoriteRecords)
+    for (const FAVORITE_RECORD& record : OwnRecords())
         prompts.push_back(FavoriteForms::PromptOf(record));
     return prompts;
 }
@@ -112,11 +122,11 @@ TEST_CASE("without a stored list the defaults make the list once, in page order,
     LoadFavoriteRecords();
     LoadStoredFavorites();
     REQUIRE(ListedPrompts() == std::vector<EFI_STRING_ID>{DefaultOnFirst, LaterDefaultOnSecond, DefaultOnSecond});
-    CHECK(FavoriteRecords[0].formId == First);
-    CHECK(FavoriteRecords[1].formId == Second);
+    CHECK(OwnRecords()[0].formId == First);
+    CHECK(OwnRecords()[1].formId == Second);
 
     // A second entry into setup finds the defaults decided.
-    REQUIRE(RemoveFavoriteRecord(FavoriteRecords[0]));
+    REQUIRE(RemoveFavoriteRecord(OwnRecords()[0]));
     LoadFavoriteRecords();
     CHECK(ListedPrompts() == std::vector<EFI_STRING_ID>{LaterDefaultOnSecond, DefaultOnSecond});
 

@@ -28,6 +28,7 @@
 #include "toolkit/focus_manager.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,12 +41,39 @@ namespace {
 constexpr FAVORITE_RECORD SystemDate{6, 0, 10004}, SystemTime{7, 0, 10004};
 constexpr FAVORITE_RECORD CpuRatioMode{20, 0, 10009}, ReferenceClock{31, 0, 10009};
 constexpr EFI_GUID DeviceFormSet = "6B1E2F3A-4C5D-4E6F-8A9B-0C1D2E3F4A5B"_guid;
+constexpr EFI_GUID OtherFormSet = "0D4C3B2A-1F0E-4D9C-8B7A-695847362514"_guid;
 
 void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
 {
     std::vector<uint8_t> bytes(records.size() * sizeof(FAVORITE_RECORD));
     std::memcpy(bytes.data(), records.begin(), bytes.size());
     SeedVariable(FavoritesVariableName, FavoritesVariableGuid, bytes);
+}
+
+// "Delete All" at an earlier session: the defaults stay away.
+void SeedClearedList()
+{
+    SeedVariable(FavoritesClearedVariableName, FavoritesVariableGuid, {1},
+                 EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS);
+}
+
+// The controls of the board's forms whose prompts the default favourites name, in the order of pages and controls.
+const std::vector<std::u16string>& DefaultTexts()
+{
+    static const std::vector<std::u16string> texts{u"Tuning Mode",
+                                                   u"Eco Mode",
+                                                   u"Performance Boost",
+                                                   u"CPU Ratio Mode",
+                                                   u"Reference Clock (x0.1 MHz)",
+                                                   u"Core Voltage Mode",
+                                                   u"Memory Profile",
+                                                   u"Memory Voltage",
+                                                   u"CPU Configuration",
+                                                   u"Storage Configuration",
+                                                   u"Full Screen Logo",
+                                                   u"Setup Prompt Timeout (seconds)",
+                                                   u"Fast Boot"};
+    return texts;
 }
 
 std::vector<FAVORITE_RECORD> StoredFavorites()
@@ -64,6 +92,15 @@ std::u16string EntryText(const PAGE_NODE* node)
     return node && node->HasItem() && node->item->text ? std::u16string{node->item->text} : std::u16string{};
 }
 
+std::u16string TreeMapHelp()
+{
+    PAGE_NODE* help = FindPageNode(FavoritesPageRoot, LookupTreeMapHelp);
+    const CSetupItemWidget* widget = help ? help->widget : nullptr;
+    if (!widget || !widget->GetValueData())
+        return {};
+    return std::u16string{reinterpret_cast<const char16_t*>(widget->GetValueData())};
+}
+
 std::vector<std::u16string> FavoriteTexts()
 {
     std::vector<std::u16string> texts;
@@ -77,6 +114,7 @@ std::vector<std::u16string> FavoriteTexts()
 
 TEST_CASE("F3 opens the tree map of the start form, Enter pins a control once, and F10 stores the list")
 {
+    SeedClearedList();
     EnterSetup();
     Press(SCAN_F3);
     REQUIRE(ShownPage == FavoritesPageRoot);
@@ -84,6 +122,11 @@ TEST_CASE("F3 opens the tree map of the start form, Enter pins a control once, a
     REQUIRE(row);
     CHECK(row->item->formId == 10004);
     CHECK(FavoriteTexts().empty());
+    // The focused entry's help shows under the map, and follows the focus.
+    CHECK(TreeMapHelp() == u"The date of the real-time clock, as month, day and year.");
+    Press(SCAN_DOWN);
+    CHECK(TreeMapHelp() == u"The time of the real-time clock, in 24-hour format.");
+    Press(SCAN_UP);
 
     // The first entry has the focus; Enter pins it, and pins it only once.
     Press(u'\r');
@@ -188,11 +231,42 @@ TEST_CASE("Delete unpins the focused favourite, Delete All empties the list for 
     Press(u'\r');
     CHECK(ToggleText() == u"expand all");
 
-    // The board's forms hold none of the default favourites: recovering finds none, and forgets the deletion.
+    // Recovering brings the board's default favourites over the stored list, and forgets the deletion.
     Focus(FindPageNode(FavoritesPageRoot, LookupRecoverDefault));
     Press(u'\r');
-    CHECK(FavoriteTexts().empty());
+    CHECK(FavoriteTexts() == DefaultTexts());
+    CHECK(FavoriteRecords.size() == 1 + DefaultTexts().size());
     CHECK(sim::FindVariable(FavoritesClearedVariableName, FavoritesVariableGuid)->data == std::vector<uint8_t>{0});
+    // Once more adds none twice.
+    Press(u'\r');
+    CHECK(FavoriteTexts() == DefaultTexts());
+}
+
+TEST_CASE("a fresh board lists its default favourites once, on the map and on the tab, and a save keeps them")
+{
+    EnterSetup();
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    CHECK(FavoriteTexts() == DefaultTexts());
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId == FavoritesFormId);
+    size_t groups = 0;
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(CurrentFormPage)); group; group = group->next)
+        groups += group->item->Control() ? 1 : 0;
+    CHECK(groups == DefaultTexts().size());
+
+    sim::Tap(SCAN_F10);
+    REQUIRE(sim::RunUntil([] { return ShownPage == ChangeLogPopupRoot && ChangeLogPopupRoot; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return sim::RequestedReset().has_value(); }));
+    const std::vector<FAVORITE_RECORD> stored = StoredFavorites();
+    CHECK(stored.size() == DefaultTexts().size());
+    CHECK(std::ranges::all_of(stored, [&](const FAVORITE_RECORD& record) {
+        return std::ranges::count(stored, record) == 1 && record.formId >= 10009;
+    }));
 }
 
 TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on one goes to its control")
@@ -225,10 +299,24 @@ TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on o
     }
     REQUIRE(target);
     CHECK(HasFocus(target));
+
+    // Unpinned on the map, and Esc: the frame is back as it was left, on the Tuning form.
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Focus(FavoriteEntry(0));
+    Press(SCAN_DELETE);
+    REQUIRE(FavoriteTexts().size() == 2);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10009);
+    PAGE_NODE* shown = FindFormPageByFormId(ShownFormId);
+    REQUIRE(NodeFrame(shown));
+    CHECK(NodeFrame(shown)->GetVisible());
 }
 
 TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown")
 {
+    SeedClearedList();
     EnterSetup();
     Press(SCAN_F3);
     REQUIRE(ShownPage == FavoritesPageRoot);
@@ -255,4 +343,23 @@ TEST_CASE("a form set added while setup runs moves the controls, and the map is 
     Press(u'\r');
     REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
     CHECK(FavoriteRecords[0] == SystemDate);
+
+    // One more comes while the map is on screen: the map stays, built again, and its entries work.
+    sim::FormDriver other;
+    ifr::Builder more;
+    more.FormSet(OtherFormSet, 1).VarStore(1, 16, "OtherStore").Form(0x5100, 1);
+    for (uint16_t i = 0; i < 40; ++i)
+        more.Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(0x80 + i), .varStore = 1, .offset = 0}, 0, 9, 1)
+            .End();
+    more.End().End();
+    other.buffer.assign(16, 0);
+    other.Publish(ifr::PackageList(OtherFormSet, {more.Package(), ifr::StringPackage("en-US", {u"Other", u"Depth"})}));
+    sim::RunFor(600);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    CHECK(FindShownTreeRow()->item->formId == 10004);
+    REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
+    Press(SCAN_DOWN);
+    Press(u'\r');
+    CHECK(FavoriteTexts() == std::vector<std::u16string>{u"System Date", u"System Time"});
+    CHECK(FavoriteRecords[1] == SystemTime);
 }

@@ -66,3 +66,29 @@ TEST_CASE("a click on a number shows the keypad with its digits, whose keys type
     CHECK(sim::LogContains("Board: keypad typed 5"));
     CHECK(CachedReferenceClock() == 1050);
 }
+
+TEST_CASE("the frame's Keypad button shows the board's window and hides it, and a dialog hides it meanwhile")
+{
+    constexpr uint32_t KeypadButtonX = 390, KeypadButtonY = 69;
+    EnterSetup();
+    Click(KeypadButtonX, KeypadButtonY);
+    REQUIRE(OutputWindowClient);
+    CHECK(OutputWindowClient->Shown == 1);
+    CHECK(OutputWindowToggledOn);
+    CHECK_FALSE(OutputWindowEditOwned);
+    CHECK(sim::LogContains("Setup: output window toggled on: Success"));
+    CHECK(MatchesReference("frontend/keypad_toggled_on"));
+
+    // The hot keys' box is a dialog: the window waits behind it, and comes back after it.
+    sim::Tap(SCAN_F1);
+    sim::RunFor(600);
+    CHECK(OutputWindowClient->Shown == 0);
+    sim::Tap(u'\r');
+    sim::RunFor(600);
+    CHECK(OutputWindowClient->Shown == 1);
+
+    Click(KeypadButtonX, KeypadButtonY);
+    CHECK(OutputWindowClient->Shown == 0);
+    CHECK_FALSE(OutputWindowToggledOn);
+    CHECK(sim::LogContains("Setup: output window toggled off: Success"));
+}

@@ -141,7 +141,7 @@ CONTROL_OBJECT& PasswordControl(uint32_t variable, uint16_t offset = 0)
 std::vector<uint8_t> Encoded(std::u16string text)
 {
     text.resize(20);
-    UpperCasePassword(text.data(), text.size());
+    UpperCaseChars(text.data(), text.size());
     EncodePasswordDefault(text.data(), 40);
     std::vector<uint8_t> bytes(40);
     std::memcpy(bytes.data(), text.data(), 40);

@@ -36,3 +36,33 @@ TEST_CASE("the Internet page shows the connection types, the fixed-address panel
     SavePicture("build/host/internet_message.png");
     CHECK(InternetUpdate.currentPanel == MessagePanel);
 }
+
+TEST_CASE("what is typed into the account and password fields is what the connection takes")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    SeedVariable(u"NetworkStackVar", "D1405D16-7AFC-4695-BB12-41459D3695A2"_guid, {1, 0, 0, 0, 0, 0, 0, 0});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
+    sim::RunFor(300);
+    OpenInternetUpdate();
+    REQUIRE(InternetPage);
+    sim::RunFor(600);
+    OnConnectionPppoe(nullptr, nullptr);
+    OnConnectionPppoe(nullptr, nullptr);
+    sim::RunFor(600);
+    REQUIRE(InternetUpdate.currentPanel == PppoePanel);
+    sim::Type(u"velk-board");
+    sim::RunFor(300);
+    sim::Tap(SCAN_DOWN);
+    sim::RunFor(300);
+    sim::Type(u"phrase7");
+    sim::RunFor(300);
+    SavePicture("build/host/internet_pppoe.png");
+    const uint32_t fields[] = {AccountField, PasswordField};
+    ConfirmInternetFields(fields);
+    CHECK(std::u16string{InternetUpdate.userName} == u"velk-board");
+    CHECK(std::u16string{InternetUpdate.password} == u"phrase7");
+}

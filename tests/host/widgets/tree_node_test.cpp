@@ -93,6 +93,13 @@ TEST_CASE("the arrows walk the visible rows across nesting, and Enter confirms")
     CHECK(Focused() == tree.first->GetWidget());
     Key(u'\r');
     CHECK(ReportsOf(ITEM_EVENT_ACTIVATED) == std::vector<Report>{{1, ITEM_EVENT_ACTIVATED, 0}});
+    // Each row that took the focus told its item, with the value 3, in the order of the walk.
+    std::vector<uint64_t> selected;
+    for (const Report& report : ReportsOf(ITEM_EVENT_SELECTED)) {
+        CHECK(report.value == 3);
+        selected.push_back(report.userData);
+    }
+    CHECK(selected == std::vector<uint64_t>{1, 2, 3, 5, 3, 2, 1});
 }
 
 TEST_CASE("expand-all and collapse-all reach every node of the tree")

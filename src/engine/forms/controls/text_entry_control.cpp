@@ -279,7 +279,7 @@ bool UpperCases(const CONTROL_OBJECT& control)
 void UpperCase(WideString& text)
 {
     if (text)
-        UpperCasePassword(text.Data(), text.Length());
+        UpperCaseChars(text.Data(), text.Length());
 }
 
 // Asks for one of the dialog's passwords; false when Esc left the box.
@@ -495,7 +495,7 @@ bool CheckCurrentPassword(const PASSWORD_CONTROL& control, WideView entered)
                     stored.get());
     std::copy_n(entered.data(), std::min<size_t>(entered.size(), maximum), typed.get());
     if (UpperCases(control))
-        UpperCasePassword(typed.get(), maximum);
+        UpperCaseChars(typed.get(), maximum);
     if (IsEncodedPassword(control.record))
         RunHookWithArgs(HOOK_ENCODE_PASSWORD, EncodePasswordDefault, static_cast<void*>(typed.get()), bytes);
     const bool same = std::memcmp(stored.get(), typed.get(), bytes) == 0;
