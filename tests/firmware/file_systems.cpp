@@ -76,7 +76,8 @@ EFI_STATUS Write(EFI_FILE_PROTOCOL* self, size_t* size, const void* buffer)
     const size_t fits = end <= room ? *size : room > file->position ? size_t(room - file->position) : 0;
     if (data->size() < file->position + fits)
         data->resize(file->position + fits);
-    std::memcpy(data->data() + file->position, buffer, fits);
+    if (fits)
+        std::memcpy(data->data() + file->position, buffer, fits);
     file->position += fits;
     *size = fits;
     return end <= room ? EFI_SUCCESS : EFI_VOLUME_FULL;

@@ -249,9 +249,19 @@ EFI_FILE_PROTOCOL* CreateEmptyFile(const char16_t* name)
     return OpenVolumeFile(CaptureVolumes, name, mode);
 }
 
+// The capture's own boxes: F12 on one of them would start a capture inside this one, which frees the popup whose
+// list is still answering and the picture being saved.
+template <typename Show>
+void ShowCaptureBox(Show show)
+{
+    CaptureBoxShown = 1;
+    show();
+    CaptureBoxShown = 0;
+}
+
 void ShowFailure(EFI_STRING_ID text)
 {
-    ShowMessageBoxByIds(CaptureFailedTitle, text, MessageBoxOk, nullptr);
+    ShowCaptureBox([&] { ShowMessageBoxByIds(CaptureFailedTitle, text, MessageBoxOk, nullptr); });
 }
 
 void SaveToDrive(uint64_t u)
@@ -286,7 +296,9 @@ void SaveToDrive(uint64_t u)
     }
     WideString prefix = GetHiiString(OwnPackageList(), ImageSavedInText);
     WideString text = FormatText(u"%s %s", prefix ? prefix.View() : WideView{u"Image saved in"}, name);
-    ShowMessageBoxByIdAndText(CaptureSucceededTitle, text ? text.View().data() : name, MessageBoxOk, nullptr);
+    ShowCaptureBox([&] {
+        ShowMessageBoxByIdAndText(CaptureSucceededTitle, text ? text.View().data() : name, MessageBoxOk, nullptr);
+    });
 }
 
 } // namespace
@@ -341,9 +353,7 @@ void OnPrintScreenKey()
     if (EFI_ERROR(InitVolumeList(CaptureVolumes)) || CaptureVolumes.UsbCount == 0) {
         FreeVolumeList(CaptureVolumes);
         PrintDebugMessage("Setup: screen capture finds no USB drive\n");
-        CaptureBoxShown = 1;
-        ShowMessageBoxByIds(CaptureFailedTitle, NoUsbDriveText, MessageBoxOk, nullptr);
-        CaptureBoxShown = 0;
+        ShowFailure(NoUsbDriveText);
         EndCapture();
         return;
     }

@@ -13,7 +13,7 @@ extern uint32_t CaptureHeight;
 extern PAGE_NODE* CapturePopupRoot;
 extern PAGE_NODE* CaptureSavedPage;
 extern PAGE_ITEM* CaptureSavedItem;
-// 1 while the box about a missing drive is up; F12 does nothing then.
+// 1 while one of the capture's own boxes is up; F12 does nothing then.
 extern uint8_t CaptureBoxShown;
 // The capture's own volume list, so that the profile page's and the update utility's stays as they left it.
 extern VOLUME_LIST CaptureVolumes;

@@ -401,6 +401,21 @@ TEST_CASE("Ctrl+F2 writes the report of every setting as UTF-16 with a time line
     CHECK(SettingsReportText == nullptr);
 }
 
+TEST_CASE("a stick too full for the settings report says so, closes the file and leaves no cut report")
+{
+    Page page;
+    page.stick->volumeSize = 4;
+    page.Open();
+    page.steps = {page.Type(u"mine"), page.Answer()};
+    page.PressKey(F2, LeftCtrl);
+    REQUIRE(page.boxes.size() == 1);
+    CHECK(page.boxes[0].second == u"O.C. Profile failed to save the profile.");
+    CHECK(page.stick->openFiles == 0);
+    CHECK(FileOf(*page.stick, u"mine_setting.txt").empty());
+    // The page stays after the box.
+    CHECK(page.loops == 3);
+}
+
 TEST_CASE("Esc on a list asks first, and only Yes leaves the page")
 {
     Page page;

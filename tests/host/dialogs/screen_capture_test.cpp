@@ -250,3 +250,39 @@ TEST_CASE("a waiting box with OK alone comes back with OK alone")
     CHECK(FindNodeByOwnId(MessageBoxPage, MessageBoxCancelId) == nullptr);
     CHECK(ModalDialogActive == 1);
 }
+
+TEST_CASE("F12 on the capture's own result boxes does nothing, and the capture still ends as it began")
+{
+    const struct {
+        bool writable;
+        EFI_STRING_ID title;
+    } cases[] = {{true, SucceededTitle}, {false, FailedTitle}};
+    DialogFixture screen;
+    SetClock();
+    for (const auto& each : cases) {
+        screen.loops = 0;
+        sim::FileSystemVolume& stick = sim::AddFileSystem(u"STICK", true, sim::UsbStickPath());
+        stick.writable = each.writable;
+        HoldPicture();
+        REQUIRE(InitVolumeList(CaptureVolumes) == EFI_SUCCESS);
+        const uint32_t* const picture = CaptureBuffer;
+        Box box;
+        bool shownDuringBox = true;
+        screen.steps = {[&] {
+            CHECK(CaptureBoxShown == 1);
+            const size_t before = screen.shown.size();
+            OnPrintScreenKey();
+            shownDuringBox = screen.shown.size() != before;
+            ReadBox(box)();
+        }};
+        ChooseLastDrive();
+        CHECK(box.title == each.title);
+        CHECK_FALSE(shownDuringBox);
+        // The picture that the box's F12 would have replaced is still the one that was written.
+        CHECK(CaptureBuffer == picture);
+        CHECK(CaptureBoxShown == 0);
+        CHECK(CaptureVolumes.Count == 0);
+        CHECK(stick.openFiles == 0);
+        FreePoolAndNull(CaptureBuffer);
+    }
+}
