@@ -66,7 +66,10 @@ class OcProfile(SetupSession):
         return self.at_rest(box)
 
     def tab(self, point, form):
+        # The new page must have come before a click is meant for it: one during the slide reaches the old page.
+        before = self.machine.screen()
         self.until_more(lambda: self.click(point), f'form {form}\n', f'the page of form {form}')
+        self.machine.wait_for_change(before, box=PAGE)
         return self.at_rest(PAGE)
 
     def set_reference_clock(self, digits):
