@@ -21,6 +21,17 @@
 #define STYLE_LABEL(L, COLOUR, SIZE)                                                                                   \
     StyleRow(L, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(L, LayoutAttr::LAYOUT_ATTR_FONT_SIZE, SIZE)
 
+// A row or button whose dim text lights up, on a panel that is raised under the focus and the pointer.
+#define STYLE_LIT_ON_RAISED(L)                                                                                         \
+    StyleRow(L, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),                                                 \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED, Theme::Text),                                                \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::Text),                                        \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Panel),                                           \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Raised),                                        \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Raised),                                        \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Theme::Raised)
+
 // A button of fixed size with its text in the middle: raised, lit in the accent when focused.
 #define STYLE_PUSH_BUTTON(L)                                                                                           \
     StyleRow(L, LayoutAttr::LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(L, LayoutAttr::LAYOUT_ATTR_AUTO_SIZE, 0u),            \

@@ -1,4 +1,5 @@
 #include "frontend/favorites/favorites_layout.h"
+#include "frontend/style_groups.h"
 #include "frontend/theme.h"
 #include "toolkit/widgets/setup_item_widget.h"
 #include "toolkit/widgets/tree_node_container.h"
@@ -42,14 +43,7 @@ constexpr int32_t SquareButton = 32;
 #define LIST_ROW(lookup, width, height)                                                                                \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),              \
         StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize), StyleRow(lookup, Attr::LAYOUT_ATTR_LABEL_X, 16),     \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),                                                     \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),                                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),                                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Text),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),                                                   \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised)
+        STYLE_LIT_ON_RAISED(lookup)
 
 #define BUTTON(lookup, x, y, width)                                                                                    \
     BOX(lookup, x, y, width, ButtonsHeight), StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),                 \

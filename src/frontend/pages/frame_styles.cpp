@@ -1,5 +1,6 @@
 #include "frontend/control_binding.h"
 #include "frontend/pages/frame_layout.h"
+#include "frontend/style_groups.h"
 #include "frontend/theme.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
@@ -58,15 +59,8 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
 #define FRAME_BUTTON(lookup, width, icon)                                                                              \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, FrameButtonHeight),   \
         StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize), StyleRow(lookup, Attr::LAYOUT_ATTR_ALIGNMENT, 1u),   \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),                                                     \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),                                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),                                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Text),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel),                                                   \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),                                                \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_LAYOUT, 1u), StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_SIZE, IconSize),  \
+        STYLE_LIT_ON_RAISED(lookup), StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_LAYOUT, 1u),                              \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_SIZE, IconSize),                                                       \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_PACKAGE, SetupImagePackageGuid),                                       \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID, uint32_t{icon}),                                                   \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ICON_ID + 1, uint32_t{icon}),                                               \
