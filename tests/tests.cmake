@@ -79,9 +79,10 @@ function(add_python_tests folder label)
             set_tests_properties(${folder}.${method} PROPERTIES LABELS ${label} TIMEOUT 900
                 ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR}/tools)
             # An emulated machine keeps a core busy, and the test beside it needs one too: so many run side by side
-            # as there are pairs of cores, and none waits for its keys behind the others.
+            # as there are pairs of cores, and none waits for its keys behind the others. Until a run has timed them,
+            # they start before the host tests, which take a fraction of a second each and fill the gaps.
             if(label STREQUAL qemu)
-                set_tests_properties(${folder}.${method} PROPERTIES PROCESSORS 2)
+                set_tests_properties(${folder}.${method} PROPERTIES PROCESSORS 2 COST 60)
             endif()
         endforeach()
     endforeach()
