@@ -36,14 +36,17 @@ class FormKeys(SetupSession):
         screen = self.open_tuning()
         # Tuning Mode, then past the heading and the greyed switches to CPU Ratio Mode, then Reference Clock.
         helps = [screen.crop(HELP).tobytes()]
+        # The help box is judged once it is at rest: on a busy machine a screen can catch it half drawn.
         for key in ('down', 'down'):
             self.machine.press(key)
-            screen = self.machine.wait_for_change(screen, box=HELP)
+            self.machine.wait_for_change(screen, box=HELP)
+            screen = self.at_rest(HELP)
             helps.append(screen.crop(HELP).tobytes())
         keep(screen, 'form_keys_down_twice.png')
         self.assertEqual(len(set(helps)), 3)
         self.machine.press('up')
-        screen = self.machine.wait_for_change(screen, box=HELP)
+        self.machine.wait_for_change(screen, box=HELP)
+        screen = self.at_rest(HELP)
         self.assertEqual(screen.crop(HELP).tobytes(), helps[1])
 
         # CPU Ratio Mode is the fifth row: Auto becomes Manual, and the ratio's own row opens beneath it.
@@ -66,5 +69,6 @@ class FormKeys(SetupSession):
         self.assertEqual(screen.crop(HELP).tobytes(), helps[1], 'the focus left the changed row')
         # Down goes on to the row beneath it.
         self.machine.press('down')
-        screen = self.machine.wait_for_change(screen, box=HELP)
+        self.machine.wait_for_change(screen, box=HELP)
+        screen = self.at_rest(HELP)
         self.assertNotIn(screen.crop(HELP).tobytes(), helps)
