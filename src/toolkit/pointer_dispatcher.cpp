@@ -18,6 +18,12 @@ PointerEvent EventFor(const CWidget& receiver, int32_t x, int32_t y, uint32_t fl
     return {x - receiver.GetScreenX(), y - receiver.GetScreenY(), flags, target};
 }
 
+void Settle()
+{
+    if (CPointerDispatcher::settleBeforePress)
+        CPointerDispatcher::settleBeforePress();
+}
+
 } // namespace
 
 CPointerDispatcher* CPointerDispatcher::GetInstance()
@@ -75,6 +81,7 @@ void CPointerDispatcher::OnPrimaryPress(int32_t x, int32_t y, uint32_t flags)
 {
     if (suspended || !root)
         return;
+    Settle();
     const Ref<CWidget> hit{root->HitTest(x, y, true)};
     if (!hit)
         return;
@@ -106,6 +113,7 @@ void CPointerDispatcher::OnSecondaryPress(int32_t x, int32_t y, uint32_t flags)
 {
     if (suspended || !root)
         return;
+    Settle();
     const Ref<CWidget> hit{root->HitTest(x - root->GetScreenX(), y - root->GetScreenY(), true)};
     if (!hit)
         return;
@@ -128,6 +136,7 @@ void CPointerDispatcher::OnThirdButton(int32_t x, int32_t y, uint32_t flags)
 {
     if (suspended || !root)
         return;
+    Settle();
     if (const Ref<CWidget> hit{root->HitTest(x, y, true)})
         hit->OnThirdButton(EventFor(*hit, x, y, flags, hit.Get()));
 }

@@ -16,6 +16,9 @@ public:
     static CPointerDispatcher* GetInstance();
     // Drops every pointer to a widget that is being destroyed, here and in the focus manager.
     static void ForgetWidget(const CWidget* widget);
+    // Runs before a press is hit tested: what moves under the pointer (a page sliding in) comes to rest first, so
+    // that the press lands where the user saw the page going.
+    static inline void (*settleBeforePress)() = nullptr;
 
     void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
     void OnPrimaryPress(int32_t x, int32_t y, uint32_t flags) override;

@@ -4,7 +4,6 @@ write-protected or full, and a name that is no plain file name, each get their m
 import re
 import struct
 import subprocess
-import unittest
 
 import machine
 import test_favorites as favorites
@@ -18,7 +17,12 @@ TUNING_TAB = (230, 102)
 TOOL_TAB = (606, 102)
 FIRST_FILE = (720, 164)
 SCREEN = (0, 88, 1024, 768)
-# The message line of a box, under its title.
+# A point of the rule under the profile page's title, in the accent colour.
+TITLE_RULE = (600, 65)
+ACCENT = (0x35, 0xC2, 0xB0)
+# A point of a box's title bar, in its colour, and the box's message line under it.
+BOX_TITLE = (700, 285)
+RAISED = (0x1F, 0x2B, 0x39)
 MESSAGE = (286, 320, 738, 400)
 # The profile file: its header, then the 64 bytes of the tuning settings.
 SETTINGS_AT = 16
@@ -81,6 +85,8 @@ class OcProfile(SetupSession):
         self.tab(TOOL_TAB, 10017)
         self.machine.press('end')
         self.until_more(lambda: self.machine.press('ret'), 'Setup: O.C. profile page shown', 'the profile page')
+        # The stick is read before the page is drawn: it is there once the rule under its title is.
+        self.machine.wait_for_screen(lambda now: now.getpixel(TITLE_RULE) == ACCENT, 'the profile page drawn')
         return self.at_rest(SCREEN)
 
     def save_as(self, keys, name, done):
@@ -102,9 +108,6 @@ class OcProfile(SetupSession):
                                text=True)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
-    # A click during a tab's slide still reaches the page that fades out, and on a busy machine the click on the
-    # Reference Clock opens the Tool page's profile row again; the case runs once the frame sends it to the new page.
-    @unittest.skip('a click during a page slide reaches the fading page')
     def test_a_profile_brings_back_its_settings_and_the_report_is_utf16(self):
         self.enter_tuning()
         self.set_reference_clock('1050')
@@ -119,9 +122,9 @@ class OcProfile(SetupSession):
         self.tab(TUNING_TAB, 10009)
         self.set_reference_clock('990')
         self.open_profiles()
-        # A click on the profile asks whether to load it; Yes has the focus.
-        page = self.machine.screen()
-        self.click_until(FIRST_FILE, lambda: changed(self.machine.screen(), page, BOX), 'the question')
+        # A click on the profile asks whether to load it; Yes has the focus. The page can still change while the
+        # stick is read, so the question is there once a box's title bar is.
+        self.click_until(FIRST_FILE, lambda: self.machine.screen().getpixel(BOX_TITLE) == RAISED, 'the question')
         question = self.at_rest(BOX)
         keep(question, 'oc_profile_question.png')
         self.until_more(lambda: self.machine.press('ret'), 'Setup: O.C. profile page loaded', 'the load')

@@ -43,6 +43,16 @@ class ScreenCapture(MachineTest):
         # The page's clock ticks under the popup's place: the popup is there when more than the clock differs.
         return self.machine.wait_for_screen(lambda now: not page_again(now, screen, POPUP), 'the capture popup')
 
+    def popup_at_rest(self, screen):
+        """The popup once two screens in a row show it alike."""
+        shown = [screen]
+
+        def settled():
+            shown.append(self.machine.screen())
+            return page_again(shown[-1], shown[-2], POPUP) and shown[-1]
+
+        return self.machine.wait_for(settled, 'the popup at rest')
+
     def choose_drive(self, screen):
         self.machine.press('ret')
         return self.machine.wait_for_change(screen, box=BOX)
@@ -64,6 +74,14 @@ class ScreenCapture(MachineTest):
         self.machine.press('esc')
         self.machine.wait_for_screen(
             lambda now: page_again(now, before, POPUP), 'the page again')
+        # The popup opens on its drives: Tab leads on to Cancel, whose Enter takes the popup away too.
+        popup = self.popup_at_rest(self.press_f12(before))
+        self.machine.press('tab')
+        keep(self.machine.wait_for_screen(lambda now: not page_again(now, popup, POPUP), 'the focus on Cancel'),
+             'capture_popup_cancel.png')
+        self.machine.press('ret')
+        self.machine.wait_for_screen(
+            lambda now: page_again(now, before, POPUP), 'the page after Cancel')
         popup = self.press_f12(before)
         box = self.choose_drive(popup)
         self.machine.wait_for_log(r'Setup: screen capture to fs\d+:\\\d{12}\.BMP: Success')

@@ -166,6 +166,19 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleEnd(0),
 };
 
+// The order in which the popup's fields take the focus when it opens: the drives, then Cancel.
+constexpr uint32_t FocusOrder[] = {CaptureListId, CaptureCancelId};
+
+PAGE_ITEM* FirstFocusItem()
+{
+    for (const uint32_t ownId : FocusOrder) {
+        PAGE_NODE* node = FindNodeByOwnId(CapturePopupRoot, ownId);
+        if (node && node->HasItem())
+            return node->item;
+    }
+    return nullptr;
+}
+
 LIST_ITEM_PAYLOAD* ListOf(PAGE_ITEM* item)
 {
     if (!HasItem(item) || item->classCode != ItemClass::CancelList || !item->payload)
@@ -370,7 +383,7 @@ void OnPrintScreenKey()
     }
     PrintDebugMessage("Setup: screen capture of %dx%d, %d USB drives\n", CaptureWidth, CaptureHeight,
                       CaptureVolumes.UsbCount);
-    ShowDialogPage(CapturePopupRoot);
+    ShowDialogPage(CapturePopupRoot, FirstFocusItem());
 }
 
 EFI_STATUS BuildCaptureDrivePage()
@@ -386,7 +399,8 @@ EFI_STATUS BuildCaptureDrivePage()
     }
     CapturePopupRoot->actionFlag = 1;
     CapturePopupRoot->item->Layout()->value = OnFrameKey;
-    SetNodeValueAction(CapturePopupRoot, CaptureCancelId, [](PAGE_ITEM*, void*) { CloseCapturePopup(); });
+    SetNodeAction(CapturePopupRoot, CaptureCancelId, ItemClass::TextWithValue,
+                  [](PAGE_ITEM*, void*) { CloseCapturePopup(); });
     PAGE_NODE* list = FindNodeByOwnId(CapturePopupRoot, CaptureListId);
     auto* payload = static_cast<LIST_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LIST_ITEM_PAYLOAD)));
     if (!list || !payload) {

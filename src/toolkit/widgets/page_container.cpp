@@ -2,6 +2,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
+#include "toolkit/pointer_dispatcher.h"
 
 uint8_t TransitionIdle = 1;
 
@@ -26,7 +27,42 @@ CPageContainer::CPageContainer(CWidget* parent) : CSetupItemWidget{parent}
 
 CPageContainer::~CPageContainer()
 {
+    UnlistRunning();
     KillPageTimer(timerId);
+}
+
+void CPageContainer::ListRunning()
+{
+    if (listedRunning)
+        return;
+    nextRunning = firstRunning;
+    previousRunning = nullptr;
+    if (firstRunning)
+        firstRunning->previousRunning = this;
+    firstRunning = this;
+    listedRunning = true;
+    // A press during the slide goes to the page that comes, where it will rest, not to the one fading out there.
+    CPointerDispatcher::settleBeforePress = FinishRunningTransitions;
+}
+
+void CPageContainer::UnlistRunning()
+{
+    if (!listedRunning)
+        return;
+    (previousRunning ? previousRunning->nextRunning : firstRunning) = nextRunning;
+    if (nextRunning)
+        nextRunning->previousRunning = previousRunning;
+    nextRunning = previousRunning = nullptr;
+    listedRunning = false;
+}
+
+void CPageContainer::FinishRunningTransitions()
+{
+    while (CPageContainer* container = firstRunning) {
+        const ItemKeepAlive keep{container};
+        container->UnlistRunning();
+        container->FinishTransition();
+    }
 }
 
 void CPageContainer::KillPageTimer(uint32_t& id)
@@ -109,6 +145,7 @@ void CPageContainer::PlaySlideIn()
         frame->SetVisible(true);
     transition->Start();
     TransitionIdle = 0;
+    ListRunning();
 }
 
 void CPageContainer::FinishTransition()
@@ -141,6 +178,7 @@ void CPageContainer::OnAnimationEnd(uint32_t id)
 {
     if (id != TransitionId)
         return;
+    UnlistRunning();
     CWidget* frame = GetWidget();
     if (frame && fade) {
         frame->SetAlpha(255);

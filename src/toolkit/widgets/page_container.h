@@ -40,6 +40,8 @@ public:
     // Ends a running transition at once, as if it had played to its end.
     void FinishTransition();
     bool IsInTransition() const { return transition && transition->running; }
+    // Ends every page transition that is running, each as if it had played to its end.
+    static void FinishRunningTransitions();
     NavigationMode GetNavigationMode() const { return navigationMode; }
 
 protected:
@@ -70,4 +72,12 @@ private:
     bool fade = false;
     // A key that this container passed to an ancestor's handler; an End walk must not re-enter it.
     bool offeringEnd = false;
+
+    // The containers whose transition runs, so that a press can bring them to rest first.
+    void ListRunning();
+    void UnlistRunning();
+    static inline CPageContainer* firstRunning = nullptr;
+    CPageContainer* nextRunning = nullptr;
+    CPageContainer* previousRunning = nullptr;
+    bool listedRunning = false;
 };

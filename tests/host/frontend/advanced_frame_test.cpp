@@ -23,6 +23,8 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
+#include "toolkit/focus_manager.h"
+#include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <string>
@@ -215,4 +217,37 @@ TEST_CASE("the FAQ hint stands over the frame while the pointer is on its button
     PointAt(400, 400);
     sim::RunFor(300);
     CHECK(hint->GetNextSibling() != nullptr);
+}
+
+TEST_CASE("a click while a tab's page slides in reaches the page that comes, not the one that fades out")
+{
+    EnterSetup();
+    SelectTab(AdvancedForm);
+    // Where the Advanced page's link to the storage form rests.
+    Press(SCAN_DOWN);
+    CFocusManager* focus = CSetupItemWidget::FocusManager();
+    REQUIRE(focus);
+    const CWidget* link = focus->FocusedWidget();
+    REQUIRE(link);
+    const uint32_t linkX = static_cast<uint32_t>(link->GetScreenX() + link->GetWidth() / 2);
+    const uint32_t linkY = static_cast<uint32_t>(link->GetScreenY() + link->GetHeight() / 2);
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId == TuningForm);
+
+    // The Advanced tab by pointer, and at once a click where the link will rest, while the Tuning page fades there.
+    PointAt(TabX(3), TabY);
+    sim::RunFor(50);
+    PointAt(TabX(3), TabY, POINTER_BUTTON_PRIMARY);
+    sim::RunFor(20);
+    PointAt(TabX(3), TabY);
+    REQUIRE(sim::RunUntil([] { return ShownFormId == AdvancedForm; }, 200));
+    PointAt(linkX, linkY);
+    sim::RunFor(20);
+    REQUIRE(TransitionIdle == 0);
+    PointAt(linkX, linkY, POINTER_BUTTON_PRIMARY);
+    sim::RunFor(20);
+    PointAt(linkX, linkY);
+    sim::RunFor(PageSlideMs);
+    CHECK(ShownFormId == StorageForm);
+    CHECK(TransitionIdle == 1);
 }
