@@ -46,10 +46,6 @@ constexpr EFI_GUID ShellFile = "C57AD6B7-0515-40A8-9D21-551652854E37"_guid;
 constexpr uint32_t BootOrderVariableId = 7;
 constexpr uint32_t PointerModeAbsolute = 3;
 
-// The confirmation codes that the save buttons ask for.
-constexpr uint32_t ConfirmWriteBootOrder = 15;
-constexpr uint32_t ConfirmBbsMenu = 24;
-
 using K = ItemValueKind;
 
 // Own ids and lookups of the start page.
@@ -651,12 +647,12 @@ void ShowBbsMenuPage(PAGE_ITEM*)
 
 void OnBootPriorityButton(PAGE_ITEM*)
 {
-    ConfirmBeforeSaving(ConfirmWriteBootOrder);
+    ConfirmBeforeSaving(ConfirmBootPriorityCode);
 }
 
 void OnBbsMenuButton(PAGE_ITEM*)
 {
-    ConfirmBeforeSaving(ConfirmBbsMenu);
+    ConfirmBeforeSaving(ConfirmBbsMenuCode);
 }
 
 void OnBootMenuKey()
