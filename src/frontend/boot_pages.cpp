@@ -24,6 +24,7 @@
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/setup_item_widget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,10 +46,6 @@ constexpr uint32_t StartOrderAttributes = 7;
 constexpr EFI_GUID ShellFile = "C57AD6B7-0515-40A8-9D21-551652854E37"_guid;
 constexpr uint32_t BootOrderVariableId = 7;
 constexpr uint32_t PointerModeAbsolute = 3;
-
-// The confirmation codes that the save buttons ask for.
-constexpr uint32_t ConfirmWriteBootOrder = 15;
-constexpr uint32_t ConfirmBbsMenu = 24;
 
 using K = ItemValueKind;
 
@@ -183,18 +180,41 @@ using enum LayoutAttr;
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                     \
         StyleRow(id, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(id)
 
+// The picture of a button above its text, in its focused or plain colour; the rows go before the button's own.
+#define ICON_ROWS(id, layout, size, picture, focused)                                                                  \
+    StyleRow(id, LAYOUT_ATTR_ICON_LAYOUT, layout), StyleRow(id, LAYOUT_ATTR_ICON_SIZE, size),                          \
+        StyleRow(id, LAYOUT_ATTR_ICON_PACKAGE, SetupImagePackageGuid),                                                 \
+        StyleRow(id, LAYOUT_ATTR_ICON_ID, uint32_t{picture}),                                                          \
+        StyleRow(id, LAYOUT_ATTR_ICON_ID + 1, uint32_t{focused}),                                                      \
+        StyleRow(id, LAYOUT_ATTR_ICON_ID + 2, uint32_t{picture}),                                                      \
+        StyleRow(id, LAYOUT_ATTR_ICON_ID + 3, uint32_t{focused})
+#define START_BUTTON(id, n)                                                                                            \
+    StyleRow(id, LAYOUT_ATTR_TEXT_WIDTH, 160),                                                                         \
+        ICON_ROWS(id, 3u, 128, Theme::StartButtonPicture + n, Theme::StartButtonFocusedPicture + n),                   \
+        BUTTON_AT(id, 0, 0, 160, 160, Theme::TextSize)
+#define DEVICE_ROW(id, n)                                                                                              \
+    ICON_ROWS(id, 1u, 24, Theme::DeviceIconPicture + n, Theme::DeviceIconFocusedPicture + n),                          \
+        BUTTON_AT(id, 0, 0, 880, 40, Theme::TextSize)
+
 // Five large buttons in one row across the middle, the title and the notice above them.
 constexpr STYLE_TABLE_ROW StartStyles[] = {
     PAGE_BACKGROUND(256),
     BOX_AT(257, 0, 0, 1024, 4),
-    BOX_AT(258, 72, 304, 880, 176),
+    // The buttons lie in a row, 20 apart.
+    StyleRow(258, LAYOUT_ATTR_X, 72),
+    StyleRow(258, LAYOUT_ATTR_Y, 304),
+    StyleRow(258, LAYOUT_ATTR_WIDTH, 880),
+    StyleRow(258, LAYOUT_ATTR_HEIGHT, 176),
+    StyleRow(258, LAYOUT_ATTR_PARAMETER_1, 1u),
+    StyleRow(258, LAYOUT_ATTR_PARAMETER_1 + 7, 20u),
+    StyleEnd(258),
     TEXT_AT(259, 72, 232, 880, 32, Theme::Dim, Theme::LabelSize),
     TEXT_AT(260, 72, 176, 880, 40, Theme::Text, Theme::TitleSize),
-    BUTTON_AT(261, 0, 0, 160, 160, Theme::TextSize),
-    BUTTON_AT(262, 0, 0, 160, 160, Theme::TextSize),
-    BUTTON_AT(263, 0, 0, 160, 160, Theme::TextSize),
-    BUTTON_AT(264, 0, 0, 160, 160, Theme::TextSize),
-    BUTTON_AT(265, 0, 0, 160, 160, Theme::TextSize),
+    START_BUTTON(261, 0),
+    START_BUTTON(262, 1),
+    START_BUTTON(263, 2),
+    START_BUTTON(264, 3),
+    START_BUTTON(265, 4),
     StyleEnd(0),
 };
 
@@ -207,10 +227,10 @@ constexpr STYLE_TABLE_ROW PriorityStyles[] = {
     BOX_AT(65540, 72, 112, 880, 40),
     TEXT_AT(65541, 0, 0, 880, 40, Theme::Dim, Theme::LabelSize),
     BOX_AT(65542, 72, 160, 880, 504),
-    BUTTON_AT(65543, 0, 0, 880, 40, Theme::TextSize),
-    BUTTON_AT(65544, 0, 0, 880, 40, Theme::TextSize),
-    BUTTON_AT(65546, 0, 0, 880, 40, Theme::TextSize),
-    BUTTON_AT(65547, 0, 0, 880, 40, Theme::TextSize),
+    DEVICE_ROW(65543, 1),
+    DEVICE_ROW(65544, 3),
+    DEVICE_ROW(65546, 2),
+    DEVICE_ROW(65547, 0),
     StyleEnd(0),
 };
 
@@ -259,6 +279,9 @@ constexpr STYLE_TABLE_ROW BootMenuStyles[] = {
 #undef BOX_AT
 #undef PANEL_AT
 #undef BUTTON_AT
+#undef ICON_ROWS
+#undef START_BUTTON
+#undef DEVICE_ROW
 
 BuiltPage StartPage;
 BuiltPage PriorityPage;
@@ -651,12 +674,12 @@ void ShowBbsMenuPage(PAGE_ITEM*)
 
 void OnBootPriorityButton(PAGE_ITEM*)
 {
-    ConfirmBeforeSaving(ConfirmWriteBootOrder);
+    ConfirmBeforeSaving(ConfirmBootPriorityCode);
 }
 
 void OnBbsMenuButton(PAGE_ITEM*)
 {
-    ConfirmBeforeSaving(ConfirmBbsMenu);
+    ConfirmBeforeSaving(ConfirmBbsMenuCode);
 }
 
 void OnBootMenuKey()

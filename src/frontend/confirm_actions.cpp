@@ -73,7 +73,7 @@ void ReturnToTab()
 {
     if (CurrentFormPage)
         RefreshPageItems(CurrentFormPage);
-    ReturnToPage(ReturnFocus::LastTab);
+    ReturnToPage(ReturnFocus::LastTabOrCurrentItem);
 }
 
 // The page becomes the one dialogs return to, focused on its own item.
@@ -576,6 +576,8 @@ void StartExitActions()
     ExitPages.saveStartPageOrder = SaveStartPageOrder;
     ExitPages.saveSimpleBootOrder = SaveSimpleBootOrder;
     ExitPages.writeHeldBootOrder = WriteHeldBootOrder;
+    ExitPages.rereadTuningSnapshot = RememberOcSettings;
+    ExitPages.reloadSimpleMode = ReloadSimpleModePage;
     ExitPages.clearPassword = ClearPasswordFromDialog;
     ExitPages.reopenPasswordDialog = ReopenPasswordDialog;
     ExitPages.launchFlashUtility = LaunchFlashUtility;

@@ -637,7 +637,8 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::NetworkText2:
         return NetworkFieldValue(item->classCode, length);
     case ItemClass::EditBoxText:
-        return NewText(EditBoxBuffer ? ViewOf(EditBoxBuffer) : WideView{u""}, length);
+        // The field starts with no more of the caller's text than it takes.
+        return NewText(EditBoxBuffer ? ViewOf(EditBoxBuffer, EditBoxLength) : WideView{u""}, length);
     case ItemClass::BootPriorityPanel:
         return NewBootOrderValue(length);
     case ItemClass::IndexList: {

@@ -584,6 +584,8 @@ void FreeGroup(PAGE_NODE* group)
     if (group->HasItem()) {
         if (CurrentItem == group->item)
             CurrentItem = nullptr;
+        if (ModeSwitchItem == group->item)
+            ModeSwitchItem = nullptr;
         FreeNodeItem(group->item);
     }
     FreeStyleList(group->styleList);

@@ -53,6 +53,12 @@ enum Picture : uint16_t {
     FanIcon = 2610,
     PinboardIcon = 2613,
     KeypadIcon = 2614,
+    // The start page's five buttons in table order, then the same on the focused button.
+    StartButtonPicture = 2620,
+    StartButtonFocusedPicture = 2625,
+    // The device icons of the boot order: floppy, hard disk, optical, USB; then the same on the focused row.
+    DeviceIconPicture = 2630,
+    DeviceIconFocusedPicture = 2634,
 };
 
 } // namespace Theme

@@ -33,6 +33,8 @@ struct SETUP_SERVICES_PROTOCOL {
     EFI_STATUS (*FindCachedVariable)(const char16_t* name, const EFI_GUID* guid, void** buffer, size_t* size);
     uint64_t (*GetTextInputFlags)();
     EFI_STATUS (*Reserved)();
+    // The edit box: it starts with the buffer's text, takes at most length characters and, when confirmed, writes
+    // them back with their terminator, so the buffer has room for length + 1 characters.
     EFI_STATUS(*ShowServiceMessageBox)
     (EFI_HII_HANDLE handle, EFI_STRING_ID title, EFI_STRING_ID prompt, char16_t* buffer, uint64_t length);
     EFI_STATUS (*LaunchOcProfile)(void* profileHandler);

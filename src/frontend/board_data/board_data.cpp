@@ -505,7 +505,7 @@ void InitBoardData()
 bool IsSimpleModeFirst()
 {
     const uint8_t* setup = CachedSetup(BoardSetupServices);
-    return setup && setup[SimpleModeFirstByte] == 1;
+    return setup && setup[SimpleModeFirstByte] != 0;
 }
 
 bool IsPageAnimationEnabled()

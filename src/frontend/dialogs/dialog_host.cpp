@@ -56,9 +56,10 @@ void ReturnToPage(ReturnFocus focus)
     }
     // With no focus given, the frame would focus its first tab and so select it: the tab last selected keeps it.
     PAGE_ITEM* item = nullptr;
-    if (focus == ReturnFocus::CurrentItem)
+    const bool onFrame = CurrentPageRoot && CurrentPageRoot == AdvancedFrameRoot;
+    if (focus == ReturnFocus::CurrentItem || (focus == ReturnFocus::LastTabOrCurrentItem && !onFrame))
         item = CurrentItem;
-    else if (focus == ReturnFocus::LastTab && CurrentPageRoot && CurrentPageRoot == AdvancedFrameRoot)
+    else if ((focus == ReturnFocus::LastTab || focus == ReturnFocus::LastTabOrCurrentItem) && onFrame)
         item = LastTabItem;
     ShowPageTree(CurrentPageRoot, item);
 }

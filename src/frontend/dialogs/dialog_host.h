@@ -9,7 +9,8 @@
 enum class ReturnFocus : uint8_t {
     CurrentItem, // the item that had it before the dialog
     None,
-    LastTab, // the tab last selected, when the advanced frame is the page; else none
+    LastTab,              // the tab last selected, when the advanced frame is the page; else none
+    LastTabOrCurrentItem, // the same, but the item that had it on any other page
 };
 
 // The payload of a list item whose entries the dialog makes: the layout payload, then the entry texts, their

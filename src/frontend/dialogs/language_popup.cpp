@@ -145,7 +145,7 @@ void Choose(uint16_t index)
         std::memcpy(CurrentLanguageCode, code.data(), n);
         CurrentLanguageCode[n] = 0;
     }
-    ReturnToPage(ReturnFocus::LastTab);
+    ReturnToPage(ReturnFocus::LastTabOrCurrentItem);
     RefreshShownDialogs();
 }
 

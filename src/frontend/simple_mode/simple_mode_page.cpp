@@ -1249,18 +1249,40 @@ void BuildSimpleBootItems()
                       static_cast<uint32_t>(order.size() / 2));
 }
 
-void OpenSimpleModePage()
+namespace {
+
+// The boot items are made again from the cached order, each time the page opens or the order may have changed.
+void ReplaceBootItems()
 {
-    if (!SimpleModeRoot)
-        SetupSimpleModePage();
-    if (!SimpleModeRoot)
-        return;
     PAGE_NODE* panel = Node(LookupBootList);
     if (bootItemsBuilt && panel) {
         FreeAddedNodes(panel);
         bootItemsBuilt = false;
     }
     BuildSimpleBootItems();
+}
+
+// Once the items have widgets: they carry their option numbers, so that the panel keeps hidden entries in their
+// places.
+void NumberBootItems()
+{
+    PAGE_NODE* panel = Node(LookupBootList);
+    for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next)
+        if (CWidget* frame = NodeFrame(item))
+            frame->SetId(item->item->pageIndex);
+    Refresh(panel);
+    bootItemsBuilt = true;
+}
+
+} // namespace
+
+void OpenSimpleModePage()
+{
+    if (!SimpleModeRoot)
+        SetupSimpleModePage();
+    if (!SimpleModeRoot)
+        return;
+    ReplaceBootItems();
     ShowStatusItem(false);
     SyncOcSettings();
     ReadTuningModeState();
@@ -1269,20 +1291,31 @@ void OpenSimpleModePage()
     ShowPageTree(SimpleModeRoot, nullptr);
     if (CWidget* page = NodeFrame(SimpleModeRoot))
         page->SetVisible(true);
-    // The boot items carry their option numbers, so that the panel keeps hidden entries in their places.
-    for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next)
-        if (CWidget* frame = NodeFrame(item))
-            frame->SetId(item->item->pageIndex);
-    Refresh(panel);
+    NumberBootItems();
     BuildFanPresets();
     ShowFanPreview();
     ShowSimpleBusyIcons(true);
     ShowTuningMode();
     CurrentPageRoot = SimpleModeRoot;
     CurrentItem = SimpleModeRoot->item;
-    bootItemsBuilt = true;
     ShowDecorations(true);
     PrintDebugMessage("Setup: simple mode shown\n");
+}
+
+void ReloadSimpleModePage()
+{
+    if (!SimpleModeRoot)
+        return;
+    // A drag made before the defaults came would otherwise be written over the order they brought.
+    DiscardSimpleBootOrder();
+    ShowStatusItem(true);
+    SyncOcSettings();
+    ReadTuningModeState();
+    ShowTuningMode();
+    ReplaceBootItems();
+    SimpleModeRoot->Raise(DirtyValue);
+    ShowPageTree(SimpleModeRoot, SimpleModeRoot->item);
+    NumberBootItems();
 }
 
 void LeaveSimpleModePage(PAGE_ITEM*, void*)
@@ -1290,7 +1323,8 @@ void LeaveSimpleModePage(PAGE_ITEM*, void*)
     ShowSimpleBusyIcons(false);
     SaveSimpleBootOrder();
     SetSystemTuningMode(CurrentTuningMode);
-    CurrentItem = AdvancedFrameRoot ? AdvancedFrameRoot->item : nullptr;
+    // The frame comes back with the focus where it was when the simple mode was opened.
+    CurrentItem = ModeSwitchItem ? ModeSwitchItem : AdvancedFrameRoot ? AdvancedFrameRoot->item : nullptr;
     ShowPageTree(AdvancedFrameRoot, CurrentItem);
     // The page stays on its layer for the next F7; the frame, which leaves some of its area to what lies beneath,
     // must not show it through.
@@ -1312,10 +1346,12 @@ void LeaveSimpleModePage(PAGE_ITEM*, void*)
 
 void OnSimpleModeButton(PAGE_ITEM*, void*)
 {
-    if (ShownPage == SimpleModeRoot && SimpleModeRoot)
+    if (ShownPage == SimpleModeRoot && SimpleModeRoot) {
         LeaveSimpleModePage(nullptr, nullptr);
-    else
-        OpenSimpleModePage();
+        return;
+    }
+    ModeSwitchItem = CurrentItem;
+    OpenSimpleModePage();
 }
 
 void SaveSimpleBootOrder()

@@ -19,6 +19,8 @@ void BuildSimpleModePage();
 void BuildSimplePopupPage();
 void BuildSimpleInfoList();
 void OpenSimpleModePage();
+// After the defaults were loaded while the page is shown: its tuning mode, profile and boot items from them.
+void ReloadSimpleModePage();
 void LeaveSimpleModePage(PAGE_ITEM* item, void* data);
 // F7 on the advanced frame, and its mode button.
 void OnSimpleModeButton(PAGE_ITEM* item, void* data);

@@ -273,3 +273,12 @@ TEST_CASE("an update capsule is found with or without its wrapper, and broken on
     CHECK(found == bare.data());
     CHECK(size == 100);
 }
+
+TEST_CASE("any value but 0 in the Setup mode byte opens the simple mode first")
+{
+    Board board;
+    for (const auto& [value, simple] : {std::pair<uint8_t, bool>{0, false}, {1, true}, {2, true}, {0xFF, true}}) {
+        board.setup[451] = value;
+        CHECK(IsSimpleModeFirst() == simple);
+    }
+}

@@ -1,3 +1,4 @@
+#include "frontend/control_binding.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/progress_box.h"
 #include "tests/host/dialogs/dialog_fixture.h"
@@ -6,6 +7,7 @@
 #include "toolkit/widgets/popup_state.h"
 
 #include <cstring>
+#include <string>
 
 TEST_CASE("the percentage text stops at 99 and counts dots past the end")
 {
@@ -87,4 +89,24 @@ TEST_CASE("the edit box hands over at most its length of characters, and Cancel 
     CHECK(ShowEditBox(nullptr, 0, 0, buffer, 8) == EFI_SUCCESS);
     CHECK(std::u16string_view{buffer} == u"old");
     CHECK(EditBoxBuffer == nullptr);
+}
+
+TEST_CASE("the edit field starts with no more of the caller's text than its length")
+{
+    DialogFixture screen;
+    char16_t buffer[11] = u"0123456789";
+    std::u16string shown;
+    screen.steps = {[&] {
+        PAGE_NODE* field = FindNodeByOwnId(EditBoxPage, EditBoxFieldId);
+        REQUIRE(field);
+        uint32_t length = 0;
+        char16_t* text = GetNodeTexts(field->item, &length);
+        REQUIRE(text);
+        shown = text;
+        FreePoolBuffer(text);
+        Press(EditBoxPage, EditBoxCancelId);
+    }};
+    CHECK(ShowEditBox(nullptr, 0, 0, buffer, 4) == EFI_SUCCESS);
+    CHECK(shown == u"0123");
+    CHECK(std::u16string_view{buffer} == u"0123456789");
 }

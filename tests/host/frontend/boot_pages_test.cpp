@@ -1,9 +1,17 @@
 // The start page keeps its buttons in the order that NVRAM holds, the Boot Menu's rows skip the entries it leaves
 // out, and a boot option's first device path node picks its icon.
 #include "frontend/boot_pages.h"
+#include "frontend/confirm_actions.h"
+#include "frontend/dialogs/message_box.h"
+#include "frontend/page_display.h"
+#include "tests/firmware/keyboard.h"
+#include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
+#include "toolkit/widgets/setup_item_widget.h"
 
 #include <vector>
 
@@ -119,4 +127,30 @@ TEST_CASE("the first node of a boot option's path picks its icon, and anything e
     }
     // A number that no option has.
     CHECK(GetBootDeviceIcon(0x1234) == IconHardDisk);
+}
+
+TEST_CASE("the start page shows its five buttons side by side within their row, and the arrows walk along it")
+{
+    EnterSetup();
+    REQUIRE(RunConfirmCode(ConfirmExitToStartCode, true) == EFI_SUCCESS);
+    sim::RunFor(PageSlideMs);
+    REQUIRE(ShownPage == StartPageRoot);
+    PAGE_NODE* panel = FindPageNode(StartPageRoot, 258);
+    REQUIRE(panel);
+    REQUIRE(panel->widget);
+    const gfx::Rect row = panel->widget->GetWidget()->GetScreenRect();
+    float right = row.left;
+    for (PAGE_NODE* button = FirstChild(panel); button; button = button->next) {
+        REQUIRE(button->widget);
+        const gfx::Rect box = button->widget->GetWidget()->GetScreenRect();
+        CHECK(box.top == row.top);
+        CHECK(box.bottom <= row.bottom);
+        CHECK(box.left >= right);
+        right = box.right;
+    }
+    CHECK(right <= row.right);
+    CHECK(MatchesReference("frontend/start_page"));
+    const CWidget* first = CSetupItemWidget::FocusManager()->FocusedWidget();
+    Press(SCAN_RIGHT);
+    CHECK(CSetupItemWidget::FocusManager()->FocusedWidget() != first);
 }

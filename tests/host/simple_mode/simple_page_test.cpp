@@ -5,12 +5,14 @@
 #include "frontend/board_data/board_data.h"
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
+#include "frontend/dialogs/message_box.h"
 #include "frontend/fan/fan_page.h"
 #include "frontend/fan/fan_presets.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
+#include "frontend/simple_mode/tuning_mode.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
 #include "protocols/hwm_register.h"
@@ -288,4 +290,77 @@ TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays 
     CHECK(MatchesReference("simple_mode/faq_hint"));
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+}
+
+TEST_CASE("F5 on the simple mode brings the defaults into it: the tuning mode, and a drag that goes")
+{
+    EnterSetupWithOptions();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    // Another mode, kept when the page is left; it sets the processor switches of the overclocking store.
+    REQUIRE(CurrentTuningMode == 1);
+    PAGE_NODE* name = FindPageNode(SimpleModeRoot, 47209);
+    REQUIRE(name);
+    uint32_t confirm = 9;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(name->item), &confirm, nullptr);
+    const uint8_t chosen = CurrentTuningMode;
+    REQUIRE(chosen != 1);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    REQUIRE(CurrentTuningMode == chosen);
+
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    std::vector<uint16_t> dragged = {3, 2, 1};
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
+    REQUIRE(EditedBootOrder);
+
+    sim::Tap(SCAN_F5);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::RunFor(200);
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return ShownPage == SimpleModeRoot; }, 1'000));
+    sim::RunFor(300);
+    // The page shows the default mode, and the switches that the defaults set are not taken for a hand change.
+    CHECK(CurrentTuningMode == 1);
+    CHECK(ShownTuningMode == 1);
+    CHECK(EditedBootOrder == nullptr);
+    size_t items = 0;
+    for (PAGE_NODE* child = FirstChild(FindPageNode(SimpleModeRoot, 47216)); child; child = child->next)
+        ++items;
+    CHECK(items == 2);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    void* setup = nullptr;
+    size_t size = 0;
+    REQUIRE(FindCachedVariable(u"Setup", "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid, &setup, &size) == EFI_SUCCESS);
+    REQUIRE(size > 452);
+    CHECK(static_cast<const uint8_t*>(setup)[452] == 1);
+    const Bytes order = CopyCachedVariable(7);
+    REQUIRE(order.size() == 6);
+    uint16_t first = 0;
+    std::memcpy(&first, order.data(), sizeof(first));
+    CHECK(first == 1);
+}
+
+TEST_CASE("F7 back from the simple mode gives the focus to the tab that had it, whose page stays")
+{
+    EnterSetupWithOptions();
+    Press(SCAN_RIGHT);
+    REQUIRE(ShownFormId == 10009);
+    REQUIRE(LastTabItem);
+    PAGE_ITEM* tab = CurrentItem;
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(300);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
+    sim::RunFor(PageSlideMs);
+    CHECK(CurrentItem == tab);
+    CHECK(ShownFormId == 10009);
+    CHECK(FrameHelpText().starts_with(u"Power Saving and Performance"));
 }

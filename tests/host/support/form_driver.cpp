@@ -9,6 +9,11 @@
 namespace sim {
 namespace {
 
+struct [[gnu::packed]] VendorPath {
+    VENDOR_DEVICE_PATH vendor;
+    EFI_DEVICE_PATH_PROTOCOL end;
+};
+
 FormDriver& DriverOf(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access)
 {
     return *reinterpret_cast<FormDriver*>(const_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL*>(access));
@@ -118,15 +123,21 @@ EFI_STATUS Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access, EFI_BROWSER_AC
 
 FormDriver::FormDriver(uint8_t instance) : access{ExtractConfig, RouteConfig, Callback}
 {
-    struct [[gnu::packed]] Path {
-        VENDOR_DEVICE_PATH vendor;
-        EFI_DEVICE_PATH_PROTOCOL end;
-    };
-    auto* path =
-        new Path{{{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof(VENDOR_DEVICE_PATH)}, ifr::TestVendor}, EndOfDevicePath};
-    path->vendor.Guid.Data4[7] = instance;
+    auto* own = new VendorPath{{{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof(VENDOR_DEVICE_PATH)}, ifr::TestVendor},
+                               EndOfDevicePath};
+    own->vendor.Guid.Data4[7] = instance;
+    path = own;
     InstallProtocol(handle, EFI_DEVICE_PATH_PROTOCOL::Guid, path);
     InstallProtocol(handle, EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, &access);
+}
+
+FormDriver::~FormDriver()
+{
+    if (published)
+        Remove();
+    BootServices->UninstallProtocolInterface(handle, &EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, &access);
+    BootServices->UninstallProtocolInterface(handle, &EFI_DEVICE_PATH_PROTOCOL::Guid, path);
+    delete static_cast<VendorPath*>(path);
 }
 
 EFI_HII_HANDLE FormDriver::Publish(const std::vector<uint8_t>& packageList)
@@ -134,6 +145,7 @@ EFI_HII_HANDLE FormDriver::Publish(const std::vector<uint8_t>& packageList)
     const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
     database->NewPackageList(database, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(packageList.data()), handle,
                              &hii);
+    published = hii != nullptr;
     return hii;
 }
 
@@ -148,6 +160,7 @@ void FormDriver::Remove()
 {
     const auto* database = LocateProtocol<EFI_HII_DATABASE_PROTOCOL>();
     database->RemovePackageList(database, hii);
+    published = false;
 }
 
 std::u16string TextOf(EFI_HII_HANDLE handle, EFI_STRING_ID id)

@@ -34,12 +34,18 @@ struct FormDriver {
     std::function<EFI_STATUS(CallbackCall&, EFI_IFR_TYPE_VALUE*, EFI_BROWSER_ACTION_REQUEST*)> answer;
 
     explicit FormDriver(uint8_t instance = 1);
+    // As an unloaded driver does: its forms and its protocols go with it, so that no later call reaches it.
+    ~FormDriver();
     FormDriver(const FormDriver&) = delete;
     FormDriver& operator=(const FormDriver&) = delete;
 
     EFI_HII_HANDLE Publish(const std::vector<uint8_t>& packageList);
     void Update(const std::vector<uint8_t>& packageList);
     void Remove();
+
+private:
+    void* path = nullptr;
+    bool published = false;
 };
 
 // The text of a string id in a package list's en-US strings.
