@@ -463,6 +463,8 @@ void BuildBootPages()
 
 void BuildStartPage()
 {
+    // A page of an earlier run is still on the page layer, and its widgets report to the items freed here.
+    DetachPageWidgets(StartPageRoot);
     FreeBuiltPage(StartPage);
     StartPageRoot = nullptr;
     StartButtonCount = static_cast<uint16_t>(
@@ -521,6 +523,7 @@ EFI_STATUS SaveStartPageOrder()
 
 void BuildBootPriorityPage()
 {
+    DetachPageWidgets(BootPriorityRoot);
     FreeAppendedEntries(FindByClass(PriorityPage, ItemClass::BootPriorityPanel));
     FreeBuiltPage(PriorityPage);
     BootPriorityRoot = nullptr;
@@ -567,6 +570,7 @@ EFI_STATUS AddBootPriorityItems()
 
 void BuildBbsMenuPage()
 {
+    DetachPageWidgets(BbsMenuRoot);
     FreeAppendedEntries(FindByClass(BbsPage, ItemClass::BbsMenuList));
     FreeBuiltPage(BbsPage);
     BbsMenuRoot = nullptr;

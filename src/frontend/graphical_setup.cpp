@@ -251,6 +251,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     ResetAtExit = false;
     PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
+        ReleaseAdvancedFrame();
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
     }

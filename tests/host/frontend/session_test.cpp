@@ -2,6 +2,7 @@
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/backdrop_page.h"
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
@@ -24,9 +25,13 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
+#include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
+#include "toolkit/widget.h"
+#include "toolkit/widgets/setup_item_widget.h"
 #include "uefi/hii_config_access.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +50,14 @@ EFI_STRING_ID BoxText()
     PAGE_NODE* node = FindNodeByOwnId(MessageBoxPage, MessageBoxTextId);
     REQUIRE(node);
     return node->item->Layout()->stringId;
+}
+
+std::vector<CWidget*> PageLayerChildren()
+{
+    std::vector<CWidget*> children;
+    for (CWidget* child = CDesktop::GetInstance()->GetWidget()->GetFirstChild(); child; child = child->GetNextSibling())
+        children.push_back(child);
+    return children;
 }
 
 } // namespace
@@ -452,4 +465,28 @@ TEST_CASE("the boot priority page's order is written when its box is confirmed, 
     const Bytes cached = CopyCachedVariable(BootOrderVariable);
     CHECK(std::vector<uint8_t>(cached.begin(), cached.end()) == std::vector<uint8_t>{2, 0, 1, 0});
     CHECK(ShownPage == StartPageRoot);
+}
+
+TEST_CASE("setup entered again in the same boot leaves no widget of the first run on the page layer")
+{
+    EnterSetup();
+    const size_t firstRun = PageLayerChildren().size();
+    sim::Tap(SCAN_ESC);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
+    // The option returns, and the boot flow opens setup once more.
+    REQUIRE(sim::RunUntil([] { return SetupRunning && ShownPage == AdvancedFrameRoot; }, 20'000));
+
+    // The pages are built anew for this run; a widget left from the first would report to an item freed since.
+    const std::vector<CWidget*> children = PageLayerChildren();
+    CHECK(children.size() == firstRun);
+    const std::vector<uint64_t> items = {uint64_t(StartPageRoot->item), uint64_t(BootPriorityRoot->item),
+                                         uint64_t(BbsMenuRoot->item), uint64_t(BackdropPage.item),
+                                         uint64_t(AdvancedFrameRoot->item)};
+    for (CWidget* child : children) {
+        const CSetupItemWidget* page = CSetupItemWidget::ItemOf(child);
+        REQUIRE(page);
+        CHECK(std::ranges::count(items, page->GetUserData()) == 1);
+    }
 }
