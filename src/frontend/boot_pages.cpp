@@ -826,6 +826,16 @@ void RunBbsEntry(PAGE_ITEM* item)
 
 } // namespace
 
+void RunWithScreenKept(void (*launch)(void* context), void* context)
+{
+    SavedScreen screen;
+    screen.Save();
+    WithdrawPointer();
+    launch(context);
+    BringPointerBack();
+    screen.Restore();
+}
+
 bool RunBootPageItem(PAGE_ITEM* item, const void* data)
 {
     if (!HasItem(item) || item->origin != ItemOrigin::LayoutRow)

@@ -1,6 +1,9 @@
 #include "frontend/widget_events.h"
 
 #include "engine/boot/boot_launch.h"
+#include "engine/boot/boot_options.h"
+#include "engine/boot/exit_actions.h"
+#include "engine/boot/legacy_groups.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/ifr_fields.h"
@@ -451,6 +454,64 @@ void KeepHealthDeviceCount()
     }
 }
 
+namespace {
+
+// Each path of the record's text in turn, split at vertical bars, until one starts.
+EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
+{
+    const WideView text{special.filePaths, std::find(std::begin(special.filePaths), std::end(special.filePaths), 0)};
+    EFI_STATUS status = EFI_NOT_FOUND;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t bar = std::min(text.find(u'|', start), text.size());
+        if (const WideView path = text.substr(start, bar - start); !path.empty()) {
+            status = LaunchFileOnDevices(path);
+            if (!EFI_ERROR(status))
+                return status;
+        }
+        start = bar + 1;
+    }
+    return status;
+}
+
+// A list entry that stands for a program: the firmware file of the record's GUID, else, or when the record asks
+// for no file, its file paths. 1 when a launch was asked for, whether or not it started.
+int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
+{
+    const bool firmwareFile = special.flags & SpecialBootsVolumeFile;
+    const bool filePaths = special.flags & SpecialBootsFilePaths;
+    if (!firmwareFile && !filePaths)
+        return 0;
+    if (ResetRequired) {
+        if (Pages.confirm)
+            Pages.confirm(0, 0, ConfirmSaveAndResetCode);
+        return 1;
+    }
+    if (BootLockedInSetup())
+        return 1;
+    struct Launch {
+        const SPECIAL_CONTROL_RECORD& special;
+        EFI_STATUS status = EFI_NOT_FOUND;
+    } launch{special};
+    RunWithScreenKept(
+        [](void* context) {
+            auto& run = *static_cast<Launch*>(context);
+            if (run.special.flags & SpecialBootsVolumeFile)
+                run.status = LaunchFirmwareVolumeFile(run.special.guid);
+            if (EFI_ERROR(run.status) && (run.special.flags & SpecialBootsFilePaths))
+                run.status = LaunchFilePaths(run.special);
+        },
+        &launch);
+    const EFI_STATUS status = launch.status;
+    MarkPageForRefresh(CurrentPageRoot);
+    SyncPageWidgets(CurrentPageRoot);
+    ShowPageTree(CurrentPageRoot, CurrentItem);
+    if (EFI_ERROR(status))
+        AskToConfirm(RecordOf(ConfirmMessage(ConfirmRow::SecureBootShell)), ConfirmReturn);
+    return 1;
+}
+
+} // namespace
+
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
 {
     SPECIAL_CONTROL_RECORD* special = nullptr;
@@ -458,7 +519,7 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     if (entry == 0xFFFE || !special)
         return 0;
     if (!(special->flags & SpecialActsByKind))
-        return 0;
+        return LaunchSpecialFiles(*special);
     // An exit item runs the row of the exit-item table that its entry names, and the page stays.
     if (special->kind == SpecialKind::ExitAction) {
         if (entry < 0xFF)
@@ -492,8 +553,26 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
         ShowPageTree(CurrentPageRoot, CurrentItem);
         return 1;
     }
-    if (special->kind != SpecialKind::BootOrderEntry)
+    switch (special->kind) {
+    case SpecialKind::FormSetCallback:
+        // The form set that owns the list learns which of its entries was chosen; its link then opens as usual.
+        SendChangedCallback(control->handle, entry, reinterpret_cast<uintptr_t>(special));
         return 0;
+    case SpecialKind::LegacyGroup: {
+        SelectLegacyGroup(entry);
+        const uint16_t devices = CurrentLegacyGroup ? CurrentLegacyGroup->deviceCount : 0;
+        SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(devices), &devices);
+        return 0;
+    }
+    case SpecialKind::DriveSecurity:
+        // The drive's page shows its state as it is now, not as it was when the list was made.
+        RefreshDriveSecurityStatus(entry);
+        return 0;
+    case SpecialKind::BootOrderEntry:
+        break;
+    default:
+        return 0;
+    }
     if (ResetRequired) {
         if (Pages.confirm)
             Pages.confirm(0, 0, 9);
@@ -502,7 +581,8 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     // While the POST flow holds the boot lock nothing boots from setup.
     if (BootLockedInSetup())
         return 1;
-    LaunchBootEntry(entry);
+    size_t bootEntry = entry;
+    RunWithScreenKept([](void* context) { LaunchBootEntry(*static_cast<size_t*>(context)); }, &bootEntry);
     MarkPageForRefresh(CurrentPageRoot);
     SyncPageWidgets(CurrentPageRoot);
     ShowPageTree(CurrentPageRoot, CurrentItem);
