@@ -1,7 +1,9 @@
 #include "frontend/widget_events.h"
 
+#include "common/debug.h"
 #include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
+#include "engine/boot/boot_order_edit.h"
 #include "engine/boot/exit_actions.h"
 #include "engine/boot/legacy_groups.h"
 #include "engine/forms/callbacks.h"
@@ -23,6 +25,7 @@
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
+#include "toolkit/deferred_call.h"
 #include "toolkit/widgets/calendar.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
@@ -41,6 +44,9 @@ FrontEndPages Pages;
 namespace {
 
 constexpr uint32_t LanguageVariable = 1;
+// One-ofs of these lists delete the boot or driver option that their choice names.
+constexpr uint32_t BootDeleteList = 9;
+constexpr uint32_t DriverDeleteList = 25;
 constexpr uint32_t AutoRefreshOff = 3001;
 constexpr uint32_t AutoRefreshOn = 3002;
 constexpr uint16_t PrintScreenScan = 0x16;
@@ -121,6 +127,31 @@ bool StoreValue(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* valu
     return true;
 }
 
+// Shows a form page again at the end of the loop round, when no widget of it is still handling an event.
+class CPageReopenCall final : public CDeferredCall {
+public:
+    void Run() override
+    {
+        if (Pages.selectFormPage)
+            Pages.selectFormPage(pageIndex);
+    }
+
+    uint16_t pageIndex = 0;
+};
+CPageReopenCall* PageReopen;
+
+void ReopenPageLater(uint16_t pageIndex)
+{
+    if (!PageReopen) {
+        void* block = AllocZeroedPool(sizeof(CPageReopenCall));
+        PageReopen = block ? ::new (block) CPageReopenCall : nullptr;
+    }
+    if (!PageReopen)
+        return;
+    PageReopen->pageIndex = pageIndex;
+    PageReopen->Post();
+}
+
 void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* data)
 {
     uint16_t index = 0;
@@ -134,6 +165,16 @@ void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* da
     const uint16_t width = GetQuestionStorageWidth(control.questionOp);
     if (!StoreValue(control, item, &value, width < 8 ? width : 8))
         return;
+    // A delete list's first choice deletes nothing; any other names the option to delete. The page then lists what
+    // is left, once this event is over: its rows, this one among them, are made anew.
+    if ((control.variableId == BootDeleteList || control.variableId == DriverDeleteList) && index > 0) {
+        const auto number = static_cast<uint16_t>(value);
+        const EFI_STATUS status =
+            control.variableId == BootDeleteList ? DeleteBootOption(number) : DeleteDriverOption(number);
+        PrintDebugMessage("Setup: deleting option %04x: %r\n", number, status);
+        ReopenPageLater(control.pageId);
+        return;
+    }
     if (control.variableId == LanguageVariable)
         LanguageChanged = true;
     if (AsksForReset(control))
