@@ -242,6 +242,8 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ConnectOutputWindowClient();
     RunGraphicalSession();
+    if (images && images->OpenPackage && images->ClosePackage)
+        images->ClosePackage(images, &CImageCache::FrontEndPackage);
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();

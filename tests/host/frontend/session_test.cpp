@@ -1,4 +1,5 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
+#include "board/drivers/image_resources.h"
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
@@ -62,9 +63,29 @@ std::vector<CWidget*> PageLayerChildren()
 
 } // namespace
 
+namespace {
+
+int PackageOpens = 0;
+int PackageCloses = 0;
+
+} // namespace
+
 TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks before it leaves without a reset")
 {
+    // The image package is open while the graphical setup runs.
+    IMAGE_RESOURCE_PROTOCOL& pictures = board::ImageResources();
+    static IMAGE_RESOURCE_PROTOCOL board = pictures;
+    pictures.OpenPackage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package) {
+        ++PackageOpens;
+        return board.OpenPackage(self, package);
+    };
+    pictures.ClosePackage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package) {
+        ++PackageCloses;
+        return board.ClosePackage(self, package);
+    };
     EnterSetup();
+    CHECK(PackageOpens == 1);
+    CHECK(PackageCloses == 0);
     CHECK(POST_STATUS == PostPhase::GraphicalSetup);
     CHECK(ScreenWidth == 1024);
     CHECK(DisplayScaleX == 1.0f);
@@ -87,6 +108,7 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     CHECK(!sim::RequestedReset());
+    CHECK(PackageCloses == 1);
 }
 
 TEST_CASE("setup opens in the simple mode when the stored Setup asks for it, and F7 shows the advanced frame")
