@@ -64,7 +64,9 @@ IMAGE_RESOURCE_PROTOCOL Protocol{
     .OpenPackage = [](IMAGE_RESOURCE_PROTOCOL*,
                       const EFI_GUID* package) { return IsOurPackage(package) ? EFI_SUCCESS : EFI_NOT_FOUND; },
     .GetImage = GetImage,
-    .Reserved144 = nullptr,
+    // The pictures are built into the board, so that nothing is loaded for an open and nothing goes at a close.
+    .ClosePackage = [](IMAGE_RESOURCE_PROTOCOL*,
+                       const EFI_GUID* package) { return IsOurPackage(package) ? EFI_SUCCESS : EFI_NOT_FOUND; },
     .GetImageFrame = GetImageFrame,
 };
 

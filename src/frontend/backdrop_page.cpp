@@ -1,6 +1,7 @@
 #include "frontend/backdrop_page.h"
 
 #include "frontend/control_binding.h"
+#include "frontend/page_display.h"
 #include "frontend/style_list.h"
 #include "frontend/theme.h"
 
@@ -33,7 +34,8 @@ void BuildBackdropPage()
     }
     BackdropPage.widgetType = WidgetPageContainer;
     BackdropPage.lookupId = BackdropLookup;
-    BackdropPage.widget = nullptr;
+    // The widget of an earlier run goes, so that one backdrop stays on the page layer.
+    DetachPageWidgets(&BackdropPage);
     FreeStyleList(BackdropPage.styleList);
     ApplyStyleTable(&BackdropPage, BackdropStyles);
 }

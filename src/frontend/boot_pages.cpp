@@ -486,6 +486,8 @@ void BuildBootPages()
 
 void BuildStartPage()
 {
+    // A page of an earlier run is still on the page layer, and its widgets report to the items freed here.
+    DetachPageWidgets(StartPageRoot);
     FreeBuiltPage(StartPage);
     StartPageRoot = nullptr;
     StartButtonCount = static_cast<uint16_t>(
@@ -544,6 +546,7 @@ EFI_STATUS SaveStartPageOrder()
 
 void BuildBootPriorityPage()
 {
+    DetachPageWidgets(BootPriorityRoot);
     FreeAppendedEntries(FindByClass(PriorityPage, ItemClass::BootPriorityPanel));
     FreeBuiltPage(PriorityPage);
     BootPriorityRoot = nullptr;
@@ -590,6 +593,7 @@ EFI_STATUS AddBootPriorityItems()
 
 void BuildBbsMenuPage()
 {
+    DetachPageWidgets(BbsMenuRoot);
     FreeAppendedEntries(FindByClass(BbsPage, ItemClass::BbsMenuList));
     FreeBuiltPage(BbsPage);
     BbsMenuRoot = nullptr;
@@ -844,6 +848,16 @@ void RunBbsEntry(PAGE_ITEM* item)
 }
 
 } // namespace
+
+void RunWithScreenKept(void (*launch)(void* context), void* context)
+{
+    SavedScreen screen;
+    screen.Save();
+    WithdrawPointer();
+    launch(context);
+    BringPointerBack();
+    screen.Restore();
+}
 
 bool RunBootPageItem(PAGE_ITEM* item, const void* data)
 {

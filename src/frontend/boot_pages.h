@@ -32,6 +32,9 @@ EFI_STATUS SaveStartPageOrder();
 
 EFI_STATUS AddBootPriorityItems();
 
+// Runs a launch with the screen captured and the pointer withdrawn, and brings both back when it returns.
+void RunWithScreenKept(void (*launch)(void* context), void* context);
+
 enum BootDeviceIcon : uint8_t {
     IconFloppy = 1,
     IconHardDisk = 2,

@@ -242,6 +242,8 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ConnectOutputWindowClient();
     RunGraphicalSession();
+    if (images && images->OpenPackage && images->ClosePackage)
+        images->ClosePackage(images, &CImageCache::FrontEndPackage);
 
     ClearScreen(graphics);
     ReleaseGraphicalSetup();
@@ -251,6 +253,7 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     ResetAtExit = false;
     PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
+        ReleaseAdvancedFrame();
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
     }

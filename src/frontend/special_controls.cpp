@@ -343,13 +343,7 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
     case SpecialKind::DriveSecurity: {
         if (VariableCount() <= DriveSecurityVariable)
             return;
-        Bytes statuses = CopyCachedVariable(DriveSecurityVariable);
-        if (statuses.size() >= sizeof(HDD_SECURITY_STATUS)) {
-            HDD_SECURITY_STATUS status{};
-            std::memcpy(&status, statuses.data(), sizeof(status));
-            GetHddSecurityStatus(status, entry);
-            SetControlValue(DriveSecurityVariable, 0, sizeof(status), &status);
-        }
+        RefreshDriveSecurityStatus(entry);
         const EFI_STRING_ID id = UpdateIdeSecDevVariable(entry);
         const WideString text = id ? GetHiiString(OwnPackageList(), id) : WideString{};
         if (text)
@@ -422,6 +416,19 @@ bool IsControlGroup(const PAGE_NODE* node)
 }
 
 } // namespace
+
+void RefreshDriveSecurityStatus(uint16_t drive)
+{
+    if (VariableCount() <= DriveSecurityVariable)
+        return;
+    Bytes statuses = CopyCachedVariable(DriveSecurityVariable);
+    if (statuses.size() < sizeof(HDD_SECURITY_STATUS))
+        return;
+    HDD_SECURITY_STATUS status{};
+    std::memcpy(&status, statuses.data(), sizeof(status));
+    GetHddSecurityStatus(status, drive);
+    SetControlValue(DriveSecurityVariable, 0, sizeof(status), &status);
+}
 
 uint16_t SpecialEntryCount(const SETUP_CONTROL_RECORD& control)
 {

@@ -9,6 +9,8 @@ void RefreshGroupState(PAGE_NODE* group, bool withTexts);
 void RefreshPageItems(PAGE_NODE* node);
 // After a value change: the open form page's groups, then the widgets of the current page.
 void RefreshCurrentPage();
+// The security state of the drive in the drive-security variable, as the drive reports it now.
+void RefreshDriveSecurityStatus(uint16_t drive);
 // A driver-health device row's text, with the state that its driver reports now.
 void RefreshHealthRowText(SETUP_CONTROL_RECORD& control, uint16_t entry);
 // One page tick of the items that refresh themselves; sets *changed when a value may have moved.

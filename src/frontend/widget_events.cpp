@@ -1,6 +1,11 @@
 #include "frontend/widget_events.h"
 
+#include "common/debug.h"
 #include "engine/boot/boot_launch.h"
+#include "engine/boot/boot_options.h"
+#include "engine/boot/boot_order_edit.h"
+#include "engine/boot/exit_actions.h"
+#include "engine/boot/legacy_groups.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/ifr_fields.h"
@@ -20,6 +25,7 @@
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/special_controls.h"
 #include "toolkit/application.h"
+#include "toolkit/deferred_call.h"
 #include "toolkit/widgets/calendar.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
@@ -38,6 +44,9 @@ FrontEndPages Pages;
 namespace {
 
 constexpr uint32_t LanguageVariable = 1;
+// One-ofs of these lists delete the boot or driver option that their choice names.
+constexpr uint32_t BootDeleteList = 9;
+constexpr uint32_t DriverDeleteList = 25;
 constexpr uint32_t AutoRefreshOff = 3001;
 constexpr uint32_t AutoRefreshOn = 3002;
 constexpr uint16_t PrintScreenScan = 0x16;
@@ -118,6 +127,31 @@ bool StoreValue(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* valu
     return true;
 }
 
+// Shows a form page again at the end of the loop round, when no widget of it is still handling an event.
+class CPageReopenCall final : public CDeferredCall {
+public:
+    void Run() override
+    {
+        if (Pages.selectFormPage)
+            Pages.selectFormPage(pageIndex);
+    }
+
+    uint16_t pageIndex = 0;
+};
+CPageReopenCall* PageReopen;
+
+void ReopenPageLater(uint16_t pageIndex)
+{
+    if (!PageReopen) {
+        void* block = AllocZeroedPool(sizeof(CPageReopenCall));
+        PageReopen = block ? ::new (block) CPageReopenCall : nullptr;
+    }
+    if (!PageReopen)
+        return;
+    PageReopen->pageIndex = pageIndex;
+    PageReopen->Post();
+}
+
 void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* data)
 {
     uint16_t index = 0;
@@ -131,6 +165,16 @@ void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* da
     const uint16_t width = GetQuestionStorageWidth(control.questionOp);
     if (!StoreValue(control, item, &value, width < 8 ? width : 8))
         return;
+    // A delete list's first choice deletes nothing; any other names the option to delete. The page then lists what
+    // is left, once this event is over: its rows, this one among them, are made anew.
+    if ((control.variableId == BootDeleteList || control.variableId == DriverDeleteList) && index > 0) {
+        const auto number = static_cast<uint16_t>(value);
+        const EFI_STATUS status =
+            control.variableId == BootDeleteList ? DeleteBootOption(number) : DeleteDriverOption(number);
+        PrintDebugMessage("Setup: deleting option %04x: %r\n", number, status);
+        ReopenPageLater(control.pageId);
+        return;
+    }
     if (control.variableId == LanguageVariable)
         LanguageChanged = true;
     if (AsksForReset(control))
@@ -451,6 +495,64 @@ void KeepHealthDeviceCount()
     }
 }
 
+namespace {
+
+// Each path of the record's text in turn, split at vertical bars, until one starts.
+EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
+{
+    const WideView text{special.filePaths, std::find(std::begin(special.filePaths), std::end(special.filePaths), 0)};
+    EFI_STATUS status = EFI_NOT_FOUND;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t bar = std::min(text.find(u'|', start), text.size());
+        if (const WideView path = text.substr(start, bar - start); !path.empty()) {
+            status = LaunchFileOnDevices(path);
+            if (!EFI_ERROR(status))
+                return status;
+        }
+        start = bar + 1;
+    }
+    return status;
+}
+
+// A list entry that stands for a program: the firmware file of the record's GUID, else, or when the record asks
+// for no file, its file paths. 1 when a launch was asked for, whether or not it started.
+int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
+{
+    const bool firmwareFile = special.flags & SpecialBootsVolumeFile;
+    const bool filePaths = special.flags & SpecialBootsFilePaths;
+    if (!firmwareFile && !filePaths)
+        return 0;
+    if (ResetRequired) {
+        if (Pages.confirm)
+            Pages.confirm(0, 0, ConfirmSaveAndResetCode);
+        return 1;
+    }
+    if (BootLockedInSetup())
+        return 1;
+    struct Launch {
+        const SPECIAL_CONTROL_RECORD& special;
+        EFI_STATUS status = EFI_NOT_FOUND;
+    } launch{special};
+    RunWithScreenKept(
+        [](void* context) {
+            auto& run = *static_cast<Launch*>(context);
+            if (run.special.flags & SpecialBootsVolumeFile)
+                run.status = LaunchFirmwareVolumeFile(run.special.guid);
+            if (EFI_ERROR(run.status) && (run.special.flags & SpecialBootsFilePaths))
+                run.status = LaunchFilePaths(run.special);
+        },
+        &launch);
+    const EFI_STATUS status = launch.status;
+    MarkPageForRefresh(CurrentPageRoot);
+    SyncPageWidgets(CurrentPageRoot);
+    ShowPageTree(CurrentPageRoot, CurrentItem);
+    if (EFI_ERROR(status))
+        AskToConfirm(RecordOf(ConfirmMessage(ConfirmRow::SecureBootShell)), ConfirmReturn);
+    return 1;
+}
+
+} // namespace
+
 int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
 {
     SPECIAL_CONTROL_RECORD* special = nullptr;
@@ -458,7 +560,7 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     if (entry == 0xFFFE || !special)
         return 0;
     if (!(special->flags & SpecialActsByKind))
-        return 0;
+        return LaunchSpecialFiles(*special);
     // An exit item runs the row of the exit-item table that its entry names, and the page stays.
     if (special->kind == SpecialKind::ExitAction) {
         if (entry < 0xFF)
@@ -492,8 +594,26 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
         ShowPageTree(CurrentPageRoot, CurrentItem);
         return 1;
     }
-    if (special->kind != SpecialKind::BootOrderEntry)
+    switch (special->kind) {
+    case SpecialKind::FormSetCallback:
+        // The form set that owns the list learns which of its entries was chosen; its link then opens as usual.
+        SendChangedCallback(control->handle, entry, reinterpret_cast<uintptr_t>(special));
         return 0;
+    case SpecialKind::LegacyGroup: {
+        SelectLegacyGroup(entry);
+        const uint16_t devices = CurrentLegacyGroup ? CurrentLegacyGroup->deviceCount : 0;
+        SetControlValue(LegacyGroupDeviceCountVariable, 0, sizeof(devices), &devices);
+        return 0;
+    }
+    case SpecialKind::DriveSecurity:
+        // The drive's page shows its state as it is now, not as it was when the list was made.
+        RefreshDriveSecurityStatus(entry);
+        return 0;
+    case SpecialKind::BootOrderEntry:
+        break;
+    default:
+        return 0;
+    }
     if (ResetRequired) {
         if (Pages.confirm)
             Pages.confirm(0, 0, 9);
@@ -502,7 +622,8 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     // While the POST flow holds the boot lock nothing boots from setup.
     if (BootLockedInSetup())
         return 1;
-    LaunchBootEntry(entry);
+    size_t bootEntry = entry;
+    RunWithScreenKept([](void* context) { LaunchBootEntry(*static_cast<size_t*>(context)); }, &bootEntry);
     MarkPageForRefresh(CurrentPageRoot);
     SyncPageWidgets(CurrentPageRoot);
     ShowPageTree(CurrentPageRoot, CurrentItem);

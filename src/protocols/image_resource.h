@@ -14,7 +14,8 @@ struct IMAGE_RESOURCE_PROTOCOL {
     // Makes the package's images available.
     EFI_STATUS (*OpenPackage)(Self, const EFI_GUID* package);
     EFI_STATUS (*GetImage)(Self, const EFI_GUID* package, uint16_t imageId, const void** data, size_t* size);
-    void* Reserved144;
+    // Ends what OpenPackage began; the package's data may go.
+    EFI_STATUS (*ClosePackage)(Self, const EFI_GUID* package);
     // Frame `index` of the set of `frameCount` frames that `imageId` belongs to.
     EFI_STATUS(*GetImageFrame)
     (Self, const EFI_GUID* package, uint16_t imageId, uint32_t frameCount, uint32_t index, const void** data,
@@ -22,4 +23,5 @@ struct IMAGE_RESOURCE_PROTOCOL {
 };
 static_assert(offsetof(IMAGE_RESOURCE_PROTOCOL, OpenPackage) == 128 &&
               offsetof(IMAGE_RESOURCE_PROTOCOL, GetImage) == 136 &&
+              offsetof(IMAGE_RESOURCE_PROTOCOL, ClosePackage) == 144 &&
               offsetof(IMAGE_RESOURCE_PROTOCOL, GetImageFrame) == 152);

@@ -56,7 +56,7 @@ IMAGE_RESOURCE_PROTOCOL Protocol{
     .Reserved = {},
     .OpenPackage = [](IMAGE_RESOURCE_PROTOCOL*, const EFI_GUID*) { return EFI_SUCCESS; },
     .GetImage = GetImage,
-    .Reserved144 = nullptr,
+    .ClosePackage = [](IMAGE_RESOURCE_PROTOCOL*, const EFI_GUID*) { return EFI_SUCCESS; },
     .GetImageFrame = GetImageFrame,
 };
 

@@ -722,6 +722,26 @@ void InitAdvancedFrame()
     TreeMapBack = 0;
 }
 
+void ReleaseAdvancedFrame()
+{
+    for (PAGE_NODE* root : {AdvancedFrameRoot, FaqPopupRoot}) {
+        if (ShownPage == root) {
+            ShownPage = nullptr;
+            ShownPageItem = nullptr;
+        }
+        DetachPageWidgets(root);
+    }
+    if (CurrentPageRoot == AdvancedFrameRoot) {
+        CurrentPageRoot = nullptr;
+        CurrentItem = nullptr;
+    }
+    PreviousFormPage = nullptr;
+    CurrentFormPage = nullptr;
+    LastTabItem = nullptr;
+    ForgetFormPages();
+    Nodes = {};
+}
+
 PAGE_NODE* FindFormPage(uint16_t pageIndex)
 {
     return BuiltFormPage(pageIndex);

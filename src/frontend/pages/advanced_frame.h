@@ -37,6 +37,9 @@ void EnterAdvancedMode();
 void SaveAndLeaveSetup();
 
 void InitAdvancedFrame();
+// Takes the frame's widgets off the page layer before the engine's model goes at the end of a run: the next run
+// builds a frame of its own, and nothing may still report to the items of this one.
+void ReleaseAdvancedFrame();
 void BuildAdvancedFrame();
 void BuildTabBar();
 void BuildFaqPopup();

@@ -1,7 +1,9 @@
+#include "engine/boot/boot_options.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/control_binding.h"
 #include "frontend/widget_events.h"
 #include "tests/host/forms/forms_fixture.h"
+#include "tests/host/support/load_options.h"
 #include "toolkit/widgets/numeric_range.h"
 
 #include <cstring>
@@ -190,4 +192,35 @@ TEST_CASE("the date popup's fields stay in their ranges, and a day follows its m
         CHECK(time.Hour == c.hour);
         CHECK(time.Minute == c.minute);
     }
+}
+
+TEST_CASE("a delete list's choice deletes the boot option that it names, and its first choice none")
+{
+    fixture::AddBootOption(1);
+    fixture::AddBootOption(2);
+    fixture::SeedOrder(u"BootOrder", {1, 2});
+    Builder extra;
+    extra.OneOf({.prompt = 3, .id = WideChoice, .varStore = 1, .offset = 4}, 2)
+        .Option(14, 0, EFI_IFR_TYPE_NUM_SIZE_16, 0xFFFF)
+        .Option(15, 0, EFI_IFR_TYPE_NUM_SIZE_16, 2)
+        .End();
+    Fixture fixture{StandardForms(extra)};
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    REQUIRE(FindBootOption(2));
+    SETUP_CONTROL_RECORD* control = fixture.Control(WideChoice);
+    REQUIRE(control);
+    // The list of the options to delete is the engine's variable 9, here the test store's.
+    control->variableId = 9;
+    REQUIRE(VariableCount() > 9);
+    PAGE_ITEM item = ValueItem(control);
+    uint32_t confirm = 9;
+    uint16_t index = 0;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(&item), &confirm, &index);
+    CHECK(FindBootOption(1));
+    CHECK(FindBootOption(2));
+    index = 1;
+    HandleWidgetEvent(reinterpret_cast<uint64_t>(&item), &confirm, &index);
+    CHECK(FindBootOption(1));
+    CHECK_FALSE(FindBootOption(2));
+    FreeItemOptions(item.options);
 }

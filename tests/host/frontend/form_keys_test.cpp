@@ -2,6 +2,7 @@
 // the Exit page's actions show and take clicks, and switches show their value.
 #include "board/drivers/pointer_service.h"
 #include "engine/post/post_state.h"
+#include "engine/setup_data.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/dialog_host.h"
@@ -14,6 +15,7 @@
 #include "generated/string_ids.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
@@ -197,6 +199,49 @@ TEST_CASE("the Exit page's actions show their names, and Enter or a click runs o
     Click(100, uint32_t(row->GetScreenY() + 10), RowKeyMs);
     REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
     CHECK(BoxText() == Str::SaveConfigurationQuestion);
+}
+
+TEST_CASE("a row whose list stands for programs starts the first of them that boots, and says so when none does")
+{
+    const std::vector<uint8_t> volume = sim::MakePath({std::vector<uint8_t>{1, 1, 6, 0, 0, 3}});
+    sim::AddDisk(volume, true, true);
+    sim::BootTarget& second = sim::AddBootTarget(sim::JoinFile(volume, u"\\tools\\b.efi"));
+    OpenTab(10018);
+    REQUIRE(FocusedPrompt() == u"Save Changes and Reset");
+    // The Exit page's rows become entries that boot file paths in place of their exit actions.
+    constexpr EFI_GUID ExitItems = "06589EA0-ECF8-4440-A223-3462E03AE99C"_guid;
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    for (SPECIAL_CONTROL_RECORD* record : SetupData.specialControls)
+        special = record->guid == ExitItems ? record : special;
+    REQUIRE(special);
+    special->kind = SpecialKind::None;
+    special->flags = SpecialBootsFilePaths;
+    const auto setPaths = [&](std::u16string_view paths) {
+        std::fill(std::begin(special->filePaths), std::end(special->filePaths), u'\0');
+        std::copy(paths.begin(), paths.end(), special->filePaths);
+    };
+
+    setPaths(u"\\a.efi|\\tools\\b.efi");
+    Press(u'\r', RowKeyMs);
+    CHECK(second.starts == 1);
+    CHECK(ShownPage == AdvancedFrameRoot);
+    CHECK(FocusedPrompt() == u"Save Changes and Reset");
+
+    setPaths(u"\\a.efi");
+    Press(u'\r', RowKeyMs);
+    CHECK(second.starts == 1);
+    REQUIRE(ShownPage == MessageBoxPage);
+    CHECK(BoxText() == Str::SecureBootShellNotice);
+    Press(u'\r', RowKeyMs);
+    CHECK(ShownPage == AdvancedFrameRoot);
+
+    // With a change that asks for a reset, nothing boots before the question to save.
+    ResetRequired = true;
+    setPaths(u"\\tools\\b.efi");
+    Press(u'\r', RowKeyMs);
+    CHECK(second.starts == 1);
+    REQUIRE(ShownPage == MessageBoxPage);
+    CHECK(BoxText() == Str::SaveAndResetQuestion);
 }
 
 TEST_CASE("a check box's switch shows its value, and Enter turns it")

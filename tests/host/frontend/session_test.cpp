@@ -1,7 +1,9 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
+#include "board/drivers/image_resources.h"
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
+#include "frontend/backdrop_page.h"
 #include "frontend/boot_pages.h"
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/change_log.h"
@@ -24,9 +26,13 @@
 #include "tests/host/support/pictures.h"
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
+#include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
+#include "toolkit/widget.h"
+#include "toolkit/widgets/setup_item_widget.h"
 #include "uefi/hii_config_access.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,11 +53,39 @@ EFI_STRING_ID BoxText()
     return node->item->Layout()->stringId;
 }
 
+std::vector<CWidget*> PageLayerChildren()
+{
+    std::vector<CWidget*> children;
+    for (CWidget* child = CDesktop::GetInstance()->GetWidget()->GetFirstChild(); child; child = child->GetNextSibling())
+        children.push_back(child);
+    return children;
+}
+
+} // namespace
+
+namespace {
+
+int PackageOpens = 0;
+int PackageCloses = 0;
+
 } // namespace
 
 TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks before it leaves without a reset")
 {
+    // The image package is open while the graphical setup runs.
+    IMAGE_RESOURCE_PROTOCOL& pictures = board::ImageResources();
+    static IMAGE_RESOURCE_PROTOCOL board = pictures;
+    pictures.OpenPackage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package) {
+        ++PackageOpens;
+        return board.OpenPackage(self, package);
+    };
+    pictures.ClosePackage = [](IMAGE_RESOURCE_PROTOCOL* self, const EFI_GUID* package) {
+        ++PackageCloses;
+        return board.ClosePackage(self, package);
+    };
     EnterSetup();
+    CHECK(PackageOpens == 1);
+    CHECK(PackageCloses == 0);
     CHECK(POST_STATUS == PostPhase::GraphicalSetup);
     CHECK(ScreenWidth == 1024);
     CHECK(DisplayScaleX == 1.0f);
@@ -74,6 +108,7 @@ TEST_CASE("Delete at POST opens the advanced mode on the start tab, and Esc asks
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     CHECK(!sim::RequestedReset());
+    CHECK(PackageCloses == 1);
 }
 
 TEST_CASE("setup opens in the simple mode when the stored Setup asks for it, and F7 shows the advanced frame")
@@ -452,4 +487,28 @@ TEST_CASE("the boot priority page's order is written when its box is confirmed, 
     const Bytes cached = CopyCachedVariable(BootOrderVariable);
     CHECK(std::vector<uint8_t>(cached.begin(), cached.end()) == std::vector<uint8_t>{2, 0, 1, 0});
     CHECK(ShownPage == StartPageRoot);
+}
+
+TEST_CASE("setup entered again in the same boot leaves no widget of the first run on the page layer")
+{
+    EnterSetup();
+    const size_t firstRun = PageLayerChildren().size();
+    sim::Tap(SCAN_ESC);
+    REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+    sim::Tap(u'\r');
+    REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
+    // The option returns, and the boot flow opens setup once more.
+    REQUIRE(sim::RunUntil([] { return SetupRunning && ShownPage == AdvancedFrameRoot; }, 20'000));
+
+    // The pages are built anew for this run; a widget left from the first would report to an item freed since.
+    const std::vector<CWidget*> children = PageLayerChildren();
+    CHECK(children.size() == firstRun);
+    const std::vector<uint64_t> items = {uint64_t(StartPageRoot->item), uint64_t(BootPriorityRoot->item),
+                                         uint64_t(BbsMenuRoot->item), uint64_t(BackdropPage.item),
+                                         uint64_t(AdvancedFrameRoot->item)};
+    for (CWidget* child : children) {
+        const CSetupItemWidget* page = CSetupItemWidget::ItemOf(child);
+        REQUIRE(page);
+        CHECK(std::ranges::count(items, page->GetUserData()) == 1);
+    }
 }
