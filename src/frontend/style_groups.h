@@ -1,9 +1,10 @@
 // The groups of style rows that the pages' tables are written in, each for one lookup id: a box in the design, a
-// fill, a bordered panel, a label's colour and size, and the look of a push button. A table reads as the screen it
-// makes; what a group leaves out (the group's end among it) the table writes itself.
+// fill, a bordered panel, a label's colour and size, a picture, and the look of a push button. A table reads as the
+// screen it makes; what a group leaves out (the group's end among it) the table writes itself.
 #pragma once
 
 #include "frontend/style_list.h"
+#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 
 #define STYLE_BOX(L, X, Y, W, H)                                                                                       \
@@ -20,6 +21,11 @@
 
 #define STYLE_LABEL(L, COLOUR, SIZE)                                                                                   \
     StyleRow(L, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(L, LayoutAttr::LAYOUT_ATTR_FONT_SIZE, SIZE)
+
+// A picture of the front end's image package, the same in every state.
+#define STYLE_PICTURE(L, ID)                                                                                           \
+    StyleRow(L, LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),                            \
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{ID})
 
 // A row or button whose dim text lights up, on a panel that is raised under the focus and the pointer.
 #define STYLE_LIT_ON_RAISED(L)                                                                                         \

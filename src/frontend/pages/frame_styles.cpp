@@ -51,10 +51,6 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
 #define PACKED_BOX(lookup, width, height)                                                                              \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height)
 
-#define PICTURE(lookup, id)                                                                                            \
-    StyleRow(lookup, Attr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, SetupImagePackageGuid),                                    \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{id})
-
 // A button of the top or bottom bar: an icon before a dim text that lights up under the pointer and the focus.
 #define FRAME_BUTTON(lookup, width, icon)                                                                              \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, FrameButtonHeight),   \
@@ -131,7 +127,7 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleRow(LookupBottomBarLine, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Line),
     StyleEnd(LookupBottomBarLine),
     FRAME_BOX(LookupBrandMark, 24, 12, 36, 36),
-    PICTURE(LookupBrandMark, BrandMarkPicture),
+    STYLE_PICTURE(LookupBrandMark, BrandMarkPicture),
     StyleEnd(LookupBrandMark),
     FRAME_TEXT(LookupStatusLine, 24, FooterY, 480, FooterHeight, SmallSize, Dim),
     StyleEnd(LookupStatusLine),
@@ -212,7 +208,7 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     PACKED_BOX(LookupMonitorHeadingGroup, MonitorWidth, 32),
     StyleEnd(LookupMonitorHeadingGroup),
     FRAME_BOX(LookupMonitorHeadingIcon, 0, 10, IconSize, IconSize),
-    PICTURE(LookupMonitorHeadingIcon, MonitorIcon),
+    STYLE_PICTURE(LookupMonitorHeadingIcon, MonitorIcon),
     StyleEnd(LookupMonitorHeadingIcon),
     FRAME_TEXT(LookupMonitorHeading, IconSize + Grid, 0, MonitorWidth - IconSize - Grid, 36, TextSize, Accent),
     StyleEnd(LookupMonitorHeading),
@@ -261,7 +257,7 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
     StyleEnd(LookupParentLinkGroup),
     FRAME_BOX(LookupParentLinkArrow, Grid, 12, IconSize, IconSize),
-    PICTURE(LookupParentLinkArrow, BackArrowPicture),
+    STYLE_PICTURE(LookupParentLinkArrow, BackArrowPicture),
     StyleEnd(LookupParentLinkArrow),
     FRAME_TEXT(LookupParentLinkButton, 3 * Grid, 0, RowWidth - 4 * Grid, RowHeight, LabelSize, Dim),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
@@ -278,7 +274,7 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     ROW_GROUP(LookupDateTimeGroup, RowHeight),
     ROW_GROUP(LookupSubmenuGroup, RowHeight),
     FRAME_BOX(LookupSubmenuArrow, PageInset, 6, IconSize, IconSize),
-    PICTURE(LookupSubmenuArrow, SubmenuArrowPicture),
+    STYLE_PICTURE(LookupSubmenuArrow, SubmenuArrowPicture),
     StyleEnd(LookupSubmenuArrow),
     PROMPT(LookupPlainText, Text),
     PROMPT(LookupOneOfPrompt, Text),
@@ -359,7 +355,7 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
     StyleRow(LookupFaqPanel, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Raised),
     StyleEnd(LookupFaqPanel),
     FRAME_BOX(LookupFaqIcon, 2 * Grid, 18, IconSize, IconSize),
-    PICTURE(LookupFaqIcon, FaqIcon),
+    STYLE_PICTURE(LookupFaqIcon, FaqIcon),
     StyleEnd(LookupFaqIcon),
     FRAME_TEXT(LookupFaqText, 2 * Grid + IconSize + Grid, 14, FaqWidth - 6 * Grid - IconSize, 24, LabelSize, Text),
     StyleEnd(LookupFaqText),
@@ -369,7 +365,6 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
 #undef FRAME_TEXT
 #undef FRAME_BOX
 #undef PACKED_BOX
-#undef PICTURE
 #undef FRAME_BUTTON
 #undef PROMPT
 #undef ROW_TEXT

@@ -11,7 +11,6 @@
 #include "frontend/style_groups.h"
 #include "frontend/theme.h"
 #include "toolkit/application.h"
-#include "toolkit/image_cache.h"
 #include "toolkit/widget.h"
 #include "toolkit/widgets/setup_item_widget.h"
 #include "update/utility/internet_update.h"
@@ -221,8 +220,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     BUTTON(702576, 496, 336, 112),
     PANEL(DownloadPanel),
     STYLE_BOX(702578, 560, 64, 48, 48),
-    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(702578, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateDownloadPicture}),
+    STYLE_PICTURE(702578, UpdateDownloadPicture),
     StyleEnd(702578),
     TEXT(702579, 24, 8, 584, 32, Theme::Text, Theme::TitleSize),
     TEXT(702580, 32, 80, 576, 28, Theme::Dim, Theme::TextSize),

@@ -8,7 +8,6 @@
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
-#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/hob.h"
 #include "update/utility/internet_update.h"
@@ -68,8 +67,7 @@ constexpr STYLE_TABLE_ROW MethodStyles[] = {
     StyleRow(FlashLookup(700461), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, 13),
     StyleEnd(FlashLookup(700461)),
     STYLE_BOX(FlashLookup(700462), 244, 12, 24, 24),
-    StyleRow(FlashLookup(700462), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700462), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateChoicePicture}),
+    STYLE_PICTURE(FlashLookup(700462), UpdateChoicePicture),
     StyleEnd(FlashLookup(700462)),
     STYLE_BOX(FlashLookup(700463), 272, 0, 240, 48),
     STYLE_LABEL(FlashLookup(700463), Theme::Text, Theme::TextSize),

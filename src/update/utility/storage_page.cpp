@@ -13,7 +13,6 @@
 #include "frontend/style_groups.h"
 #include "frontend/widget_events.h"
 #include "toolkit/application.h"
-#include "toolkit/image_cache.h"
 #include "toolkit/widgets/theme.h"
 #include "update/utility/update_strings.h"
 #include "update/utility/update_utility.h"
@@ -98,23 +97,19 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     StyleEnd(FlashLookup(700416)),
     // The title bar with the utility's mark, the stick that the board can hide, and the card of the running firmware.
     STYLE_BOX(FlashLookup(700417), 0, 0, 1024, 66),
-    StyleRow(FlashLookup(700417), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700417), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateBannerPicture}),
+    STYLE_PICTURE(FlashLookup(700417), UpdateBannerPicture),
     StyleEnd(FlashLookup(700417)),
     STYLE_BOX(FlashLookup(700418), 952, 72, 40, 40),
-    StyleRow(FlashLookup(700418), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700418), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateStickPicture}),
+    STYLE_PICTURE(FlashLookup(700418), UpdateStickPicture),
     StyleEnd(FlashLookup(700418)),
     STYLE_BOX(FlashLookup(700419), 24, 88, 280, 176),
-    StyleRow(FlashLookup(700419), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700419), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateCardPicture}),
+    STYLE_PICTURE(FlashLookup(700419), UpdateCardPicture),
     StyleEnd(FlashLookup(700419)),
     STYLE_BOX(FlashLookup(700420), 72, 12, 660, 40),
     STYLE_LABEL(FlashLookup(700420), Theme::Text, Theme::TitleSize),
     StyleEnd(FlashLookup(700420)),
     STYLE_BOX(FlashLookup(700421), 40, 100, 20, 20),
-    StyleRow(FlashLookup(700421), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700421), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateChipPicture}),
+    STYLE_PICTURE(FlashLookup(700421), UpdateChipPicture),
     StyleEnd(FlashLookup(700421)),
     STYLE_BOX(FlashLookup(700422), 68, 96, 176, 32),
     STYLE_LABEL(FlashLookup(700422), Theme::Accent, Theme::TitleSize),
@@ -151,8 +146,7 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700432), 328, 76, 672, 36),
     StyleEnd(FlashLookup(700432)),
     STYLE_BOX(FlashLookup(700433), 0, 6, 20, 20),
-    StyleRow(FlashLookup(700433), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700433), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateDrivePicture}),
+    STYLE_PICTURE(FlashLookup(700433), UpdateDrivePicture),
     StyleEnd(FlashLookup(700433)),
     STYLE_BOX(FlashLookup(700434), 28, 2, 400, 32),
     STYLE_LABEL(FlashLookup(700434), Theme::Text, Theme::TextSize),
@@ -174,8 +168,7 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_FRAMED(FlashLookup(700439)),
     StyleEnd(FlashLookup(700439)),
     STYLE_BOX(FlashLookup(700440), 16, 12, 20, 20),
-    StyleRow(FlashLookup(700440), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700440), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateFilePicture}),
+    STYLE_PICTURE(FlashLookup(700440), UpdateFilePicture),
     StyleEnd(FlashLookup(700440)),
     STYLE_BOX(FlashLookup(700441), 44, 8, 220, 32),
     STYLE_LABEL(FlashLookup(700441), Theme::Accent, Theme::TitleSize),
@@ -194,8 +187,7 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_FRAMED(FlashLookup(700445)),
     StyleEnd(FlashLookup(700445)),
     STYLE_BOX(FlashLookup(700446), 16, 10, 20, 20),
-    StyleRow(FlashLookup(700446), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
-    StyleRow(FlashLookup(700446), LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{UpdateHelpPicture}),
+    STYLE_PICTURE(FlashLookup(700446), UpdateHelpPicture),
     StyleEnd(FlashLookup(700446)),
     STYLE_BOX(FlashLookup(700447), 44, 8, 400, 32),
     STYLE_LABEL(FlashLookup(700447), Theme::Accent, Theme::TextSize),

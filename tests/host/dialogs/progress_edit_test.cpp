@@ -1,6 +1,8 @@
+#include "engine/text/languages.h"
 #include "frontend/control_binding.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/progress_box.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
@@ -9,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-TEST_CASE("the percentage text stops at 99 and counts dots past the end")
+TEST_CASE("the percentage text stops at 99, counts dots past the end, and follows the language")
 {
     const std::tuple<uint32_t, uint8_t, std::u16string_view> cases[] = {
         {0, 0, u"Progress: 0%"},    {98, 0, u"Progress: 98%"},    {99, 0, u"Progress: 99%"},
@@ -17,6 +19,10 @@ TEST_CASE("the percentage text stops at 99 and counts dots past the end")
     };
     for (const auto& [percentage, dots, text] : cases)
         CHECK(FormatProgressText(percentage, dots) == text);
+    // With the program's texts there, the prefix is in the current language.
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    std::strcpy(CurrentLanguageCode, "de-DE");
+    CHECK(FormatProgressText(150, 1) == u"Fortschritt: 99%.");
 }
 
 TEST_CASE("the progress box opens, updates with the dots stepping, and closes")
