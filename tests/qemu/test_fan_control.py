@@ -123,7 +123,9 @@ class FanControl(SetupSession):
         self.machine.move(x, y)
         screen = self.machine.wait_for_change(screen, box=CHART)
         self.machine.button(True)
-        for now in range(y - 6, y - 37, -6):
+        # The press may be read with the first move: that one is a pixel, so the drag ends 30 or 31 pixels up,
+        # both between two whole percents of the chart, which Apply must settle on one.
+        for now in range(y - 1, y - 32, -6):
             self.machine.move(x, now)
             screen = self.machine.wait_for_change(screen, box=CHART)
         self.machine.button(False)

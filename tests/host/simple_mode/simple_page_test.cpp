@@ -137,6 +137,37 @@ TEST_CASE("F6 opens the fan page, a profile reaches the controller at once and a
     CHECK(Register(0, 0x61) == values[1]);
 }
 
+TEST_CASE("A point dragged between two whole percents stands after Apply where the page shows it when opened again")
+{
+    EnterSetupWithOptions();
+    sim::Tap(SCAN_F6);
+    REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
+    OnFanModeButton(FanNode(43029)->item, nullptr);
+    auto* graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
+    REQUIRE(graph);
+    // A press raises the handle it takes; the chart has 2.46 pixels to a percent, so 31 pixels up ends between two.
+    CWidget* middle = graph->GetLayout()->Point(2);
+    middle->BringToFront();
+    const int32_t dragged = middle->GetY() - 31;
+    middle->SetY(dragged);
+    sim::RunFor(100);
+    REQUIRE(middle->GetY() == dragged);
+    SaveFanCurve(nullptr, nullptr);
+    sim::RunFor(100);
+    uint32_t applied[10];
+    REQUIRE(graph->GetPoints(applied));
+    CHECK(applied[7] != static_cast<uint32_t>(dragged));
+    CHECK(!IsFanCurveChanged());
+
+    OpenFanPage(nullptr, nullptr);
+    sim::RunFor(300);
+    graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
+    REQUIRE(graph);
+    uint32_t reopened[10];
+    REQUIRE(graph->GetPoints(reopened));
+    CHECK(std::equal(applied, applied + 10, reopened));
+}
+
 TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
 {
     EnterSetupWithOptions();
