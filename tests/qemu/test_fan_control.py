@@ -8,6 +8,7 @@ from setup_session import PAGE, SetupSession, keep, press_delete_into_setup
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
 ACCENT = (0x35, 0xC2, 0xB0)
+# The fan list's panel, where the advanced mode's first page shows the screen's background.
 FAN_LIST = (100, 400)
 SETUP_GUID = nvram.SETUP
 BUTTONS = {'Standard': (343, 515), 'Silent': (463, 515), 'Turbo': (583, 515), 'Full Speed': (703, 515),
@@ -54,6 +55,9 @@ class FanControl(SetupSession):
         # The first page slides in first, and a key during its slide goes unheard.
         self.at_rest(PAGE)
         self.press_until_logged('f6', 'Setup: fan page shown')
+        # The line is logged once the page is built; on a busy machine it is drawn a while later, and until then the
+        # chart's place lies still on the advanced mode's page.
+        self.machine.wait_for_screen(lambda now: now.getpixel(FAN_LIST) == PANEL, 'the fan page')
         return self.at_rest(CHART)
 
     def traces(self):
@@ -74,7 +78,10 @@ class FanControl(SetupSession):
     def save_and_restart(self):
         """Esc leaves the fan page for the advanced mode, whose F10 saves."""
         self.press_until_logged('esc', 'Setup: fan page left')
-        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
+        # The fan page shares the header's colour: the advanced mode is back once the fan list has gone, and its page
+        # has come to rest, so that only the save question changes the list's place.
+        self.machine.wait_for_screen(lambda now: now.getpixel(FAN_LIST) != PANEL, 'the advanced frame')
+        screen = self.at_rest(LOG_LIST)
 
         def asked():
             self.machine.press('f10')
@@ -123,7 +130,9 @@ class FanControl(SetupSession):
         self.machine.move(x, y)
         screen = self.machine.wait_for_change(screen, box=CHART)
         self.machine.button(True)
-        for now in range(y - 6, y - 37, -6):
+        # The press may be read with the first move: that one is a pixel, so the drag ends 30 or 31 pixels up,
+        # both between two whole percents of the chart, which Apply must settle on one.
+        for now in range(y - 1, y - 32, -6):
             self.machine.move(x, now)
             screen = self.machine.wait_for_change(screen, box=CHART)
         self.machine.button(False)

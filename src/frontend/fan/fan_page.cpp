@@ -921,9 +921,14 @@ void SaveFanCurve(PAGE_ITEM*, void*)
     CFanCurveGraph* graph = Graph();
     if (!graph)
         return;
-    if (graph->GetMode() == FanManual)
-        graph->SavePoints();
     ApplyEditedFanCurve();
+    if (graph->GetMode() == FanManual) {
+        // The points go where the curve that was applied puts them: a point dragged between two whole degrees or
+        // percents would otherwise stand a pixel or two away from where the stored curve shows it next time.
+        if (const FAN_PRESET_BLOCK* block = BlockOfGraph(SelectedFanGraph))
+            MovePoints(SelectedFanGraph, RaisedManualCurve(*block).Curves[ManualCurve]);
+        graph->SavePoints();
+    }
     SelectFan(graph->GetMode());
     SetUndoApplyDisabled(true);
     Redraw(SelectedFanGraph);

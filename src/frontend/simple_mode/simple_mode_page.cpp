@@ -33,6 +33,7 @@
 #include "toolkit/widgets/fan_curve_preview.h"
 #include "toolkit/widgets/reorder_panel.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/text_button.h"
 
 #include <algorithm>
 #include <cstring>
@@ -531,7 +532,8 @@ constexpr STYLE_TABLE_ROW Styles[] = {
 constexpr STYLE_TABLE_ROW BootItemStyles[] = {
 #define SIMPLE_BOOT_ITEM(lookup)                                                                                       \
     SIMPLE_BOX(lookup, 0, 0, RightWidth - 32, 34), StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, SmallSize),                 \
-        StyleRow(lookup, LAYOUT_ATTR_LABEL_X, 12), StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),        \
+        StyleRow(lookup, LAYOUT_ATTR_AUTO_SIZE, 0u), StyleRow(lookup, LAYOUT_ATTR_LABEL_X, 12),                        \
+        StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Text),                                                       \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_COLOR, Raised),                                                        \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_FOCUSED, Line),                                                        \
@@ -1251,6 +1253,22 @@ void BuildSimpleBootItems()
 
 namespace {
 
+// A boot entry's name stays on its row: one that is too long, as a firmware-made "UEFI OS on <device path>" is, is cut
+// with an ellipsis rather than wrapped out of the row's sight.
+void ShowOnOneLine(PAGE_NODE* item)
+{
+    if (item->widgetType != WidgetTextButton || !item->widget)
+        return;
+    CTextLabel* label = static_cast<CTextButton*>(item->widget)->GetLabel();
+    if (!label || (!label->multiLine && label->ellipsis))
+        return;
+    label->multiLine = false;
+    label->wordBreak = false;
+    label->ellipsis = true;
+    if (label->text)
+        label->SetText(label->text);
+}
+
 // The boot items are made again from the cached order, each time the page opens or the order may have changed.
 void ReplaceBootItems()
 {
@@ -1267,9 +1285,11 @@ void ReplaceBootItems()
 void NumberBootItems()
 {
     PAGE_NODE* panel = Node(LookupBootList);
-    for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next)
+    for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next) {
         if (CWidget* frame = NodeFrame(item))
             frame->SetId(item->item->pageIndex);
+        ShowOnOneLine(item);
+    }
     Refresh(panel);
     bootItemsBuilt = true;
 }

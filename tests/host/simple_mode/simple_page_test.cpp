@@ -33,6 +33,7 @@
 #include "toolkit/widgets/fan_curve_graph.h"
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/text_button.h"
 
 #include "common/services.h"
 
@@ -137,6 +138,37 @@ TEST_CASE("F6 opens the fan page, a profile reaches the controller at once and a
     MapScreenToFanCurve(values, ScreenFanChart());
     CHECK(Register(2, 0x10) == values[2]);
     CHECK(Register(0, 0x61) == values[1]);
+}
+
+TEST_CASE("A point dragged between two whole percents stands after Apply where the page shows it when opened again")
+{
+    EnterSetupWithOptions();
+    sim::Tap(SCAN_F6);
+    REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
+    OnFanModeButton(FanNode(43029)->item, nullptr);
+    auto* graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
+    REQUIRE(graph);
+    // A press raises the handle it takes; the chart has 2.46 pixels to a percent, so 31 pixels up ends between two.
+    CWidget* middle = graph->GetLayout()->Point(2);
+    middle->BringToFront();
+    const int32_t dragged = middle->GetY() - 31;
+    middle->SetY(dragged);
+    sim::RunFor(100);
+    REQUIRE(middle->GetY() == dragged);
+    SaveFanCurve(nullptr, nullptr);
+    sim::RunFor(100);
+    uint32_t applied[10];
+    REQUIRE(graph->GetPoints(applied));
+    CHECK(applied[7] != static_cast<uint32_t>(dragged));
+    CHECK(!IsFanCurveChanged());
+
+    OpenFanPage(nullptr, nullptr);
+    sim::RunFor(300);
+    graph = static_cast<CFanCurveGraph*>(SelectedFanGraph->widget);
+    REQUIRE(graph);
+    uint32_t reopened[10];
+    REQUIRE(graph->GetPoints(reopened));
+    CHECK(std::equal(applied, applied + 10, reopened));
 }
 
 TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
@@ -363,4 +395,41 @@ TEST_CASE("F7 back from the simple mode gives the focus to the tab that had it, 
     CHECK(CurrentItem == tab);
     CHECK(ShownFormId == 10009);
     CHECK(FrameHelpText().starts_with(u"Power Saving and Performance"));
+}
+
+TEST_CASE("A boot entry with a name too long for its row shows it on the row, cut, beside option 0")
+{
+    // As the firmware names the options it makes on a first start.
+    const std::u16string name =
+        u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,Sig3BDA1CF1-76B9-45BA-B502-97EE5C778956)";
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(0);
+    AddBootOption(1);
+    SeedVariable(u"Boot0000", EFI_GLOBAL_VARIABLE, LoadOption(1, name, OptionPath(0)));
+    SeedOrder(u"BootOrder", {0, 1});
+    PowerOnIntoSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    // Each row shows its text within its own box, on one line: the long name too.
+    for (PAGE_NODE* item = FirstChild(list); item; item = item->next) {
+        const CWidget* frame = NodeFrame(item);
+        REQUIRE(frame);
+        const int32_t left = frame->GetScreenX(), top = frame->GetScreenY();
+        // Pixels of the row brighter than its background are its text.
+        size_t lit = 0;
+        for (int32_t y = top; y < top + frame->GetHeight(); ++y)
+            for (int32_t x = left; x < left + frame->GetWidth(); ++x)
+                lit += (sim::Screen().At(size_t(x), size_t(y)) & 0xFF) > 0x80;
+        CAPTURE(item->item->pageIndex);
+        CHECK(lit > 100);
+        // Nothing of it runs on out of the row.
+        const CWidget* label = static_cast<CTextButton*>(item->widget)->LabelWidget();
+        REQUIRE(label);
+        CHECK(label->GetY() >= 0);
+        CHECK(label->GetY() + label->GetHeight() <= frame->GetHeight());
+        CHECK(label->GetX() + label->GetWidth() <= frame->GetWidth());
+    }
 }
