@@ -1308,6 +1308,8 @@ void ReloadSimpleModePage()
         return;
     // A drag made before the defaults came would otherwise be written over the order they brought.
     DiscardSimpleBootOrder();
+    FreePoolAndNull(EditedPriorityOrder);
+    EditedPrioritySize = 0;
     ShowStatusItem(true);
     SyncOcSettings();
     ReadTuningModeState();
