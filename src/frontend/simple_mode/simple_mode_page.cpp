@@ -1328,6 +1328,8 @@ void ReloadSimpleModePage()
         return;
     // A drag made before the defaults came would otherwise be written over the order they brought.
     DiscardSimpleBootOrder();
+    FreePoolAndNull(EditedPriorityOrder);
+    EditedPrioritySize = 0;
     ShowStatusItem(true);
     SyncOcSettings();
     ReadTuningModeState();

@@ -4,6 +4,7 @@
 #include "frontend/confirm_actions.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/page_display.h"
+#include "tests/firmware/display.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
@@ -129,9 +130,14 @@ TEST_CASE("the first node of a boot option's path picks its icon, and anything e
     CHECK(GetBootDeviceIcon(0x1234) == IconHardDisk);
 }
 
-TEST_CASE("the start page shows its five buttons side by side within their row, and the arrows walk along it")
+namespace {
+
+// The start page as code 16 leaves it: its five buttons lie side by side, each whole within their row.
+void CheckStartPageAt(uint32_t width, uint32_t height)
 {
+    sim::SetDisplayModes({{width, height}});
     EnterSetup();
+    REQUIRE(sim::Screen().width == width);
     REQUIRE(RunConfirmCode(ConfirmExitToStartCode, true) == EFI_SUCCESS);
     sim::RunFor(PageSlideMs);
     REQUIRE(ShownPage == StartPageRoot);
@@ -140,7 +146,8 @@ TEST_CASE("the start page shows its five buttons side by side within their row, 
     REQUIRE(panel->widget);
     const gfx::Rect row = panel->widget->GetWidget()->GetScreenRect();
     float right = row.left;
-    for (PAGE_NODE* button = FirstChild(panel); button; button = button->next) {
+    size_t buttons = 0;
+    for (PAGE_NODE* button = FirstChild(panel); button; button = button->next, ++buttons) {
         REQUIRE(button->widget);
         const gfx::Rect box = button->widget->GetWidget()->GetScreenRect();
         CHECK(box.top == row.top);
@@ -148,9 +155,27 @@ TEST_CASE("the start page shows its five buttons side by side within their row, 
         CHECK(box.left >= right);
         right = box.right;
     }
+    CHECK(buttons == 5);
     CHECK(right <= row.right);
+}
+
+} // namespace
+
+TEST_CASE("the start page shows its five buttons side by side within their row, and the arrows walk along it")
+{
+    CheckStartPageAt(1024, 768);
     CHECK(MatchesReference("frontend/start_page"));
     const CWidget* first = CSetupItemWidget::FocusManager()->FocusedWidget();
     Press(SCAN_RIGHT);
     CHECK(CSetupItemWidget::FocusManager()->FocusedWidget() != first);
+}
+
+TEST_CASE("the start page's buttons fit their row on a display of 1024 x 600")
+{
+    CheckStartPageAt(1024, 600);
+}
+
+TEST_CASE("the start page's buttons fit their row on a display of 1920 x 1080")
+{
+    CheckStartPageAt(1920, 1080);
 }

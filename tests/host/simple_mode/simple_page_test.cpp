@@ -350,6 +350,10 @@ TEST_CASE("F5 on the simple mode brings the defaults into it: the tuning mode, a
     std::vector<uint16_t> dragged = {3, 2, 1};
     HandleWidgetEvent(reinterpret_cast<uint64_t>(list->item), &confirm, dragged.data());
     REQUIRE(EditedBootOrder);
+    // An order that the boot priority page holds unconfirmed goes too.
+    EditedPrioritySize = 4;
+    EditedPriorityOrder = static_cast<uint16_t*>(AllocZeroedPool(EditedPrioritySize));
+    REQUIRE(EditedPriorityOrder);
 
     sim::Tap(SCAN_F5);
     REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
@@ -361,6 +365,7 @@ TEST_CASE("F5 on the simple mode brings the defaults into it: the tuning mode, a
     CHECK(CurrentTuningMode == 1);
     CHECK(ShownTuningMode == 1);
     CHECK(EditedBootOrder == nullptr);
+    CHECK(EditedPriorityOrder == nullptr);
     size_t items = 0;
     for (PAGE_NODE* child = FirstChild(FindPageNode(SimpleModeRoot, 47216)); child; child = child->next)
         ++items;
