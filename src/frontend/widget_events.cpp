@@ -383,6 +383,13 @@ void DismissItem(PAGE_ITEM* item)
         if (item->Layout() && item->Layout()->value)
             item->Layout()->value(item, nullptr);
         return;
+    case ItemClass::BootPriorityPage:
+        // The page asks as its save button does: OK saves the order and leaves, Cancel stays.
+        OnBootPriorityButton(item);
+        return;
+    case ItemClass::BbsMenuPage:
+        OnBbsMenuButton(item);
+        return;
     case ItemClass::CancelList:
         if (item->Layout() && item->Layout()->second) {
             int32_t cancelled = -2;

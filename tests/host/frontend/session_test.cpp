@@ -512,3 +512,22 @@ TEST_CASE("setup entered again in the same boot leaves no widget of the first ru
         CHECK(std::ranges::count(items, page->GetUserData()) == 1);
     }
 }
+
+TEST_CASE("Esc on the boot priority page or the BBS menu asks to save and exit, as their save buttons do")
+{
+    AddBootOption(2);
+    EnterSetup();
+    for (PAGE_NODE* page : {BootPriorityRoot, BbsMenuRoot}) {
+        REQUIRE(page);
+        CurrentPageRoot = StartPageRoot;
+        ShowPageTree(page, nullptr);
+        sim::RunFor(300);
+        sim::Tap(SCAN_ESC);
+        REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+        CHECK(BoxText() == Str::SaveAndExitQuestion);
+        // Cancel goes back to the page.
+        sim::Tap(SCAN_RIGHT);
+        sim::Tap(u'\r');
+        CHECK(sim::RunUntil([page] { return ShownPage == page; }, 1'000));
+    }
+}
