@@ -9,6 +9,7 @@
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/message_box.h"
+#include "frontend/favorites/favorites_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
@@ -491,14 +492,37 @@ TEST_CASE("the boot priority page's order is written when its box is confirmed, 
 
 TEST_CASE("setup entered again in the same boot leaves no widget of the first run on the page layer")
 {
-    EnterSetup();
+    // While the option boots, the model is gone, and no widget of the advanced mode is left to report to it: only
+    // the fixed pages and the box that confirmed the exit stay.
+    size_t leftWhileBooting = 0;
+    size_t strayWhileBooting = 0;
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1).run = [&](EFI_LOADED_IMAGE_PROTOCOL&) {
+        const std::vector<uint64_t> fixed = {uint64_t(StartPageRoot->item), uint64_t(BootPriorityRoot->item),
+                                             uint64_t(BbsMenuRoot->item), uint64_t(BackdropPage.item),
+                                             uint64_t(MessageBoxPage ? MessageBoxPage->item : nullptr)};
+        for (CWidget* child : PageLayerChildren()) {
+            const CSetupItemWidget* page = CSetupItemWidget::ItemOf(child);
+            ++leftWhileBooting;
+            strayWhileBooting += !page || std::ranges::count(fixed, page->GetUserData()) == 0;
+        }
+        return EFI_NOT_FOUND;
+    };
+    PowerOnIntoSetup();
     const size_t firstRun = PageLayerChildren().size();
+    // The favourites' page, once shown, stays on the page layer for the rest of the run.
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
     sim::Tap(SCAN_ESC);
     REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     // The option returns, and the boot flow opens setup once more.
     REQUIRE(sim::RunUntil([] { return SetupRunning && ShownPage == AdvancedFrameRoot; }, 20'000));
+    CHECK(leftWhileBooting != 0);
+    CHECK(strayWhileBooting == 0);
 
     // The pages are built anew for this run; a widget left from the first would report to an item freed since.
     const std::vector<CWidget*> children = PageLayerChildren();
