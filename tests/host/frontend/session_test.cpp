@@ -1,5 +1,6 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
 #include "board/drivers/image_resources.h"
+#include "common/services.h"
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
@@ -16,6 +17,7 @@
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
+#include "protocols/pointer_service.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -554,4 +556,19 @@ TEST_CASE("Esc on the boot priority page or the BBS menu asks to save and exit, 
         sim::Tap(u'\r');
         CHECK(sim::RunUntil([page] { return ShownPage == page; }, 1'000));
     }
+}
+
+TEST_CASE("without the pointer service Delete shows no setup, and the boot goes on")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    for (EFI_HANDLE handle : LocateHandles(POINTER_SERVICE_PROTOCOL::Guid))
+        UninstallProtocol(handle, POINTER_SERVICE_PROTOCOL::Guid, HandleProtocol<POINTER_SERVICE_PROTOCOL>(handle));
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
+    CHECK(sim::LogContains("entering setup"));
+    CHECK(ShownPage == nullptr);
+    CHECK(SetupRunning == 0);
 }
