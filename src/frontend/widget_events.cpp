@@ -522,7 +522,8 @@ EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
 }
 
 // A list entry that stands for a program: the firmware file of the record's GUID, else, or when the record asks
-// for no file, its file paths. 1 when a launch was asked for, whether or not it started.
+// for no file, its file paths. 1 when a launch was tried, whether or not it started, or a save must come first;
+// 0 while the boot lock holds, for then nothing is tried.
 int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
 {
     const bool firmwareFile = special.flags & SpecialBootsVolumeFile;
@@ -535,7 +536,7 @@ int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
         return 1;
     }
     if (BootLockedInSetup())
-        return 1;
+        return 0;
     struct Launch {
         const SPECIAL_CONTROL_RECORD& special;
         EFI_STATUS status = EFI_NOT_FOUND;

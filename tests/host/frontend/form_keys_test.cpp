@@ -235,6 +235,14 @@ TEST_CASE("a row whose list stands for programs starts the first of them that bo
     Press(u'\r', RowKeyMs);
     CHECK(ShownPage == AdvancedFrameRoot);
 
+    // While the POST flow keeps setup from booting, nothing is tried and nothing is said.
+    StayInSetup = 1;
+    setPaths(u"\\tools\\b.efi");
+    Press(u'\r', RowKeyMs);
+    CHECK(second.starts == 1);
+    CHECK(ShownPage == AdvancedFrameRoot);
+    StayInSetup = 0;
+
     // With a change that asks for a reset, nothing boots before the question to save.
     ResetRequired = true;
     setPaths(u"\\tools\\b.efi");
