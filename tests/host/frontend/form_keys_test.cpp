@@ -278,3 +278,24 @@ TEST_CASE("a check box's switch shows its value, and Enter turns it")
     CHECK(at(6) == Theme::Panel);
     CHECK(at(toggle->GetWidth() / 2 + 4) == Theme::Raised);
 }
+
+TEST_CASE("a boot entry of the Boot page boots it and comes back, and asks first when a change needs a reset")
+{
+    OpenTab(10015);
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Option 0001"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Option 0001");
+    Press(u'\r', RowKeyMs);
+    CHECK(StartedOptions() == std::vector<uint16_t>{1});
+    CHECK(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10015);
+
+    ResetRequired = true;
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Option 0001"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Option 0001");
+    Press(u'\r', RowKeyMs);
+    CHECK(StartedOptions() == std::vector<uint16_t>{1});
+    REQUIRE(ShownPage == MessageBoxPage);
+    CHECK(BoxText() == Str::SaveAndResetQuestion);
+}
