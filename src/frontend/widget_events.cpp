@@ -333,6 +333,20 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
             payload->value(item, data);
         return;
     }
+    case ItemClass::Toggle: {
+        // The switch's new position goes into the item before the page and the callback read it.
+        auto* toggle = static_cast<TOGGLE_ITEM_PAYLOAD*>(item->payload);
+        if (!data)
+            return;
+        uint32_t position = 0;
+        std::memcpy(&position, data, sizeof(position));
+        toggle->value = static_cast<uint16_t>(position & 0xFF);
+        MarkPageForRefresh(ShownPage);
+        SyncPageWidgets(ShownPage);
+        if (toggle->callback)
+            toggle->callback(item, nullptr);
+        return;
+    }
     case ItemClass::FormLink:
     case ItemClass::TextWithValue:
     case ItemClass::FormPath:
