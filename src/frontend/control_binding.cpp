@@ -657,6 +657,14 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
         const uint16_t selected = list->selected < list->count ? list->selected : 0;
         return NewBytes(&selected, sizeof(selected), length);
     }
+    case ItemClass::Toggle: {
+        // A switch shows its value byte, as a check box shows its question's.
+        const auto* toggle = static_cast<const TOGGLE_ITEM_PAYLOAD*>(item->payload);
+        if (!toggle)
+            return nullptr;
+        const uint8_t on = static_cast<uint8_t>(toggle->value);
+        return NewBytes(&on, sizeof(on), length);
+    }
     case ItemClass::SimpleOption: {
         const SIMPLE_OPTION_PAYLOAD* options = item->SimpleOptions();
         if (!options)

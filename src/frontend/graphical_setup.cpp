@@ -242,6 +242,9 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
 
     ConnectOutputWindowClient();
     RunGraphicalSession();
+    // The frame's widgets go while the fonts that their labels use are still there.
+    if (AdvancedModeReady)
+        ReleaseAdvancedFrame();
     if (images && images->OpenPackage && images->ClosePackage)
         images->ClosePackage(images, &CImageCache::FrontEndPackage);
 
@@ -253,7 +256,6 @@ EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)
     ResetAtExit = false;
     PrintDebugMessage("Setup: leaving the graphical setup%a\n", reset ? " for a reset" : "");
     if (AdvancedModeReady) {
-        ReleaseAdvancedFrame();
         TearDownSetupEngine(EFI_SUCCESS);
         AdvancedModeReady = false;
     }

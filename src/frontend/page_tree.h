@@ -145,6 +145,12 @@ struct TUNING_READOUT_PAYLOAD {
     SETUP_CONTROL_RECORD* control;
 };
 
+// The payload of a switch item: the value that it shows, which a flip replaces before the callback hears of it.
+struct TOGGLE_ITEM_PAYLOAD {
+    uint16_t value;
+    ItemDataAction callback;
+};
+
 struct PAGE_ITEM {
     ItemOrigin origin;
     ItemClass classCode;

@@ -333,6 +333,20 @@ void ConfirmLayoutItem(PAGE_ITEM* item, void* data)
             payload->value(item, data);
         return;
     }
+    case ItemClass::Toggle: {
+        // The switch's new position goes into the item before the page and the callback read it.
+        auto* toggle = static_cast<TOGGLE_ITEM_PAYLOAD*>(item->payload);
+        if (!data)
+            return;
+        uint32_t position = 0;
+        std::memcpy(&position, data, sizeof(position));
+        toggle->value = static_cast<uint16_t>(position & 0xFF);
+        MarkPageForRefresh(ShownPage);
+        SyncPageWidgets(ShownPage);
+        if (toggle->callback)
+            toggle->callback(item, nullptr);
+        return;
+    }
     case ItemClass::FormLink:
     case ItemClass::TextWithValue:
     case ItemClass::FormPath:
@@ -382,6 +396,13 @@ void DismissItem(PAGE_ITEM* item)
     case ItemClass::EscValue2:
         if (item->Layout() && item->Layout()->value)
             item->Layout()->value(item, nullptr);
+        return;
+    case ItemClass::BootPriorityPage:
+        // The page asks as its save button does: OK saves the order and leaves, Cancel stays.
+        OnBootPriorityButton(item);
+        return;
+    case ItemClass::BbsMenuPage:
+        OnBbsMenuButton(item);
         return;
     case ItemClass::CancelList:
         if (item->Layout() && item->Layout()->second) {
@@ -515,7 +536,8 @@ EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
 }
 
 // A list entry that stands for a program: the firmware file of the record's GUID, else, or when the record asks
-// for no file, its file paths. 1 when a launch was asked for, whether or not it started.
+// for no file, its file paths. 1 when a launch was tried, whether or not it started, or a save must come first;
+// 0 while the boot lock holds, for then nothing is tried.
 int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
 {
     const bool firmwareFile = special.flags & SpecialBootsVolumeFile;
@@ -528,7 +550,7 @@ int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
         return 1;
     }
     if (BootLockedInSetup())
-        return 1;
+        return 0;
     struct Launch {
         const SPECIAL_CONTROL_RECORD& special;
         EFI_STATUS status = EFI_NOT_FOUND;

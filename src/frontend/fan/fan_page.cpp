@@ -693,12 +693,8 @@ void BuildFanPage()
         node.item->classCode = row.classCode;
         if (row.classCode == ItemClass::Toggle) {
             // The type switch carries its value, then its callback.
-            struct Toggle {
-                uint16_t value;
-                ItemDataAction callback;
-            };
             FreePoolBuffer(node.item->payload);
-            auto* toggle = static_cast<Toggle*>(AllocZeroedPool(sizeof(Toggle)));
+            auto* toggle = static_cast<TOGGLE_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(TOGGLE_ITEM_PAYLOAD)));
             if (toggle)
                 toggle->callback = row.callback;
             node.item->payload = toggle;

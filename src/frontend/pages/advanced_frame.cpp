@@ -724,13 +724,15 @@ void InitAdvancedFrame()
 
 void ReleaseAdvancedFrame()
 {
-    for (PAGE_NODE* root : {AdvancedFrameRoot, FaqPopupRoot}) {
+    for (PAGE_NODE* root : {AdvancedFrameRoot, FaqPopupRoot, FavoritesPageRoot}) {
         if (ShownPage == root) {
             ShownPage = nullptr;
             ShownPageItem = nullptr;
         }
         DetachPageWidgets(root);
     }
+    // The favourites' rows lead to the model's controls, which go next.
+    ForgetFavoritesPage();
     if (CurrentPageRoot == AdvancedFrameRoot) {
         CurrentPageRoot = nullptr;
         CurrentItem = nullptr;

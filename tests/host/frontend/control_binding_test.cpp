@@ -224,3 +224,27 @@ TEST_CASE("a delete list's choice deletes the boot option that it names, and its
     CHECK_FALSE(FindBootOption(2));
     FreeItemOptions(item.options);
 }
+
+TEST_CASE("a switch item takes its new position before its callback hears of it, and shows it as its value byte")
+{
+    static uint16_t seen = 0xFFFF;
+    TOGGLE_ITEM_PAYLOAD toggle{
+        0, [](PAGE_ITEM* item, void*) { seen = static_cast<const TOGGLE_ITEM_PAYLOAD*>(item->payload)->value; }};
+    PAGE_ITEM item{};
+    item.origin = ItemOrigin::LayoutRow;
+    item.classCode = ItemClass::Toggle;
+    item.payload = &toggle;
+    for (const uint32_t position : {1u, 0u}) {
+        CAPTURE(position);
+        uint32_t confirm = 9;
+        uint32_t data = position;
+        HandleWidgetEvent(reinterpret_cast<uint64_t>(&item), &confirm, &data);
+        CHECK(seen == position);
+        uint32_t length = 0;
+        char16_t* shown = GetNodeTexts(&item, &length);
+        REQUIRE(shown);
+        CHECK(length == 1);
+        CHECK(*reinterpret_cast<const uint8_t*>(shown) == position);
+        FreePoolBuffer(shown);
+    }
+}

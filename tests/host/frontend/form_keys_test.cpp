@@ -1,6 +1,7 @@
 // Keys and clicks on the advanced mode's form pages: the focus walks the rows, a changed one-of stays where it was,
 // the Exit page's actions show and take clicks, and switches show their value.
 #include "board/drivers/pointer_service.h"
+#include "engine/boot/boot_options.h"
 #include "engine/post/post_state.h"
 #include "engine/setup_data.h"
 #include "engine/variables/variable_cache.h"
@@ -235,6 +236,14 @@ TEST_CASE("a row whose list stands for programs starts the first of them that bo
     Press(u'\r', RowKeyMs);
     CHECK(ShownPage == AdvancedFrameRoot);
 
+    // While the POST flow keeps setup from booting, nothing is tried and nothing is said.
+    StayInSetup = 1;
+    setPaths(u"\\tools\\b.efi");
+    Press(u'\r', RowKeyMs);
+    CHECK(second.starts == 1);
+    CHECK(ShownPage == AdvancedFrameRoot);
+    StayInSetup = 0;
+
     // With a change that asks for a reset, nothing boots before the question to save.
     ResetRequired = true;
     setPaths(u"\\tools\\b.efi");
@@ -242,6 +251,27 @@ TEST_CASE("a row whose list stands for programs starts the first of them that bo
     CHECK(second.starts == 1);
     REQUIRE(ShownPage == MessageBoxPage);
     CHECK(BoxText() == Str::SaveAndResetQuestion);
+}
+
+TEST_CASE("a row whose list stands for legacy groups makes its group the current one before its page opens")
+{
+    // Two options stand for groups of legacy disks; the first Exit row stands for entry 1, the second of them.
+    for (const char16_t* name : {u"Boot0002", u"Boot0003"})
+        SeedVariable(name, EFI_GLOBAL_VARIABLE,
+                     LoadOption(1, u"Disks", sim::MakePath({std::vector<uint8_t>{5, 1, 8, 0, 2, 0, 0, 0}})));
+    SeedOrder(u"BootOrder", {1, 2, 3});
+    OpenTab(10018);
+    REQUIRE(FocusedPrompt() == u"Save Changes and Reset");
+    constexpr EFI_GUID ExitItems = "06589EA0-ECF8-4440-A223-3462E03AE99C"_guid;
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    for (SPECIAL_CONTROL_RECORD* record : SetupData.specialControls)
+        special = record->guid == ExitItems ? record : special;
+    REQUIRE(special);
+    special->kind = SpecialKind::LegacyGroup;
+    REQUIRE(CurrentLegacyGroup == nullptr);
+    Press(u'\r', RowKeyMs);
+    REQUIRE(CurrentLegacyGroup);
+    CHECK(CurrentLegacyGroup->number == 3);
 }
 
 TEST_CASE("a check box's switch shows its value, and Enter turns it")
@@ -269,4 +299,25 @@ TEST_CASE("a check box's switch shows its value, and Enter turns it")
     CHECK(CachedSetupByte(VirtualisationByte) == 0);
     CHECK(at(6) == Theme::Panel);
     CHECK(at(toggle->GetWidth() / 2 + 4) == Theme::Raised);
+}
+
+TEST_CASE("a boot entry of the Boot page boots it and comes back, and asks first when a change needs a reset")
+{
+    OpenTab(10015);
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Option 0001"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Option 0001");
+    Press(u'\r', RowKeyMs);
+    CHECK(StartedOptions() == std::vector<uint16_t>{1});
+    CHECK(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == 10015);
+
+    ResetRequired = true;
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Option 0001"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Option 0001");
+    Press(u'\r', RowKeyMs);
+    CHECK(StartedOptions() == std::vector<uint16_t>{1});
+    REQUIRE(ShownPage == MessageBoxPage);
+    CHECK(BoxText() == Str::SaveAndResetQuestion);
 }

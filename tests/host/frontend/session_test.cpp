@@ -1,5 +1,6 @@
 // The graphical setup on the simulated board: Delete at POST opens the advanced mode over the engine's model.
 #include "board/drivers/image_resources.h"
+#include "common/services.h"
 #include "engine/forms/setup_model.h"
 #include "engine/post/post_state.h"
 #include "engine/variables/variable_cache.h"
@@ -9,12 +10,14 @@
 #include "frontend/dialogs/change_log.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/message_box.h"
+#include "frontend/favorites/favorites_page.h"
 #include "frontend/graphical_setup.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/simple_mode/simple_mode_page.h"
 #include "frontend/widget_events.h"
 #include "generated/string_ids.h"
+#include "protocols/pointer_service.h"
 #include "tests/firmware/display.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
@@ -491,14 +494,37 @@ TEST_CASE("the boot priority page's order is written when its box is confirmed, 
 
 TEST_CASE("setup entered again in the same boot leaves no widget of the first run on the page layer")
 {
-    EnterSetup();
+    // While the option boots, the model is gone, and no widget of the advanced mode is left to report to it: only
+    // the fixed pages and the box that confirmed the exit stay.
+    size_t leftWhileBooting = 0;
+    size_t strayWhileBooting = 0;
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1).run = [&](EFI_LOADED_IMAGE_PROTOCOL&) {
+        const std::vector<uint64_t> fixed = {uint64_t(StartPageRoot->item), uint64_t(BootPriorityRoot->item),
+                                             uint64_t(BbsMenuRoot->item), uint64_t(BackdropPage.item),
+                                             uint64_t(MessageBoxPage ? MessageBoxPage->item : nullptr)};
+        for (CWidget* child : PageLayerChildren()) {
+            const CSetupItemWidget* page = CSetupItemWidget::ItemOf(child);
+            ++leftWhileBooting;
+            strayWhileBooting += !page || std::ranges::count(fixed, page->GetUserData()) == 0;
+        }
+        return EFI_NOT_FOUND;
+    };
+    PowerOnIntoSetup();
     const size_t firstRun = PageLayerChildren().size();
+    // The favourites' page, once shown, stays on the page layer for the rest of the run.
+    Press(SCAN_F3);
+    REQUIRE(ShownPage == FavoritesPageRoot);
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
     sim::Tap(SCAN_ESC);
     REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
     sim::Tap(u'\r');
     REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
     // The option returns, and the boot flow opens setup once more.
     REQUIRE(sim::RunUntil([] { return SetupRunning && ShownPage == AdvancedFrameRoot; }, 20'000));
+    CHECK(leftWhileBooting != 0);
+    CHECK(strayWhileBooting == 0);
 
     // The pages are built anew for this run; a widget left from the first would report to an item freed since.
     const std::vector<CWidget*> children = PageLayerChildren();
@@ -511,4 +537,38 @@ TEST_CASE("setup entered again in the same boot leaves no widget of the first ru
         REQUIRE(page);
         CHECK(std::ranges::count(items, page->GetUserData()) == 1);
     }
+}
+
+TEST_CASE("Esc on the boot priority page or the BBS menu asks to save and exit, as their save buttons do")
+{
+    AddBootOption(2);
+    EnterSetup();
+    for (PAGE_NODE* page : {BootPriorityRoot, BbsMenuRoot}) {
+        REQUIRE(page);
+        CurrentPageRoot = StartPageRoot;
+        ShowPageTree(page, nullptr);
+        sim::RunFor(300);
+        sim::Tap(SCAN_ESC);
+        REQUIRE(sim::RunUntil([] { return ShownPage == MessageBoxPage; }, 1'000));
+        CHECK(BoxText() == Str::SaveAndExitQuestion);
+        // Cancel goes back to the page.
+        sim::Tap(SCAN_RIGHT);
+        sim::Tap(u'\r');
+        CHECK(sim::RunUntil([page] { return ShownPage == page; }, 1'000));
+    }
+}
+
+TEST_CASE("without the pointer service Delete shows no setup, and the boot goes on")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    sim::PowerOn();
+    sim::RunFor(500);
+    for (EFI_HANDLE handle : LocateHandles(POINTER_SERVICE_PROTOCOL::Guid))
+        UninstallProtocol(handle, POINTER_SERVICE_PROTOCOL::Guid, HandleProtocol<POINTER_SERVICE_PROTOCOL>(handle));
+    sim::Tap(SCAN_DELETE);
+    REQUIRE(sim::RunUntil([] { return !StartedOptions().empty(); }));
+    CHECK(sim::LogContains("entering setup"));
+    CHECK(ShownPage == nullptr);
+    CHECK(SetupRunning == 0);
 }
