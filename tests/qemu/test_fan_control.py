@@ -14,6 +14,8 @@ SETUP_GUID = nvram.SETUP
 BUTTONS = {'Standard': (343, 515), 'Silent': (463, 515), 'Turbo': (583, 515), 'Full Speed': (703, 515),
            'Manual': (823, 515)}
 APPLY = (433, 701)
+# A corner of the Apply button, clear of its text: the panel's colour while the button is greyed.
+APPLY_FACE = (410, 690)
 CHART = (388, 184, 883, 431)
 # The manual curve's middle point on a 1024 x 768 screen.
 MIDDLE_POINT = (667, 289)
@@ -137,8 +139,12 @@ class FanControl(SetupSession):
             screen = self.machine.wait_for_change(screen, box=CHART)
         self.machine.button(False)
         self.at_rest(CHART)
+        # The drag makes Apply usable, and Apply greys itself once it has settled the points; each is waited for as
+        # drawn, since a busy machine draws a while after it has handled the pointer.
+        self.machine.wait_for_screen(lambda now: now.getpixel(APPLY_FACE) != PANEL, 'Apply usable')
         registers, rpm, degrees = self.program(APPLY)
         self.assert_follows(registers, rpm, degrees)
+        self.machine.wait_for_screen(lambda now: now.getpixel(APPLY_FACE) == PANEL, 'Apply greyed again')
         # The pointer leaves the chart, so that it covers none of it.
         self.machine.move(100, 700)
         applied = self.at_rest(CHART)

@@ -6,7 +6,7 @@ from PIL import ImageChops
 
 import nvram
 from harness import MachineTest
-from setup_session import press_delete_into_setup
+from setup_session import keep, press_delete_into_setup
 
 HEADER = (600, 40)
 PANEL = (0x16, 0x1F, 0x2A)
@@ -26,6 +26,14 @@ def load_option(description, attributes):
     return struct.pack('<IH', attributes, len(path)) + (description + '\0').encode('utf-16-le') + path
 
 
+def lit(screen, place):
+    """Whether the entry in that list place shows text: pixels far brighter than the row's colours."""
+    left, right = BOOT_LIST[0], BOOT_LIST[2]
+    top = FIRST_ENTRY[1] - ENTRY_STEP // 2 + place * ENTRY_STEP
+    row = screen.crop((left, top, right, top + ENTRY_STEP))
+    return sum(1 for pixel in row.getdata() if min(pixel) > 0x80) > 50
+
+
 class SimpleBootOrder(MachineTest):
     def stage(self, count, hidden):
         for number in range(1, count + 1):
@@ -33,8 +41,8 @@ class SimpleBootOrder(MachineTest):
             self.machine.seed_variable(f'Boot{number:04X}', nvram.GLOBAL, load_option(f'Entry {number}', attributes))
         self.machine.seed_variable('BootOrder', nvram.GLOBAL, struct.pack(f'<{count}H', *range(1, count + 1)))
 
-    def open_simple_mode(self, shown):
-        self.machine.start()
+    def open_simple_mode(self, shown, **options):
+        self.machine.start(**options)
         self.machine.wait_for_log(r'Setup: POST manager installed')
         press_delete_into_setup(self.machine)
         self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
@@ -97,6 +105,15 @@ class SimpleBootOrder(MachineTest):
         screen = self.open_simple_mode(shown=2)
         screen = self.drag(screen, 1, 0)
         self.assertEqual(self.save(screen, 3), [3, 2, 1])
+
+    def test_a_first_start_lists_the_options_the_board_made_by_their_names(self):
+        """The board names what it finds on a disk after the disk's device path, longer than a row: the names are cut
+        to their row, not left out of sight."""
+        self.machine.state.demo_disk()
+        screen = self.open_simple_mode(shown=2, disk=self.machine.state.disk)
+        screen = self.machine.wait_for_screen(lambda now: lit(now, 0) and lit(now, 1), 'the entries\' names')
+        keep(screen, 'simple_boot_list_first_start.png')
+        self.assertIn('UEFI OS on', self.machine.log())
 
     def test_a_list_of_more_than_ten_entries_is_saved_whole_in_its_new_order(self):
         self.stage(12, hidden={3, 8})
