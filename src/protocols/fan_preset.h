@@ -57,4 +57,4 @@ struct FAN_PRESET_PROTOCOL {
 static_assert(sizeof(FAN_PRESET_PROTOCOL) == 448);
 
 // Installed with no interface when the user asks the board to tune its fans.
-constexpr EFI_GUID FanOptimizeRequestGuid = "11E1E16E-6536-45B2-B4BD-1BD92C0516DC"_guid;
+constexpr EFI_GUID FAN_OPTIMIZE_REQUEST_GUID = "11E1E16E-6536-45B2-B4BD-1BD92C0516DC"_guid;

@@ -981,7 +981,7 @@ void ReloadFanCurve(PAGE_ITEM* item, void*)
 void OnApplyFanSettings(PAGE_ITEM*, void*)
 {
     EFI_HANDLE handle = nullptr;
-    BootServices->InstallMultipleProtocolInterfaces(&handle, &FanOptimizeRequestGuid, nullptr, nullptr);
+    BootServices->InstallMultipleProtocolInterfaces(&handle, &FAN_OPTIMIZE_REQUEST_GUID, nullptr, nullptr);
     BuildFanPresets();
     MapFanPreviewCurves();
     ShowPageTree(FanPageRoot, nullptr);
