@@ -181,7 +181,7 @@ using enum LayoutAttr;
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                                     \
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                                   \
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                     \
-        StyleRow(id, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(id)
+        StyleRow(id, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent), StyleEnd(id)
 
 // Five large buttons in one row across the middle, the title and the notice above them.
 constexpr STYLE_TABLE_ROW StartStyles[] = {

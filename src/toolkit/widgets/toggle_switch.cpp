@@ -283,10 +283,13 @@ void CToggleSwitch::RefreshColors()
         }
         colour = textColours[VisualState::Normal];
     }
+    // The side under the knob reads in the text colour on the knob, whatever the state; a greyed switch stays grey.
+    const bool lit = itemState != ItemState::Disabled && !greyed && !HasAnyImage();
     for (size_t i = 0; i < 2; ++i) {
         CWidget* widget = SideWidget(i);
-        if (widget && colour != 0 && colour != widget->GetForegroundColor()) {
-            widget->SetForegroundColor(colour);
+        const uint32_t shown = lit && i == (on ? 0u : 1u) ? Theme::OnKnob : colour;
+        if (widget && shown != 0 && shown != widget->GetForegroundColor()) {
+            widget->SetForegroundColor(shown);
             widget->Invalidate();
         }
     }
