@@ -108,10 +108,13 @@ constexpr int32_t DateTimeValueY = 6;
         StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),                                                      \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel), StyleEnd(lookup)
 
+// The bar in the accent colour at the left of the row that holds the focus.
+#define FOCUS_MARK(lookup) StyleRow(lookup, Attr::LAYOUT_ATTR_BORDER_NORMAL + 1u, Accent)
+
 #define ROW_GROUP(lookup, height)                                                                                      \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, RowWidth), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),           \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),                                              \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), StyleEnd(lookup)
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), FOCUS_MARK(lookup), StyleEnd(lookup)
 
 // A value at the right of its row; boxed values sit in the middle of the row's height.
 #define VALUE(lookup, y, width, height, size)                                                                          \
@@ -275,6 +278,8 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    FOCUS_MARK(LookupParentLinkGroup),
     StyleEnd(LookupParentLinkGroup),
     FRAME_BOX(LookupParentLinkArrow, Grid, 12, IconSize, IconSize),
     PICTURE(LookupParentLinkArrow, BackArrowPicture),
@@ -403,3 +408,4 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
 #undef READOUT
 #undef VALUE
 #undef MONITOR_ENTRY
+#undef FOCUS_MARK
