@@ -357,6 +357,9 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
     StyleEnd(LookupInfoValue),
     VALUE(LookupOneOfValue, 5, ValueWidth, 30, TextSize),
+    // Boxes of the page lie on the page's colour, as its edit fields do; the focus shows in their outline.
+    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_FILL_NORMAL, Background),
+    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_FILL_NORMAL + 1u, Background),
     StyleEnd(LookupOneOfValue),
     VALUE(LookupCheckBoxValue, 5, 112, 30, LabelSize),
     StyleEnd(LookupCheckBoxValue),
