@@ -336,7 +336,7 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     FRAME_BOX(LookupSeparatorLine, Grid, RowHeight / 2 - 1, RowWidth - 2 * Grid, 2),
     StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
     StyleEnd(LookupSeparatorLine),
-    ROW_TEXT(LookupLink, PageInset + IconSize + Grid, RowWidth - 2 * PageInset - IconSize - Grid, TextSize, Text),
+    ROW_TEXT(LookupLink, PageInset + IconSize, RowWidth - 2 * PageInset - IconSize, TextSize, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_OFFSET_Y, ButtonLineOffset),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
