@@ -157,7 +157,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupTopBar),
     FRAME_TEXT(LookupFrameTitle, 68, 8, 130, 40, TitleSize + 2, Text),
     StyleEnd(LookupFrameTitle),
-    FRAME_TEXT(LookupFrameMode, 198, 10, 220, 40, TextSize, Dim),
+    // The mode stands on the title's baseline.
+    FRAME_TEXT(LookupFrameMode, 198, 16, 220, 34, TextSize, Dim),
     StyleEnd(LookupFrameMode),
     FRAME_BOX(LookupClockHolder, 24, 46, 240, 40),
     StyleEnd(LookupClockHolder),
