@@ -178,7 +178,7 @@ using enum LayoutAttr;
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                                     \
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                                   \
         StyleRow(id, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                     \
-        StyleRow(id, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(id)
+        StyleRow(id, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent), StyleEnd(id)
 
 // The picture of a button above its text, in its focused or plain colour; the rows go before the button's own.
 #define ICON_ROWS(id, layout, size, picture, focused)                                                                  \

@@ -16,6 +16,7 @@
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/network_page_fields.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/pages/frame_layout.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/numeric_range.h"
@@ -449,6 +450,16 @@ bool BuildControlNodes(PAGE_NODE* parent, SETUP_CONTROL_RECORD* control)
     group->widgetType = WidgetNavigationPanel;
     group->actionFlag = 1;
     AppendChildNode(parent, group);
+    // A link to another page, a driver's among them, wears the chevron of every link.
+    if (control->type == ControlType::Submenu || control->type == ControlType::StaticLink) {
+        PAGE_NODE* arrow = NewNode(ItemOrigin::EngineControl, ItemClass::None, control);
+        if (!arrow)
+            return false;
+        arrow->widgetType = WidgetStateImage;
+        arrow->lookupId = LookupSubmenuArrow;
+        AppendChildNode(group, arrow);
+        group->lookupId = LookupSubmenuGroup;
+    }
 
     PAGE_NODE* prompt = NewNode(ItemOrigin::EngineControl, ItemClass::ControlPrompt, control);
     if (!prompt)

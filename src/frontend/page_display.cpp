@@ -61,6 +61,22 @@ class CControlGroupPanel final : public CSetupItemWidget {
 public:
     explicit CControlGroupPanel(CWidget* parent) : CSetupItemWidget{parent} {}
     CWidget* GetContentWidget() override { return GetWidget(); }
+    void ApplyAttributes(const LAYOUT_ATTRIBUTE* list) override
+    {
+        CSetupItemWidget::ApplyAttributes(list);
+        CWidget* frame = GetWidget();
+        if (!frame || !FindAttribute(list, FocusedBorder))
+            return;
+        if (!mark) {
+            mark = new CWidget(frame);
+            if (!mark)
+                return;
+            mark->SetVisible(false);
+        }
+        mark->SetBackgroundColor(borderColours[VisualState::Focused]);
+        mark->SetWidth(ScaleX(FocusMarkWidth));
+        mark->SetHeight(frame->GetHeight());
+    }
     void OnWidgetEvent(uint32_t code) override
     {
         ItemKeepAlive keep{this};
@@ -87,6 +103,12 @@ private:
     static constexpr uint32_t ItemSelected = 3;
     static constexpr uint32_t FocusLeft = 3;
 
+    // A row whose style names a border colour for the focused state shows it as a bar at its left while the focus is
+    // inside: the row is marked by a shape, not by its shade alone.
+    static constexpr LayoutAttr FocusedBorder =
+        LayoutAttr::LAYOUT_ATTR_BORDER_NORMAL + static_cast<uint32_t>(VisualState::Focused);
+    static constexpr int32_t FocusMarkWidth = 3;
+
     // The row that holds the focus is raised, when its style gives it a focused background.
     void ShowFocus(bool on)
     {
@@ -94,7 +116,14 @@ private:
         const uint32_t colour = backgroundColours[on ? VisualState::Focused : VisualState::Normal];
         if (frame && backgroundColours[VisualState::Focused] != 0 && frame->GetBackgroundColor() != colour)
             frame->SetBackgroundColor(colour);
+        if (mark && mark->GetVisible() != on) {
+            mark->SetHeight(frame ? frame->GetHeight() : 0);
+            mark->SetVisible(on);
+            mark->Invalidate();
+        }
     }
+
+    CWidget* mark = nullptr;
 
 protected:
     ~CControlGroupPanel() override = default;

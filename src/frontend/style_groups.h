@@ -44,4 +44,4 @@
         StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),                                          \
         StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                        \
         StyleRow(L, LayoutAttr::LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                          \
-        StyleRow(L, LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background)
+        StyleRow(L, LayoutAttr::LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent)

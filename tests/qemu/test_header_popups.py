@@ -25,8 +25,9 @@ LANGUAGE_LIST = (456, 92, 646, 168)
 # Below the list's two rows, where a third language would be.
 THIRD_ROW = (460, 144, 640, 168)
 FRENCH_ROW = (520, 127)
-# The first letters of the list's two rows, left of where the button's hint would stand.
-ROW_STARTS = (460, 94, 488, 138)
+# Letters of the list's two rows, right of the Monitor tab's title under the list and left of where the button's hint
+# would stand.
+ROW_STARTS = (470, 94, 488, 138)
 MODE_TITLE = (190, 5, 560, 35)
 
 

@@ -262,7 +262,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41012, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
     StyleRow(41012, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(41012, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(41012, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(41012, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),
     StyleEnd(41012),
     StyleRow(41013, LAYOUT_ATTR_X, 352),
     StyleRow(41013, LAYOUT_ATTR_Y, 0),
@@ -274,7 +274,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41013, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
     StyleRow(41013, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(41013, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(41013, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(41013, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),
     StyleEnd(41013),
     StyleEnd(0),
 };

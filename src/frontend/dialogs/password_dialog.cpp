@@ -95,7 +95,7 @@ constexpr int32_t ButtonY = PanelY + PanelHeight - 60;
         StyleRow(lookup, LAYOUT_ATTR_AUTO_SIZE, 0u), StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),    \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),                                               \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),                                                 \
-        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background), StyleEnd(lookup)
+        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent), StyleEnd(lookup)
 
 constexpr STYLE_TABLE_ROW Styles[] = {
     STYLE_BOX(8192, 0, 0, 1024, 768),

@@ -112,7 +112,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(16389, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
     StyleRow(16389, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(16389, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(16389, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(16389, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),
     StyleEnd(16389),
     StyleRow(16390, LAYOUT_ATTR_X, 98),
     StyleRow(16390, LAYOUT_ATTR_Y, 0),
@@ -124,7 +124,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(16390, LAYOUT_ATTR_BACKGROUND_COLOR, Theme::Raised),
     StyleRow(16390, LAYOUT_ATTR_BACKGROUND_FOCUSED, Theme::Accent),
     StyleRow(16390, LAYOUT_ATTR_BACKGROUND_HOVERED, Theme::Line),
-    StyleRow(16390, LAYOUT_ATTR_TEXT_FOCUSED, Theme::Background),
+    StyleRow(16390, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),
     StyleEnd(16390),
     StyleEnd(0),
 };

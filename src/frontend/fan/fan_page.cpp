@@ -188,9 +188,9 @@ constexpr int32_t DutyScaleY(uint32_t step)
         StyleRow(lookup, LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, LAYOUT_ATTR_HEIGHT, ButtonHeight),                \
         StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, LabelSize), StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u),               \
         StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),                                                   \
-        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Background),                                                        \
+        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                       \
-        StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Background),                                                \
+        StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                           \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_DISABLED, Theme::Disabled),                                                  \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_COLOR, Raised),                                                        \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_FOCUSED, Accent),                                                      \

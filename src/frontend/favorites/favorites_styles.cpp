@@ -48,9 +48,9 @@ constexpr int32_t SquareButton = 32;
 #define BUTTON(lookup, x, y, width)                                                                                    \
     BOX(lookup, x, y, width, ButtonsHeight), StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),                 \
         StyleRow(lookup, Attr::LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text), \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Background),                                                  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                             \
         StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),                                                        \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Background),                                          \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                     \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Raised),                                                  \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Accent),                                                \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED, Line),                                                  \

@@ -35,6 +35,17 @@ constexpr int32_t BottomButtonWidth = 136;
 constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
 constexpr int32_t MonitorHalf = MonitorWidth / 2;
+// A text label starts its line at its top, a button's label a little lower: these bring the middle of a line of text
+// of the given size to the middle of its row, where the boxed values have theirs.
+constexpr int32_t TextLineOffset(int32_t size)
+{
+    return RowHeight / 2 - 1 - size / 2;
+}
+constexpr int32_t ButtonLineOffset = 7;
+// An edit field ends its line at the bottom of its box.
+constexpr int32_t EditLineOffset = -4;
+// The date and time editors put their line at the top of their box.
+constexpr int32_t DateTimeValueY = 6;
 
 // A text of the frame: position, size, font size and colour.
 #define FRAME_TEXT(lookup, x, y, width, height, size, colour)                                                          \
@@ -68,7 +79,8 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
 #define ROW_TEXT(lookup, x, width, size, colour)                                                                       \
     StyleRow(lookup, Attr::LAYOUT_ATTR_X, x), StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, width),                        \
         StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight), StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, size),    \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour)
+        StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, colour),                                                  \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_OFFSET_Y, TextLineOffset(size))
 
 // A row's prompt: at the left of the row, in the text size, grey when the control is.
 #define PROMPT(lookup, colour)                                                                                         \
@@ -82,6 +94,7 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
         StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),                                                         \
         StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),                                                       \
         StyleRow(lookup, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),                                                    \
+        StyleRow(lookup, Attr::LAYOUT_ATTR_OFFSET_Y, TextLineOffset(TextSize)),                                        \
         StyleRow(lookup, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled), StyleEnd(lookup)
 
 // A readout: a quiet box with the value in force, in the middle of the row's height.
@@ -91,10 +104,13 @@ constexpr int32_t MonitorHalf = MonitorWidth / 2;
         StyleRow(lookup, Attr::LAYOUT_ATTR_FONT_SIZE, LabelSize),                                                      \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Panel), StyleEnd(lookup)
 
+// The bar in the accent colour at the left of the row that holds the focus.
+#define FOCUS_MARK(lookup) StyleRow(lookup, Attr::LAYOUT_ATTR_BORDER_NORMAL + 1u, Accent)
+
 #define ROW_GROUP(lookup, height)                                                                                      \
     StyleRow(lookup, Attr::LAYOUT_ATTR_WIDTH, RowWidth), StyleRow(lookup, Attr::LAYOUT_ATTR_HEIGHT, height),           \
         StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),                                              \
-        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), StyleEnd(lookup)
+        StyleRow(lookup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised), FOCUS_MARK(lookup), StyleEnd(lookup)
 
 // A value at the right of its row; boxed values sit in the middle of the row's height.
 #define VALUE(lookup, y, width, height, size)                                                                          \
@@ -137,7 +153,8 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     StyleEnd(LookupTopBar),
     FRAME_TEXT(LookupFrameTitle, 68, 8, 130, 40, TitleSize + 2, Text),
     StyleEnd(LookupFrameTitle),
-    FRAME_TEXT(LookupFrameMode, 198, 10, 220, 40, TextSize, Dim),
+    // The mode stands on the title's baseline.
+    FRAME_TEXT(LookupFrameMode, 198, 16, 220, 34, TextSize, Dim),
     StyleEnd(LookupFrameMode),
     FRAME_BOX(LookupClockHolder, 24, 46, 240, 40),
     StyleEnd(LookupClockHolder),
@@ -228,7 +245,10 @@ constexpr STYLE_TABLE_ROW TabStyles[] = {
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_HEIGHT, TabBarHeight),
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_WIDTH, TabWidth),
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_FONT_SIZE, TextSize),
+    // The title stands in the middle of its tab: its label spans the whole tab.
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_ALIGNMENT, 1u),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_AUTO_SIZE, 0u),
+    StyleRow(LookupTab, Attr::LAYOUT_ATTR_LABEL_X, 0),
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupTab, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
@@ -255,11 +275,14 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_WIDTH, RowWidth),
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_HEIGHT, RowHeight),
     StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
+    StyleRow(LookupParentLinkGroup, Attr::LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
+    FOCUS_MARK(LookupParentLinkGroup),
     StyleEnd(LookupParentLinkGroup),
     FRAME_BOX(LookupParentLinkArrow, Grid, 12, IconSize, IconSize),
     STYLE_PICTURE(LookupParentLinkArrow, BackArrowPicture),
     StyleEnd(LookupParentLinkArrow),
     FRAME_TEXT(LookupParentLinkButton, 3 * Grid, 0, RowWidth - 4 * Grid, RowHeight, LabelSize, Dim),
+    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_OFFSET_Y, ButtonLineOffset),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
@@ -273,7 +296,7 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     ROW_GROUP(LookupHeadingGroup, RowHeight),
     ROW_GROUP(LookupDateTimeGroup, RowHeight),
     ROW_GROUP(LookupSubmenuGroup, RowHeight),
-    FRAME_BOX(LookupSubmenuArrow, PageInset, 6, IconSize, IconSize),
+    FRAME_BOX(LookupSubmenuArrow, PageInset, (RowHeight - IconSize) / 2, IconSize, IconSize),
     STYLE_PICTURE(LookupSubmenuArrow, SubmenuArrowPicture),
     StyleEnd(LookupSubmenuArrow),
     PROMPT(LookupPlainText, Text),
@@ -310,7 +333,8 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     FRAME_BOX(LookupSeparatorLine, Grid, RowHeight / 2 - 1, RowWidth - 2 * Grid, 2),
     StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
     StyleEnd(LookupSeparatorLine),
-    ROW_TEXT(LookupLink, PageInset + IconSize + Grid, RowWidth - 2 * PageInset - IconSize - Grid, TextSize, Text),
+    ROW_TEXT(LookupLink, PageInset + IconSize, RowWidth - 2 * PageInset - IconSize, TextSize, Text),
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_OFFSET_Y, ButtonLineOffset),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),
@@ -320,24 +344,34 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
     StyleEnd(LookupLink),
     VALUE(LookupTextValue, 0, ValueWidth, RowHeight, TextSize),
+    StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_OFFSET_Y, TextLineOffset(TextSize)),
     StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Dim),
     StyleRow(LookupTextValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
     StyleEnd(LookupTextValue),
     VALUE(LookupInfoValue, 0, ValueWidth, RowHeight, LabelSize),
+    StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_OFFSET_Y, TextLineOffset(LabelSize)),
     StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Text),
     StyleRow(LookupInfoValue, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
     StyleEnd(LookupInfoValue),
     VALUE(LookupOneOfValue, 5, ValueWidth, 30, TextSize),
+    // Boxes of the page lie on the page's colour, as its edit fields do; the focus shows in their outline.
+    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_FILL_NORMAL, Background),
+    StyleRow(LookupOneOfValue, Attr::LAYOUT_ATTR_FILL_NORMAL + 1u, Background),
     StyleEnd(LookupOneOfValue),
     VALUE(LookupCheckBoxValue, 5, 112, 30, LabelSize),
     StyleEnd(LookupCheckBoxValue),
     VALUE(LookupEditValue, 5, ValueWidth, 30, TextSize),
+    StyleRow(LookupEditValue, Attr::LAYOUT_ATTR_OFFSET_Y, EditLineOffset),
     StyleEnd(LookupEditValue),
     VALUE(LookupPasswordValue, 5, ValueWidth, 30, TextSize),
+    StyleRow(LookupPasswordValue, Attr::LAYOUT_ATTR_OFFSET_Y, EditLineOffset),
     StyleEnd(LookupPasswordValue),
-    VALUE(LookupDateValue, 0, ValueWidth, RowHeight, TextSize),
+    // The clock's values start where the other plain values do, on the same line.
+    VALUE(LookupDateValue, DateTimeValueY, ValueWidth, RowHeight - 2 * DateTimeValueY, TextSize),
+    StyleRow(LookupDateValue, Attr::LAYOUT_ATTR_LABEL_X, 0),
     StyleEnd(LookupDateValue),
-    VALUE(LookupTimeValue, 0, ValueWidth, RowHeight, TextSize),
+    VALUE(LookupTimeValue, DateTimeValueY, ValueWidth, RowHeight - 2 * DateTimeValueY, TextSize),
+    StyleRow(LookupTimeValue, Attr::LAYOUT_ATTR_LABEL_X, 0),
     StyleEnd(LookupTimeValue),
     StyleEnd(0),
 };
@@ -373,3 +407,4 @@ constexpr STYLE_TABLE_ROW FaqStyles[] = {
 #undef READOUT
 #undef VALUE
 #undef MONITOR_ENTRY
+#undef FOCUS_MARK

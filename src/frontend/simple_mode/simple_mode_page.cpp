@@ -360,9 +360,9 @@ constexpr int32_t BootAloneHeight = 541, BootAloneListHeight = 473;
 #define SIMPLE_BUTTON(lookup, x, y, width, height)                                                                     \
     SIMPLE_BOX(lookup, x, y, width, height), StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, LabelSize),                       \
         StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),      \
-        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Background),                                                        \
+        StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                       \
-        StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Background),                                                \
+        StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                           \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_COLOR, Raised),                                                        \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_FOCUSED, Accent),                                                      \
         StyleRow(lookup, LAYOUT_ATTR_BACKGROUND_HOVERED, Line),                                                        \

@@ -13,6 +13,11 @@ constexpr Str::Id WeekdayTexts[] = {Str::Sunday,   Str::Monday, Str::Tuesday, St
 constexpr const char16_t* WeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                             u"Thursday", u"Friday", u"Saturday"};
 
+// The clock's line in design pixels: the time, then the date and the weekday, which sit a little lower so that their
+// baseline meets the time's.
+constexpr double TimeSize = 24, DateSize = 13;
+constexpr int32_t TimeWidth = 64, DateWidth = 76, WeekdayWidth = 92, DateDrop = 8;
+
 CTextLabel* MakeLabel(CWidget* parent, double size)
 {
     auto* label = new CTextLabel(parent);
@@ -21,7 +26,7 @@ CTextLabel* MakeLabel(CWidget* parent, double size)
     label->Release();
     label->fontSize = ScaleY(size);
     label->verticalAlignment = 1;
-    label->horizontalAlignment = 1;
+    label->horizontalAlignment = 0;
     label->multiLine = false;
     if (CWidget* widget = label->GetWidget())
         widget->SetForegroundColor(Theme::Text);
@@ -32,9 +37,9 @@ CTextLabel* MakeLabel(CWidget* parent, double size)
 
 CClock::CClock(CWidget* parent) : CSetupItemWidget{parent}
 {
-    time = MakeLabel(GetContent(), 32);
-    date = MakeLabel(GetContent(), 12);
-    weekday = MakeLabel(GetContent(), 12);
+    time = MakeLabel(GetContent(), TimeSize);
+    date = MakeLabel(GetContent(), DateSize);
+    weekday = MakeLabel(GetContent(), DateSize);
     if (CWidget* frame = GetWidget())
         frame->SetEnabled(true);
     button = new CTextButton(GetContent());
@@ -175,20 +180,21 @@ void CClock::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
             label->fontId = GetFontGuid();
     }
     ShowTime();
+    // In one line: the time, then the date and the weekday on the time's baseline. The places are design lengths,
+    // scaled once; across too they follow the font size, which the screen's height scales, so that a wide screen
+    // spreads no gaps between the texts. The frame's height is already the screen's.
     const int32_t height = frame->GetHeight();
-    const auto place = [&](CTextLabel* label, int32_t x, int32_t width, int32_t labelHeight, int32_t y) {
+    const auto place = [&](CTextLabel* label, int32_t x, int32_t width, int32_t y) {
         if (CWidget* widget = LabelWidget(label)) {
-            widget->SetWidth(ScaleX(width));
-            widget->SetHeight(ScaleY(labelHeight));
-            widget->SetX(x);
-            widget->SetY(ScaleY(y));
+            widget->SetX(ScaleY(x));
+            widget->SetY(y);
+            widget->SetWidth(ScaleY(width));
+            widget->SetHeight(height - y);
         }
     };
-    const int32_t dateHeight = ScaleY(15);
-    const int32_t timeHeight = ScaleY(36);
-    place(date, 0, 70, 15, height / 4 - dateHeight / 2 + 4);
-    place(time, ScaleX(70), 82, 36, height / 2 - timeHeight / 2 - 2);
-    place(weekday, 0, 70, 15, height / 4 + height / 2 - dateHeight / 2);
+    place(time, 0, TimeWidth, 0);
+    place(date, TimeWidth + Theme::Grid, DateWidth, ScaleY(DateDrop));
+    place(weekday, TimeWidth + Theme::Grid + DateWidth, WeekdayWidth, ScaleY(DateDrop));
 }
 
 void CClock::RefreshColors()

@@ -6,6 +6,8 @@
 #include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double ListGap = 2.0;
@@ -266,11 +268,12 @@ void COptionSelector::Paint(gfx::Canvas& canvas)
     const int32_t middleY = buttonFrame->GetY() + buttonFrame->GetHeight() / 2;
     const auto x = static_cast<float>(middleX);
     const auto y = static_cast<float>(middleY);
-    const float arm = static_cast<float>(Theme::Grid) / 2;
+    // Its size follows the text's, which the screen's height scales.
+    const auto arm = static_cast<float>(Theme::Grid * 3 / 4 * DisplayScaleY);
     gfx::Paint paint;
     paint.antiAlias = true;
     paint.style = gfx::PaintStyle::Stroke;
-    paint.strokeWidth = 2;
+    paint.strokeWidth = std::max(1.5f, static_cast<float>(2 * DisplayScaleY));
     paint.color = listOpen || focused ? Theme::Accent : widget->GetForegroundColor();
     const float flip = listOpen ? -1.0f : 1.0f;
     const gfx::Point points[] = {{x - arm, y - flip * arm / 2}, {x, y + flip * arm / 2}, {x + arm, y - flip * arm / 2}};

@@ -38,6 +38,8 @@ CTextEdit::CTextEdit(CWidget* parent) : CSetupItemWidget{parent}
     }
     backgroundColours[VisualState::Normal] = Theme::Background;
     backgroundColours[VisualState::Focused] = Theme::Background;
+    // A greyed field keeps its outline: without it only the shadow would show where the field is.
+    borderColours[VisualState::Disabled] = Theme::Line;
     SetBorderColour(borderColours[VisualState::Normal]);
     SetFillColour(Theme::Background);
     fillColours[VisualState::Normal] = Theme::Background;

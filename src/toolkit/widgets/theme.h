@@ -14,6 +14,8 @@ constexpr uint32_t Text = 0xFFE8EEF4;       // prompts, values
 constexpr uint32_t Dim = 0xFF9AABBD;        // labels, help
 constexpr uint32_t Disabled = 0xFF647588;   // greyed items
 constexpr uint32_t Accent = 0xFF35C2B0;     // focus, selection, progress
+constexpr uint32_t OnAccent = Text;         // text on the accent colour: focused buttons
+constexpr uint32_t OnKnob = Text;           // the lit side of a switch
 
 constexpr int Grid = 8;
 constexpr int RowHeight = 40;

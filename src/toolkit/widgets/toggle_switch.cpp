@@ -4,6 +4,9 @@
 #include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct SlotCodes {
@@ -283,10 +286,13 @@ void CToggleSwitch::RefreshColors()
         }
         colour = textColours[VisualState::Normal];
     }
+    // The side under the knob reads in the text colour on the knob, whatever the state; a greyed switch stays grey.
+    const bool lit = itemState != ItemState::Disabled && !greyed && !HasAnyImage();
     for (size_t i = 0; i < 2; ++i) {
         CWidget* widget = SideWidget(i);
-        if (widget && colour != 0 && colour != widget->GetForegroundColor()) {
-            widget->SetForegroundColor(colour);
+        const uint32_t shown = lit && i == (on ? 0u : 1u) ? Theme::OnKnob : colour;
+        if (widget && shown != 0 && shown != widget->GetForegroundColor()) {
+            widget->SetForegroundColor(shown);
             widget->Invalidate();
         }
     }
@@ -305,20 +311,21 @@ void CToggleSwitch::Paint(gfx::Canvas& canvas)
     if (width < 8 || height < 8)
         return;
     const bool disabled = itemState == ItemState::Disabled || greyed;
-    const float radius = height / 2 - 2;
+    // Two halves in one outlined box, the half of the current value filled: "On" is the left half, "Off" the right.
+    const float radius = std::min(3.0f, height / 2);
     gfx::Paint paint;
     paint.antiAlias = true;
-    paint.color = disabled ? Theme::Background : Theme::Panel;
-    canvas.DrawRoundRect({1, 1, width - 1, height - 1}, radius, radius, paint);
+    paint.color = Theme::Background;
+    canvas.DrawRoundRect({0.5f, 0.5f, width - 0.5f, height - 0.5f}, radius, radius, paint);
     paint.color = disabled ? Theme::Line : (on ? Theme::Accent : Theme::Raised);
-    const float half = width / 2;
-    // "On" is the left half, "Off" the right.
-    const gfx::Rect knob = on ? gfx::Rect{3, 3, half, height - 3} : gfx::Rect{half, 3, width - 3, height - 3};
-    canvas.DrawRoundRect(knob, radius - 2, radius - 2, paint);
+    const float half = std::floor(width / 2);
+    const gfx::Rect knob = on ? gfx::Rect{1, 1, half, height - 1} : gfx::Rect{half, 1, width - 1, height - 1};
+    canvas.DrawRoundRect(knob, radius - 1, radius - 1, paint);
     paint.style = gfx::PaintStyle::Stroke;
     paint.strokeWidth = focused ? 2.0f : 1.0f;
     paint.color = disabled ? Theme::Line : (focused ? Theme::Accent : (hovered ? Theme::Dim : Theme::Line));
-    canvas.DrawRoundRect({1, 1, width - 1, height - 1}, radius, radius, paint);
+    const float edge = paint.strokeWidth / 2;
+    canvas.DrawRoundRect({edge, edge, width - edge, height - edge}, radius, radius, paint);
 }
 
 void CToggleSwitch::OnXChanged()

@@ -8,6 +8,7 @@
 #include "frontend/dialogs/change_log.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/pages/frame_layout.h"
 #include "frontend/special_controls.h"
 #include "frontend/widget_events.h"
 #include "tests/firmware/hardware.h"
@@ -18,6 +19,7 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
+#include "toolkit/widgets/setup_item_widget.h"
 
 #include <cstring>
 #include <string>
@@ -75,7 +77,10 @@ std::vector<Row> RowsStartingWith(std::u16string_view start)
     std::vector<Row> rows;
     PAGE_NODE* list = FindFirstItemList(CurrentFormPage);
     for (PAGE_NODE* group = list ? FirstChild(list) : nullptr; group; group = group->next) {
+        // A link's chevron comes before its prompt.
         PAGE_NODE* prompt = FirstChild(group);
+        while (prompt && prompt->HasItem() && prompt->item->classCode != ItemClass::ControlPrompt)
+            prompt = prompt->next;
         if (!prompt || !prompt->HasItem())
             continue;
         const std::u16string text = TextOf(prompt->item);
@@ -97,8 +102,16 @@ TEST_CASE("the boot order question is repeated for each option, numbered, and a 
     CHECK(rows[2].prompt == u"Boot Option #3");
     CHECK(rows[0].value.starts_with(u"Option 0001"));
     CHECK(rows[1].value.starts_with(u"Option 0002"));
-    // The override links name the entries themselves.
-    CHECK(RowsStartingWith(u"Option 000").size() == 3);
+    // The override links name the entries themselves, and wear the chevron of every link.
+    const auto links = RowsStartingWith(u"Option 000");
+    CHECK(links.size() == 3);
+    for (const Row& link : links) {
+        CHECK(link.group->lookupId == LookupSubmenuGroup);
+        PAGE_NODE* chevron = FirstChild(link.group);
+        REQUIRE(chevron);
+        CHECK(chevron->lookupId == LookupSubmenuArrow);
+        CHECK((chevron->widget && chevron->widget->GetWidget()->GetVisible()));
+    }
 
     // The third option in the first place: the first goes to the third.
     PAGE_NODE* value = FirstChild(rows[0].group)->next;

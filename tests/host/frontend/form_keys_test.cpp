@@ -288,6 +288,13 @@ TEST_CASE("a check box's switch shows its value, and Enter turns it")
     Press(SCAN_DOWN, RowKeyMs);
     REQUIRE(FocusedPrompt() == u"Virtualisation");
     REQUIRE(CachedSetupByte(VirtualisationByte) == 1);
+    // The focused row is marked at its left edge in the accent colour, the row left behind no longer.
+    sim::RunFor(100);
+    const auto edge = [](const CWidget* row) {
+        return sim::Screen().At(size_t(row->GetScreenX() + 1), size_t(row->GetScreenY() + row->GetHeight() / 2));
+    };
+    CHECK(edge(Row(u"Virtualisation")) == Theme::Accent);
+    CHECK(edge(Row(u"Active Cores")) == Theme::Background);
     const CWidget* toggle = CSetupItemWidget::FocusManager()->FocusedWidget();
     const auto at = [toggle](int32_t x) {
         return sim::Screen().At(size_t(toggle->GetScreenX() + x),
@@ -297,7 +304,7 @@ TEST_CASE("a check box's switch shows its value, and Enter turns it")
     sim::Tap(u'\r');
     sim::RunFor(300);
     CHECK(CachedSetupByte(VirtualisationByte) == 0);
-    CHECK(at(6) == Theme::Panel);
+    CHECK(at(6) == Theme::Background);
     CHECK(at(toggle->GetWidth() / 2 + 4) == Theme::Raised);
 }
 

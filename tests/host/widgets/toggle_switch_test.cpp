@@ -40,7 +40,7 @@ TEST_CASE("a switch given no style and no pictures draws its track lit on the si
         toggle->SetValue(PoolValue(on), 1);
         RunRounds(2);
         CHECK(at(on ? 110 : 160) == (on ? Theme::Accent : Theme::Raised));
-        CHECK(at(on ? 160 : 110) == Theme::Panel);
+        CHECK(at(on ? 160 : 110) == Theme::Background);
     }
 }
 
