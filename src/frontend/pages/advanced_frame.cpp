@@ -1045,9 +1045,14 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
-    // The built form pages are not pointed at the new records yet: a page whose special lists changed is dropped
-    // by that walk while the frame still leads to it, and the keys then lose their way on the stock firmware.
-    FrontEnd.RefreshDynamicFormItems = [] { RebuildFavoritesAfterFormSetChange(); };
+    FrontEnd.RefreshDynamicFormItems = [] {
+        RefreshDynamicFormItems();
+        RebuildFavoritesAfterFormSetChange();
+        // The shown page follows at once, unless it slides: a sync would hold it where it is, and the next one
+        // after the slide brings the change.
+        if (ShownPage == AdvancedFrameRoot && !PageInTransition())
+            SyncPageWidgets(AdvancedFrameRoot);
+    };
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 
