@@ -364,26 +364,44 @@ void FocusFirstWidget(PAGE_NODE* page)
         CApplication::GetInstance()->SetFocus(first);
 }
 
+// The row of the control that last had the focus on the page takes it again, scrolled into sight; false when the
+// page has no such row.
+bool FocusRememberedRow(PAGE_NODE* page)
+{
+    CWidget* widget = FindRememberedItemWidget(page);
+    if (!widget)
+        return false;
+    CDeferredCallList::GetInstance()->RunPending();
+    CApplication::GetInstance()->SetFocus(widget);
+    for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
+        if (up->GetOwner()) {
+            up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
+            break;
+        }
+    }
+    return true;
+}
+
 // The remembered control when a rebuild of the page's lists asked for it, else the page's first row.
 void FocusFormPage(PAGE_NODE* page)
 {
     bool focused = false;
     if (FocusRememberedControl) {
-        if (CWidget* widget = FindRememberedItemWidget(page)) {
-            CDeferredCallList::GetInstance()->RunPending();
-            CApplication::GetInstance()->SetFocus(widget);
-            for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
-                if (up->GetOwner()) {
-                    up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
-                    break;
-                }
-            }
-            focused = true;
-        }
+        focused = FocusRememberedRow(page);
         FocusRememberedControl = nullptr;
     }
     if (!focused)
         FocusFirstWidget(page);
+}
+
+bool FocusIsWithin(const CWidget* root)
+{
+    const CFocusManager* manager = CSetupItemWidget::FocusManager();
+    for (const CWidget* up = manager ? manager->FocusedWidget() : nullptr; up && root; up = up->GetParent()) {
+        if (up == root)
+            return true;
+    }
+    return false;
 }
 
 void PreparePage(PAGE_NODE* node)
@@ -599,6 +617,23 @@ void HideHint()
 const uint32_t* HoverEventOf(void* event)
 {
     return static_cast<const uint32_t*>(event);
+}
+
+// After the engine parsed a form set again the built pages stand on the new records, and the favourites are made
+// again. The shown page follows at once, unless it slides: a sync would hold it where it is, and the next one after
+// the slide brings the change. A page built again in place has new rows: the focus that one of its old rows had goes
+// to the row of the same control.
+void FollowChangedModel()
+{
+    const bool focusOnPage = FocusIsWithin(NodeFrame(CurrentFormPage));
+    RefreshDynamicFormItems();
+    RebuildFavoritesAfterFormSetChange();
+    if (ShownPage != AdvancedFrameRoot || PageInTransition())
+        return;
+    SyncPageWidgets(AdvancedFrameRoot);
+    if (focusOnPage && CurrentFormPage && !FocusIsWithin(NodeFrame(CurrentFormPage)) &&
+        !FocusRememberedRow(CurrentFormPage))
+        FocusFirstWidget(CurrentFormPage);
 }
 
 } // namespace
@@ -1045,14 +1080,7 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
-    FrontEnd.RefreshDynamicFormItems = [] {
-        RefreshDynamicFormItems();
-        RebuildFavoritesAfterFormSetChange();
-        // The shown page follows at once, unless it slides: a sync would hold it where it is, and the next one
-        // after the slide brings the change.
-        if (ShownPage == AdvancedFrameRoot && !PageInTransition())
-            SyncPageWidgets(AdvancedFrameRoot);
-    };
+    FrontEnd.RefreshDynamicFormItems = FollowChangedModel;
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 
