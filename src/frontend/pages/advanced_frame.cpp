@@ -776,22 +776,6 @@ PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
     return BuiltFormPage(pageIndex);
 }
 
-void ForgetFormPage(uint16_t pageIndex)
-{
-    PAGE_NODE* node = BuiltFormPage(pageIndex);
-    if (!node)
-        return;
-    DetachPageWidgets(node);
-    for (PAGE_NODE** page : {&CurrentFormPage, &PreviousFormPage}) {
-        if (*page == node)
-            *page = nullptr;
-    }
-    if (node->parent)
-        RemoveChildNode(node->parent, node);
-    ForgetBuiltFormPage(node);
-    FreeItemTree(node);
-}
-
 const STYLE_TABLE_ROW* FormPageStyles()
 {
     return FormPageStyleTable;

@@ -487,11 +487,6 @@ void ForgetFormPages()
     FormPages.Reset();
 }
 
-void ForgetBuiltFormPage(const PAGE_NODE* page)
-{
-    FormPages.RemoveIf([page](const FormPage& record) { return record.node == page; });
-}
-
 void MarkFormPageRemoved(uint16_t pageIndex)
 {
     for (FormPage& record : FormPages) {

@@ -34,8 +34,6 @@ PAGE_NODE* BuiltFormPage(uint16_t pageIndex);
 uint16_t FormPageIndex(const PAGE_NODE* page);
 // Forgets every form page: the model they were built from is gone.
 void ForgetFormPages();
-// Forgets one page frame, whose nodes its caller frees.
-void ForgetBuiltFormPage(const PAGE_NODE* page);
 // A page dropped with its form set stays out of every search.
 void MarkFormPageRemoved(uint16_t pageIndex);
 bool IsFormPageRemoved(const PAGE_NODE* page);

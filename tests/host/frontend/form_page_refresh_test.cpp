@@ -27,7 +27,8 @@ using namespace fixture;
 
 namespace {
 
-constexpr EFI_FORM_ID AdvancedForm = 10010, StorageForm = 10021, BootForm = 10015, DeviceForm = 0x5000;
+constexpr EFI_FORM_ID TuningForm = 10009, AdvancedForm = 10010, StorageForm = 10021, BootForm = 10015;
+constexpr EFI_FORM_ID DeviceForm = 0x5000;
 
 // A device's form set: one form of a few numbers, published under a GUID of its own.
 struct Device {
@@ -224,4 +225,22 @@ TEST_CASE("pages built before a form set comes follow the moved records: a sub-f
         Press(SCAN_ESC);
         REQUIRE(ShownFormId == AdvancedForm);
     }
+
+    // The Tuning page was built ahead, before the devices came: the values in force beside its rows name the rows'
+    // controls as the model holds them now, and go on being read.
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId == TuningForm);
+    size_t readouts = 0;
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(CurrentFormPage)); group; group = group->next) {
+        for (PAGE_NODE* child = FirstChild(group); child; child = child->next) {
+            if (!child->HasItem() || child->item->classCode != ItemClass::TuningReadout)
+                continue;
+            CHECK(child->item->Readout()->control == group->item->Control());
+            ++readouts;
+        }
+    }
+    CHECK(readouts > 0);
+    CheckRowsOnTheModel();
+    sim::RunFor(1'000);
+    CHECK(ShownFormId == TuningForm);
 }
