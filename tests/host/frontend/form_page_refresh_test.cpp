@@ -181,6 +181,20 @@ TEST_CASE("the shown page whose list changed is built again in place when a form
     Press(SCAN_RIGHT);
     REQUIRE(ShownFormId == BootForm);
     CHECK(Prompts() == prompts);
+
+    // Once more while the tree map covers the frame: the list grows back, the page is made again out of sight, and
+    // Esc comes back to it with the focus on a row.
+    Press(SCAN_F3);
+    REQUIRE(ShownPage != AdvancedFrameRoot);
+    const uint16_t three = 3;
+    StoreControlValue(BootOptionCountVariable, 0, sizeof(three), &three);
+    const Device other{2};
+    Press(SCAN_ESC);
+    REQUIRE(ShownPage == AdvancedFrameRoot);
+    CHECK(ShownFormId == BootForm);
+    CHECK(CountOf(Prompts(), u"Boot Option #3") == 1);
+    CheckRowsOnTheModel();
+    CHECK(!FocusedPrompt().empty());
 }
 
 TEST_CASE("pages built before a form set comes follow the moved records: a sub-form, its parent link and the list")
