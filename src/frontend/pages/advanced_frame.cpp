@@ -620,16 +620,21 @@ const uint32_t* HoverEventOf(void* event)
 }
 
 // After the engine parsed a form set again the built pages stand on the new records, and the favourites are made
-// again. The shown page follows at once, unless it slides: a sync would hold it where it is, and the next one after
-// the slide brings the change. A page built again in place has new rows: the focus that one of its old rows had goes
-// to the row of the same control.
+// again. The shown page follows at once. One that slides keeps sliding when only its values moved, since a sync would
+// hold it where it is; one built again in place has lost its rows' widgets, so its slide ends and they are made
+// anew. The focus that one of its old rows had goes to the row of the same control.
 void FollowChangedModel()
 {
     const bool focusOnPage = FocusIsWithin(NodeFrame(CurrentFormPage));
     RefreshDynamicFormItems();
     RebuildFavoritesAfterFormSetChange();
-    if (ShownPage != AdvancedFrameRoot || PageInTransition())
+    if (ShownPage != AdvancedFrameRoot)
         return;
+    if (PageInTransition()) {
+        if (!CurrentFormPage || CurrentFormPage->dirty < DirtyRebuild)
+            return;
+        FinishPageTransitions();
+    }
     SyncPageWidgets(AdvancedFrameRoot);
     if (focusOnPage && CurrentFormPage && !FocusIsWithin(NodeFrame(CurrentFormPage)) &&
         !FocusRememberedRow(CurrentFormPage))

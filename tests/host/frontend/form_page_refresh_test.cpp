@@ -17,6 +17,7 @@
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/focus_manager.h"
+#include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 #include <algorithm>
@@ -257,4 +258,36 @@ TEST_CASE("pages built before a form set comes follow the moved records: a sub-f
     CheckRowsOnTheModel();
     sim::RunFor(1'000);
     CHECK(ShownFormId == TuningForm);
+}
+
+TEST_CASE("a page built again while it slides in ends its slide and shows its rows, the focus on one of them")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    for (const uint16_t number : {1, 2, 3})
+        AddBootOption(number);
+    PowerOnIntoSetup();
+    SelectTab(BootForm);
+    Press(SCAN_LEFT);
+    REQUIRE(ShownFormId != BootForm);
+    sim::Tap(SCAN_RIGHT);
+    REQUIRE(sim::RunUntil([] { return ShownFormId == BootForm; }, 2'000));
+    const auto* container = static_cast<const CPageContainer*>(CurrentFormPage->widget);
+    REQUIRE(container);
+    REQUIRE(container->IsInTransition());
+
+    const uint16_t two = 2;
+    StoreControlValue(BootOptionCountVariable, 0, sizeof(two), &two);
+    const Device device{1};
+    CHECK(sim::LogContains("built again over the changed model"));
+    REQUIRE(ShownFormId == BootForm);
+    CHECK(CountOf(Prompts(), u"Boot Option #3") == 0);
+    size_t withoutWidget = 0;
+    for (PAGE_NODE* group = FirstChild(FindFirstItemList(CurrentFormPage)); group; group = group->next)
+        withoutWidget += NodeFrame(group) == nullptr;
+    CHECK(withoutWidget == 0);
+    const std::u16string focused = FocusedPrompt();
+    CHECK(!focused.empty());
+    Press(SCAN_DOWN);
+    CHECK(!FocusedPrompt().empty());
+    CHECK(FocusedPrompt() != focused);
 }
