@@ -403,7 +403,7 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
 }
 
 // The group that the control takes over: its item and those of all its nodes below, which may stand on the record
-// that the control replaces.
+// that the control replaces. Its widgets show the values when the page is marked for a refresh.
 void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* control)
 {
     group->item->payload = control;
@@ -414,7 +414,6 @@ void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* control)
         else if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl)
             child->item->payload = control;
     });
-    group->Raise(DirtyValue);
 }
 
 bool IsControlGroup(const PAGE_NODE* node)
@@ -821,8 +820,11 @@ void RefreshDynamicFormItems()
         const bool linked = RepointParentLink(list, record);
         if (linked && GroupsMatch(list, *record)) {
             RepointGroups(list, *record);
-            MarkPageForRefresh(page);
-            page->Raise(DirtyValue);
+            // The shown page takes the values at once; the others take them when they open.
+            if (page == CurrentFormPage) {
+                MarkPageForRefresh(page);
+                page->Raise(DirtyValue);
+            }
         } else {
             RebuildFormPageList(page, list, record, pageIndex);
         }
