@@ -436,6 +436,11 @@ PAGE_NODE* NewNode(ItemOrigin origin, ItemClass classCode, void* payload)
     item->origin = origin;
     item->classCode = classCode;
     item->payload = payload;
+    if (origin == ItemOrigin::EngineControl && classCode == ItemClass::ControlGroup && payload) {
+        const auto* control = static_cast<const SETUP_CONTROL_RECORD*>(payload);
+        item->controlNumber = control->controlNumber;
+        item->controlType = control->type;
+    }
     node->item = item;
     node->dirty = DirtyValue;
     return node;

@@ -164,6 +164,10 @@ struct PAGE_ITEM {
     ItemDataAction focusCallback;
     uint16_t pageIndex;
     EFI_FORM_ID formId;
+    // Control groups: the number and type of the control they were made for, read when the model's records move
+    // and the old ones can no longer be.
+    uint16_t controlNumber;
+    ControlType controlType;
 
     SETUP_CONTROL_RECORD* Control() const
     {

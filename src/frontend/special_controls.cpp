@@ -17,6 +17,7 @@
 #include "frontend/control_binding.h"
 #include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/pages/form_pages.h"
 #include "frontend/style_list.h"
 #include "frontend/widget_events.h"
 #include "toolkit/widgets/page_container.h"
@@ -395,19 +396,18 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
     }
 }
 
-// The group that the copy takes over: its item and those of its first three children.
-void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* copy)
+// The group that the control takes over: its item and those of all its nodes below, which may stand on the record
+// that the control replaces. Its widgets show the values when the page is marked for a refresh.
+void ReuseGroup(PAGE_NODE* group, SETUP_CONTROL_RECORD* control)
 {
-    group->item->payload = copy;
-    size_t n = 0;
-    for (PAGE_NODE* child = FirstChild(group); child && n < 3; child = child->next, ++n) {
+    group->item->payload = control;
+    ForEachNode(group, [control](PAGE_NODE* child) {
         // A readout's payload is its own record, which names the control.
         if (TUNING_READOUT_PAYLOAD* readout = child->HasItem() ? child->item->Readout() : nullptr)
-            readout->control = copy;
+            readout->control = control;
         else if (child->HasItem() && child->item->origin == ItemOrigin::EngineControl)
-            child->item->payload = copy;
-    }
-    group->Raise(DirtyValue);
+            child->item->payload = control;
+    });
 }
 
 bool IsControlGroup(const PAGE_NODE* node)
@@ -429,6 +429,47 @@ void RefreshDriveSecurityStatus(uint16_t drive)
     GetHddSecurityStatus(status, drive);
     SetControlValue(DriveSecurityVariable, 0, sizeof(status), &status);
 }
+
+namespace {
+
+enum class EntryFate : uint8_t {
+    Shown,
+    Disabled, // a disabled boot entry outside a one-of list: no group
+    Hidden,   // a hidden option while those are hidden: no group, and the later entries count on without it
+};
+
+EntryFate FateOf(const SETUP_CONTROL_RECORD& control, uint32_t list, uint16_t n)
+{
+    const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
+    if (bootList && control.type != ControlType::OneOf && IsBootEntryDisabled(n, true))
+        return EntryFate::Disabled;
+    const bool orderList = bootList || list == DriverOptionCountVariable;
+    const uint32_t own = control.variableId;
+    if (HideHiddenBootOptions && orderList && own != BootDeleteVariable && own != BootDeleteVariable2 &&
+        own != DriverDeleteVariable && own != DriverDeleteVariable2) {
+        const Vector<BOOT_OPTION>& options = list == DriverOptionCountVariable ? DriverOptions : BootOptions;
+        if (n < options.size() && options[n].IsHidden())
+            return EntryFate::Hidden;
+    }
+    return EntryFate::Shown;
+}
+
+// How many groups an expansion of the control makes now.
+uint16_t ExpandedGroupCount(const SETUP_CONTROL_RECORD& control)
+{
+    if (!control.questionOp)
+        return 0;
+    const uint32_t list = ListVariableOf(control);
+    if (list == FormSetCallbackVariable)
+        ReloadCachedVariable(FormSetCallbackVariable);
+    const uint16_t count = SpecialEntryCount(control);
+    uint16_t groups = 0;
+    for (uint16_t n = 0; n < count; ++n)
+        groups += FateOf(control, list, n) == EntryFate::Shown;
+    return groups;
+}
+
+} // namespace
 
 uint16_t SpecialEntryCount(const SETUP_CONTROL_RECORD& control)
 {
@@ -505,26 +546,20 @@ void ExpandSpecialControl(PAGE_NODE*& node, SETUP_CONTROL_RECORD* control, const
     const uint16_t count = SpecialEntryCount(*control);
     PrintDebugMessage("Setup: control %d stands for %d entries of list %d\n", control->controlNumber, count, list);
     const bool oneOf = control->type == ControlType::OneOf;
-    const bool bootList = list == BootOptionCountVariable || list == BootEntryCountVariable;
+    const uint32_t own = control->variableId;
     PAGE_NODE* parent = node;
     uint16_t skipped = 0;
     bool first = true;
     for (uint16_t n = 0; n < count; ++n) {
-        if (mode == ExpandMode::Reuse && !node)
+        // Reuse mode stays within the run of groups made from this very control.
+        if (mode == ExpandMode::Reuse &&
+            (!node || !IsControlGroup(node) || node->item->controlNumber != control->controlNumber))
             break;
-        if (bootList && !oneOf && IsBootEntryDisabled(n, true))
+        const EntryFate fate = FateOf(*control, list, n);
+        if (fate == EntryFate::Hidden)
+            ++skipped;
+        if (fate != EntryFate::Shown)
             continue;
-        const bool orderList =
-            list == BootOptionCountVariable || list == BootEntryCountVariable || list == DriverOptionCountVariable;
-        const uint32_t own = control->variableId;
-        if (HideHiddenBootOptions && orderList && own != BootDeleteVariable && own != BootDeleteVariable2 &&
-            own != DriverDeleteVariable && own != DriverDeleteVariable2) {
-            const Vector<BOOT_OPTION>& options = list == DriverOptionCountVariable ? DriverOptions : BootOptions;
-            if (n < options.size() && options[n].IsHidden()) {
-                ++skipped;
-                continue;
-            }
-        }
         SETUP_CONTROL_RECORD* copy = CopyControl(*control);
         if (!copy)
             break;
@@ -689,6 +724,92 @@ void RebuildDynamicItems(PAGE_NODE* page, SETUP_PAGE_RECORD* record)
     page->Raise(DirtyRebuild);
 }
 
+namespace {
+
+// The groups that stand for controls of the page; the parent link and the nodes that are no group are passed over.
+PAGE_NODE* NextEngineGroup(PAGE_NODE* node)
+{
+    while (node && !(IsControlGroup(node) && node->item->origin == ItemOrigin::EngineControl))
+        node = node->next;
+    return node;
+}
+
+// Whether the list's groups still stand for the record's controls, in order: one group for each plain control of the
+// same number and type, and for a list control either no group yet (the page was not opened since it was built) or
+// as many as its list makes now. Only the groups' own marks are read: the records they point at may be gone.
+bool GroupsMatch(PAGE_NODE* list, SETUP_PAGE_RECORD& record)
+{
+    PAGE_NODE* group = NextEngineGroup(FirstChild(list));
+    bool matches = true;
+    ForEachPageControl(record, [&](SETUP_CONTROL_RECORD& control) {
+        if (IsListControl(control)) {
+            uint16_t run = 0;
+            for (; group && group->item->controlNumber == control.controlNumber; group = NextEngineGroup(group->next))
+                ++run;
+            SPECIAL_CONTROL_RECORD* special = nullptr;
+            GetConditionTestValue(control, &special);
+            matches = run == 0 || (special && run == ExpandedGroupCount(control));
+            return matches;
+        }
+        matches =
+            group && group->item->controlNumber == control.controlNumber && group->item->controlType == control.type;
+        group = matches ? NextEngineGroup(group->next) : nullptr;
+        return matches;
+    });
+    return matches && !group;
+}
+
+// The groups of a matching list take the record's controls: a plain control is their payload, a list control is
+// expanded again over its groups.
+void RepointGroups(PAGE_NODE* list, SETUP_PAGE_RECORD& record)
+{
+    PAGE_NODE* group = NextEngineGroup(FirstChild(list));
+    ForEachPageControl(record, [&](SETUP_CONTROL_RECORD& control) {
+        if (!IsListControl(control)) {
+            ReuseGroup(group, &control);
+            group = NextEngineGroup(group->next);
+            return true;
+        }
+        SPECIAL_CONTROL_RECORD* special = nullptr;
+        GetConditionTestValue(control, &special);
+        if (group && special && group->item->controlNumber == control.controlNumber)
+            ExpandSpecialControl(group, &control, special, ExpandMode::Reuse);
+        // A group that the expansion could not reuse keeps the copy it has, which lives as long as the model.
+        for (group = NextEngineGroup(group); group && group->item->controlNumber == control.controlNumber;)
+            group = NextEngineGroup(group->next);
+        return true;
+    });
+}
+
+// The list's nodes are made again from the record. The old ones may point at records that are gone: they let go of
+// them before their widgets do, and no one keeps one of them.
+void RebuildFormPageList(PAGE_NODE* page, PAGE_NODE* list, SETUP_PAGE_RECORD* record, uint16_t pageIndex)
+{
+    ForEachNode(list, [](PAGE_NODE* node) {
+        if (TUNING_READOUT_PAYLOAD* readout = node->HasItem() ? node->item->Readout() : nullptr)
+            readout->control = nullptr;
+        else if (node->HasItem() && node->item->origin == ItemOrigin::EngineControl)
+            node->item->payload = nullptr;
+    });
+    for (PAGE_NODE* node = FirstChild(list); node;) {
+        PAGE_NODE* next = node->next;
+        if (node->HasItem() && ShownPageItem == node->item)
+            ShownPageItem = nullptr;
+        RemoveChildNode(list, node);
+        FreeGroup(node);
+        node = next;
+    }
+    if (FillFormPageList(list, record, pageIndex, RootPageIndex))
+        ApplyStyleTable(list, FormPageStyles());
+    PrintDebugMessage("Setup: form page %d built again over the changed model\n", pageIndex);
+    // The shown page gets its lists now, as when it opens; the others get them when they do.
+    if (page == CurrentFormPage)
+        RebuildDynamicItems(page, record);
+    page->Raise(DirtyRebuild);
+}
+
+} // namespace
+
 void RefreshDynamicFormItems()
 {
     for (size_t index = 0; index < SetupData.pages.size(); ++index) {
@@ -696,41 +817,26 @@ void RefreshDynamicFormItems()
         // The favourites tab lists the controls of other pages; it builds its rows again by itself.
         if (!IsLivePage(record) || record->formId == FavoritesFormId)
             continue;
-        PAGE_NODE* page = FindBuiltFormPage(static_cast<uint16_t>(index));
+        const auto pageIndex = static_cast<uint16_t>(index);
+        PAGE_NODE* page = FindBuiltFormPage(pageIndex);
         if (!page || !page->HasItem() || page->item->formId != record->formId || page->item->pageIndex != index)
             continue;
-        page->item->payload = record;
         PAGE_NODE* list = FindFirstItemList(page);
         if (!list || !list->HasItem())
             continue;
+        page->item->payload = record;
         list->item->payload = record;
-        for (PAGE_NODE* child = FirstChild(page); child; child = child->next) {
-            if (child->HasItem() && child->item->classCode == ItemClass::FormPath)
-                child->item->payload = record;
+        const bool linked = RepointParentLink(list, record);
+        if (linked && GroupsMatch(list, *record)) {
+            RepointGroups(list, *record);
+            // The shown page takes the values at once; the others take them when they open.
+            if (page == CurrentFormPage) {
+                MarkPageForRefresh(page);
+                page->Raise(DirtyValue);
+            }
+        } else {
+            RebuildFormPageList(page, list, record, pageIndex);
         }
-        // The groups and the controls go together; when they no longer match the page is built afresh.
-        PAGE_NODE* group = FirstChild(list);
-        bool matches = true;
-        ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
-            while (group && !IsControlGroup(group))
-                group = group->next;
-            if (!group) {
-                matches = false;
-                return false;
-            }
-            SPECIAL_CONTROL_RECORD* special = nullptr;
-            if (control.conditionOp && GetConditionTestValue(control, &special) == 0xFFFF && special) {
-                ExpandSpecialControl(group, &control, special, ExpandMode::Reuse);
-                return true;
-            }
-            ReuseGroup(group, &control);
-            group = group->next;
-            return true;
-        });
-        if (!matches)
-            ForgetFormPage(static_cast<uint16_t>(index));
-        else
-            page->Raise(DirtyValue);
     }
 }
 

@@ -20,14 +20,17 @@ class FormKeys(SetupSession):
     def open_tuning(self):
         screen = self.enter_setup()
         # Setup opens on the tab before Tuning; the arrow selects the next tab and its page slides in, with the
-        # first row focused. A key is for the page once three screens in a row show it alike.
+        # first row focused. A key is for the page once three screens in a row show it alike. The first change may
+        # be the old page losing its focused row before the new one slides, so the rest must show other prompts.
         self.machine.press('right')
         self.machine.wait_for_log(r'Setup: showing page \d+, form 10009\b')
         shown = [self.machine.wait_for_change(screen, box=ROWS)]
+        before = {each.crop(PROMPTS_COLUMN).tobytes() for each in (screen, shown[0])}
 
         def at_rest():
             shown.append(self.machine.screen())
-            return len(shown) >= 3 and len({each.crop(PROMPTS_COLUMN).tobytes() for each in shown[-3:]}) == 1
+            last = {each.crop(PROMPTS_COLUMN).tobytes() for each in shown[-3:]}
+            return len(shown) >= 3 and len(last) == 1 and not last & before
 
         self.machine.wait_for(at_rest, 'the page at rest')
         return shown[-1]

@@ -364,26 +364,44 @@ void FocusFirstWidget(PAGE_NODE* page)
         CApplication::GetInstance()->SetFocus(first);
 }
 
+// The row of the control that last had the focus on the page takes it again, scrolled into sight; false when the
+// page has no such row.
+bool FocusRememberedRow(PAGE_NODE* page)
+{
+    CWidget* widget = FindRememberedItemWidget(page);
+    if (!widget)
+        return false;
+    CDeferredCallList::GetInstance()->RunPending();
+    CApplication::GetInstance()->SetFocus(widget);
+    for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
+        if (up->GetOwner()) {
+            up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
+            break;
+        }
+    }
+    return true;
+}
+
 // The remembered control when a rebuild of the page's lists asked for it, else the page's first row.
 void FocusFormPage(PAGE_NODE* page)
 {
     bool focused = false;
     if (FocusRememberedControl) {
-        if (CWidget* widget = FindRememberedItemWidget(page)) {
-            CDeferredCallList::GetInstance()->RunPending();
-            CApplication::GetInstance()->SetFocus(widget);
-            for (CWidget* up = widget->GetParent(); up; up = up->GetParent()) {
-                if (up->GetOwner()) {
-                    up->GetOwner()->OnWidgetEvent(WIDGET_EVENT_SHOW_FOCUSED);
-                    break;
-                }
-            }
-            focused = true;
-        }
+        focused = FocusRememberedRow(page);
         FocusRememberedControl = nullptr;
     }
     if (!focused)
         FocusFirstWidget(page);
+}
+
+bool FocusIsWithin(const CWidget* root)
+{
+    const CFocusManager* manager = CSetupItemWidget::FocusManager();
+    for (const CWidget* up = manager ? manager->FocusedWidget() : nullptr; up && root; up = up->GetParent()) {
+        if (up == root)
+            return true;
+    }
+    return false;
 }
 
 void PreparePage(PAGE_NODE* node)
@@ -601,6 +619,28 @@ const uint32_t* HoverEventOf(void* event)
     return static_cast<const uint32_t*>(event);
 }
 
+// After the engine parsed a form set again the built pages stand on the new records, and the favourites are made
+// again. The shown page follows at once. One that slides keeps sliding when only its values moved, since a sync would
+// hold it where it is; one built again in place has lost its rows' widgets, so its slide ends and they are made
+// anew. The focus that one of its old rows had goes to the row of the same control.
+void FollowChangedModel()
+{
+    const bool focusOnPage = FocusIsWithin(NodeFrame(CurrentFormPage));
+    RefreshDynamicFormItems();
+    RebuildFavoritesAfterFormSetChange();
+    if (ShownPage != AdvancedFrameRoot)
+        return;
+    if (PageInTransition()) {
+        if (!CurrentFormPage || CurrentFormPage->dirty < DirtyRebuild)
+            return;
+        FinishPageTransitions();
+    }
+    SyncPageWidgets(AdvancedFrameRoot);
+    if (focusOnPage && CurrentFormPage && !FocusIsWithin(NodeFrame(CurrentFormPage)) &&
+        !FocusRememberedRow(CurrentFormPage))
+        FocusFirstWidget(CurrentFormPage);
+}
+
 } // namespace
 
 PAGE_NODE* FormPageContainer()
@@ -761,22 +801,6 @@ PAGE_NODE* FindFormPageByFormId(EFI_FORM_ID formId)
 PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex)
 {
     return BuiltFormPage(pageIndex);
-}
-
-void ForgetFormPage(uint16_t pageIndex)
-{
-    PAGE_NODE* node = BuiltFormPage(pageIndex);
-    if (!node)
-        return;
-    DetachPageWidgets(node);
-    for (PAGE_NODE** page : {&CurrentFormPage, &PreviousFormPage}) {
-        if (*page == node)
-            *page = nullptr;
-    }
-    if (node->parent)
-        RemoveChildNode(node->parent, node);
-    ForgetBuiltFormPage(node);
-    FreeItemTree(node);
 }
 
 const STYLE_TABLE_ROW* FormPageStyles()
@@ -1067,9 +1091,7 @@ void EnterAdvancedMode()
     FrontEnd.BuildFormPageNodes = BuildFormPageNodes;
     FrontEnd.SelectFormPage = [](size_t index) { SelectFormPage(static_cast<uint16_t>(index)); };
     FrontEnd.DropFormPage = DropFormPage;
-    // The built form pages are not pointed at the new records yet: a page whose special lists changed is dropped
-    // by that walk while the frame still leads to it, and the keys then lose their way on the stock firmware.
-    FrontEnd.RefreshDynamicFormItems = [] { RebuildFavoritesAfterFormSetChange(); };
+    FrontEnd.RefreshDynamicFormItems = FollowChangedModel;
     CurrentItem = AdvancedFrameRoot->item;
     CurrentPageRoot = AdvancedFrameRoot;
 

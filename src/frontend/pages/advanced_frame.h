@@ -51,8 +51,6 @@ PAGE_NODE* FindFormPage(uint16_t pageIndex);
 PAGE_NODE* FindFormPageByFormId(EFI_FORM_ID formId);
 // The same as FindFormPage; null when the page was not built.
 PAGE_NODE* FindBuiltFormPage(uint16_t pageIndex);
-// Throws the page's nodes away, so that it is built from its record when it is shown next.
-void ForgetFormPage(uint16_t pageIndex);
 struct STYLE_TABLE_ROW;
 const STYLE_TABLE_ROW* FormPageStyles();
 void HideFormPages();

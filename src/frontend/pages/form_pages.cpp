@@ -291,26 +291,54 @@ void BuildFormPage(SETUP_PAGE_RECORD* record, uint16_t pageIndex, uint16_t rootI
         return;
     list->item->pageIndex = pageIndex;
     list->item->formId = record->formId;
+    // An unfinished page is shown as far as it was built, in the widgets' own look.
+    if (FillFormPageList(list, record, pageIndex, rootIndex))
+        ApplyStyleTable(page, FormPageStyleTable);
+}
 
-    if (record->parentPageId != rootIndex && record->parentPageId != 0) {
+bool NeedsParentLink(const SETUP_PAGE_RECORD& record, uint16_t rootIndex)
+{
+    return record.parentPageId != rootIndex && record.parentPageId != 0;
+}
+
+} // namespace
+
+bool FillFormPageList(PAGE_NODE* list, SETUP_PAGE_RECORD* record, uint16_t pageIndex, uint16_t rootIndex)
+{
+    if (NeedsParentLink(*record, rootIndex)) {
         AddParentLink(list, record, pageIndex);
         if (!FirstChild(list))
-            return;
+            return false;
     }
     bool complete = true;
     ForEachPageControl(*record, [&](SETUP_CONTROL_RECORD& control) {
         // A control that stands for a list gets its groups each time the page opens.
-        if (control.conditionOp && GetConditionTestValue(control, nullptr) == SpecialListTest)
+        if (IsListControl(control))
             return true;
         complete = BuildControlGroup(list, control, record->formId);
         return complete;
     });
-    // An unfinished page is shown as far as it was built, in the widgets' own look.
-    if (complete)
-        ApplyStyleTable(page, FormPageStyleTable);
+    return complete;
 }
 
-} // namespace
+bool IsListControl(const SETUP_CONTROL_RECORD& control)
+{
+    return control.conditionOp && GetConditionTestValue(control, nullptr) == SpecialListTest;
+}
+
+bool RepointParentLink(PAGE_NODE* list, SETUP_PAGE_RECORD* record)
+{
+    PAGE_NODE* first = FirstChild(list);
+    const bool needed = NeedsParentLink(*record, RootPageIndex);
+    if (!first || first->lookupId != LookupParentLinkGroup)
+        return !needed;
+    PAGE_NODE* button = FindPageNode(first, LookupParentLinkButton);
+    auto* link = button && button->HasItem() ? static_cast<LinkPayload*>(button->item->payload) : nullptr;
+    if (!link)
+        return false;
+    link->page = record;
+    return needed && link->parentPageIndex == record->parentPageId && link->formId == record->formId;
+}
 
 void BuildFormPageNodes(size_t first, size_t end)
 {
@@ -457,11 +485,6 @@ uint16_t FormPageIndex(const PAGE_NODE* page)
 void ForgetFormPages()
 {
     FormPages.Reset();
-}
-
-void ForgetBuiltFormPage(const PAGE_NODE* page)
-{
-    FormPages.RemoveIf([page](const FormPage& record) { return record.node == page; });
 }
 
 void MarkFormPageRemoved(uint16_t pageIndex)

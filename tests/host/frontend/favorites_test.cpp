@@ -315,10 +315,7 @@ TEST_CASE("stored favourites are working rows of the favourites tab, and F4 on o
     CHECK(NodeFrame(shown)->GetVisible());
 }
 
-// Skipped until the built form pages follow the moved records: the map's entry opens the Main page built before
-// the change, whose rows still point at the records the change freed.
-TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown" *
-          doctest::skip())
+TEST_CASE("a form set added while setup runs moves the controls, and the map is built again before it is shown")
 {
     SeedClearedList();
     EnterSetup();
