@@ -30,6 +30,9 @@ public:
     void RefreshColors() override;
 
     void SetText(WideView text);
+    // From now on the text stays on one line as wide as the button, and a text too long for it ends with an ellipsis
+    // where it is cut.
+    void CutLongText();
     void SetHoverImage(ByteSpan bytes, uint16_t imageId);
     void SetFocusImage(ByteSpan bytes, uint16_t imageId);
 
@@ -47,6 +50,7 @@ private:
     void LayOutText(bool fromValue);
     bool HasIcon() const;
     void ReportHover(uint32_t event, uint32_t value);
+    void FitLabelToTextBox();
 
     WideString text;
     CTextLabel* label = nullptr;
@@ -60,6 +64,7 @@ private:
     uint8_t textBoxAlpha = 255;
     bool fireWhenDisabled = false;
     bool hoverEvents = false;
+    bool cutsLongText = false;
     bool hasImage[static_cast<size_t>(VisualState::Count)] = {};
     CClickCallbackHolder* clickHolder = nullptr;
 };
