@@ -163,6 +163,9 @@ WideString FindStorageName(WideView answer, const EFI_GUID& vendor)
         WideString name = DecodeConfigString(digits);
         if (!name)
             return {};
+        // A name that holds a terminator names no variable.
+        if (name.View().size() != digits.size() / 4)
+            continue;
         if (found && found.View() != name.View())
             return {};
         found = std::move(name);

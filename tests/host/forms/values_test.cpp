@@ -115,6 +115,7 @@ TEST_CASE("a driver's answer for all it holds names the storage of a vendor")
         {byName, u""},
         {u"", u""},
         {std::u16string{Guid} + u"&NAME=004&PATH=7fff0400&OFFSET=0", u""},
+        {std::u16string{Guid} + u"&NAME=00000041&PATH=7fff0400&OFFSET=0", u""},
     };
     for (const auto& each : cases) {
         CAPTURE(std::string(each.answer.begin(), each.answer.end()));
