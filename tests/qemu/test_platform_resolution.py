@@ -55,3 +55,10 @@ class PlatformResolution(SetupSession):
         keep(again, 'platform_resolution.png')
         self.assertTrue(changed(again, first, NEXT_RESOLUTION))
         self.assertTrue(changed(again, first, RESOLUTION_BOX))
+
+    def test_a_save_of_other_settings_leaves_the_resolution_unset(self):
+        # The page's storage goes back to its driver only when it changed: the driver would store its first mode.
+        self.save_and_reset(self.next_option(self.enter_tuning()))
+        self.machine.wait_for_log(r'Setup: POST manager installed')
+        self.machine.stop()
+        self.assertIsNone(self.machine.variable('PlatformConfig', PLATFORM_GUID))
