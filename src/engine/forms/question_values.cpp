@@ -85,12 +85,13 @@ EFI_STATUS ExtractVariable(const SETUP_VARIABLE_RECORD& variable, const WideStri
 }
 
 // A driver may serve a buffer varstore under a name of its own, other than the one its forms give it, and refuse
-// the forms' name. What it holds, asked without a request, names its storage; that name is kept for the varstore.
+// the forms' name. What it holds, asked without a request, names its storage; the answer is kept for the varstore,
+// so that each driver is asked once, whether it named one or not.
 struct DriverStoreName {
     EFI_HII_HANDLE handle;
     EFI_GUID guid;
     char16_t formsName[std::size(SETUP_VARIABLE_RECORD{}.name)];
-    char16_t driverName[std::size(SETUP_VARIABLE_RECORD{}.name)];
+    char16_t driverName[std::size(SETUP_VARIABLE_RECORD{}.name)]; // empty: the driver named none
 };
 Vector<DriverStoreName> DriverStoreNames;
 
@@ -103,32 +104,33 @@ const DriverStoreName* FindDriverStoreName(const SETUP_VARIABLE_RECORD& variable
     return found == DriverStoreNames.end() ? nullptr : &*found;
 }
 
+// The name under which the driver answers for what it holds of the vendor; empty when it names none.
+WideString AskDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
+{
+    const auto* access = DriverConfigAccess(variable.handle);
+    if (!access)
+        return {};
+    const CallbackContextScope context{variable.handle, 0};
+    const ConfigCallScope calling;
+    const char16_t* progress = nullptr;
+    char16_t* answer = nullptr;
+    const EFI_STATUS status = access->ExtractConfig(access, nullptr, &progress, &answer);
+    const WideString all = WideString::Adopt(answer);
+    return EFI_ERROR(status) || !all ? WideString{} : FindStorageName(all.View(), variable.guid);
+}
+
 // True when a name was learned now, so that a refused call is worth one more try.
 bool LearnDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
 {
     if (variable.flags & VariableNameValue || FindDriverStoreName(variable))
         return false;
-    const auto* access = DriverConfigAccess(variable.handle);
-    if (!access)
-        return false;
-    WideString all;
-    {
-        const CallbackContextScope context{variable.handle, 0};
-        const ConfigCallScope calling;
-        const char16_t* progress = nullptr;
-        char16_t* answer = nullptr;
-        const EFI_STATUS status = access->ExtractConfig(access, nullptr, &progress, &answer);
-        all = WideString::Adopt(answer);
-        if (EFI_ERROR(status) || !all)
-            return false;
-    }
-    const WideString name = FindStorageName(all.View(), variable.guid);
+    const WideString name = AskDriverStoreName(variable);
     DriverStoreName learned{variable.handle, variable.guid, {}, {}};
-    if (!name || name.View() == NameOf(variable) || name.View().size() >= std::size(learned.driverName))
-        return false;
     CopyText(learned.formsName, NameOf(variable));
-    CopyText(learned.driverName, name.View());
-    if (!DriverStoreNames.Append(learned))
+    const bool usable = name && name.View() != NameOf(variable) && name.View().size() < std::size(learned.driverName);
+    if (usable)
+        CopyText(learned.driverName, name.View());
+    if (!DriverStoreNames.Append(learned) || !usable)
         return false;
     PrintDebugMessage("Setup: varstore %s is served as %s\n", static_cast<const char16_t*>(learned.formsName),
                       static_cast<const char16_t*>(learned.driverName));
@@ -139,7 +141,7 @@ bool LearnDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
 SETUP_VARIABLE_RECORD AsServed(const SETUP_VARIABLE_RECORD& variable)
 {
     SETUP_VARIABLE_RECORD served = variable;
-    if (const auto* known = FindDriverStoreName(variable))
+    if (const auto* known = FindDriverStoreName(variable); known && known->driverName[0] != 0)
         CopyText(served.name, ViewOf(known->driverName, std::size(known->driverName)));
     return served;
 }

@@ -150,6 +150,17 @@ TEST_CASE("a varstore that its driver serves under a name of its own is read and
     CHECK(fixture.driver.routed[0].find(served) != std::u16string::npos);
     CHECK(fixture.driver.buffer[0] == 2);
     CHECK(fixture.driver.buffer[2] == 0x34);
+    CHECK(fixture.driver.askedForAll == 1);
+
+    // A store that the driver refuses and names none of stays refused, and the driver is asked for all it holds
+    // once only.
+    SETUP_VARIABLE_RECORD unknown{
+        .guid = "0BADF00D-0000-4000-8000-000000000001"_guid, .handle = fixture.driver.hii, .size = 2};
+    CopyText(unknown.name, u"Unknown");
+    CHECK(ReadVariableViaConfig(unknown, 0, 1, read) == EFI_NOT_FOUND);
+    CHECK(ReadVariableViaConfig(unknown, 0, 1, read) == EFI_NOT_FOUND);
+    CHECK(WriteVariableViaConfig(unknown, std::span{&two, 1}) == EFI_NOT_FOUND);
+    CHECK(fixture.driver.askedForAll == 2);
 }
 
 TEST_CASE("a page is saved with one write per variable, and discarded from what is stored")

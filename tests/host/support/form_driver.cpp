@@ -81,6 +81,7 @@ EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access, const cha
 {
     auto& driver = DriverOf(access);
     if (!request) {
+        ++driver.askedForAll;
         if (driver.servedName.empty())
             return EFI_NOT_FOUND;
         std::u16string whole;
