@@ -30,8 +30,8 @@ public:
     void RefreshColors() override;
 
     void SetText(WideView text);
-    // From now on the text stays on one line as wide as the button, and a text too long for it ends with an ellipsis
-    // where it is cut.
+    // From now on a text too wide for the button's fixed text box goes on one line of the box's width and ends with
+    // an ellipsis where it is cut; a text that fits is shown as before.
     void CutLongText();
     void SetHoverImage(ByteSpan bytes, uint16_t imageId);
     void SetFocusImage(ByteSpan bytes, uint16_t imageId);
