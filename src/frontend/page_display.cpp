@@ -343,6 +343,9 @@ void BindNodeWidget(PAGE_NODE* node)
     widget->SetUserData(reinterpret_cast<uint64_t>(node->item));
     if (node->styleList)
         widget->ApplyAttributes(node->styleList);
+    // A link is one row high whatever the name it carries, such as a boot option's.
+    if (node->widgetType == WidgetTextButton && node->lookupId == LookupLink)
+        static_cast<CTextButton*>(widget)->CutLongText();
     const bool engineText =
         node->HasItem() && node->item->origin == ItemOrigin::EngineControl && node->widgetType == WidgetStaticText;
     if (node->actionFlag || engineText)

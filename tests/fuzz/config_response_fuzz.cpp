@@ -1,5 +1,5 @@
 // Configuration responses come back from any driver: whatever text it returns, the checks and decoders stay inside
-// it, and a decoded value has exactly the width that was asked for.
+// it, a decoded value has exactly the width that was asked for, and a storage name found is one the text spells.
 #include "engine/forms/config_strings.h"
 #include "tests/fuzz/fuzz.h"
 
@@ -24,4 +24,9 @@ void FuzzOneInput(ByteSpan input)
         __builtin_trap();
     const WideString encoded = EncodeConfigValue(BytesOfRange(response));
     (void)encoded;
+    // The vendor of the blocks that a driver's answer for all it holds begins with.
+    constexpr EFI_GUID Vendor = "01020304-0506-0708-090A-0B0C0D0E0F10"_guid;
+    const WideString name = FindStorageName(response, Vendor);
+    if (name && (name.View().empty() || 4 * name.View().size() > response.size()))
+        __builtin_trap();
 }

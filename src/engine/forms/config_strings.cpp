@@ -138,6 +138,41 @@ EFI_STATUS AppendOffsetWidth(WideString& request, uint64_t offset, uint64_t widt
     return element && request.Append(element.View()) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+WideString FindStorageName(WideView answer, const EFI_GUID& vendor)
+{
+    constexpr WideView GuidKey = u"GUID=";
+    constexpr WideView NameKey = u"&NAME=";
+    const WideString wanted = EncodeConfigBuffer(BytesOf(vendor));
+    if (!wanted)
+        return {};
+    WideString found;
+    for (size_t at = answer.find(GuidKey); at != WideView::npos; at = answer.find(GuidKey, at + 1)) {
+        if (at != 0 && answer[at - 1] != u'&')
+            continue;
+        const WideView block = answer.substr(at + GuidKey.size());
+        const WideView guid = block.substr(0, HexRun(block));
+        const WideView rest = block.substr(guid.size());
+        if (!EqualIgnoringCase(guid, wanted.View()) || !rest.starts_with(NameKey))
+            continue;
+        const WideView digits = rest.substr(NameKey.size(), HexRun(rest.substr(NameKey.size())));
+        // Values by name carry no block of bytes; those are not storage that a buffer varstore stands for.
+        const WideView elements = rest.substr(NameKey.size() + digits.size());
+        const size_t next = elements.find(GuidKey);
+        if (digits.empty() || digits.size() % 4 || elements.substr(0, next).find(u"&OFFSET=") == WideView::npos)
+            continue;
+        WideString name = DecodeConfigString(digits);
+        if (!name)
+            return {};
+        // A name that holds a terminator names no variable.
+        if (name.View().size() != digits.size() / 4)
+            continue;
+        if (found && found.View() != name.View())
+            return {};
+        found = std::move(name);
+    }
+    return found;
+}
+
 EFI_STATUS CheckConfigResponse(WideView response, bool nameValue)
 {
     if (!response.starts_with(u"GUID="))

@@ -26,6 +26,11 @@ EFI_STATUS BuildVariableConfigRequest(const SETUP_VARIABLE_RECORD& variable, Wid
 // Appends "&OFFSET=%x&WIDTH=%x".
 EFI_STATUS AppendOffsetWidth(WideString& request, uint64_t offset, uint64_t width);
 
+// The one name under which a driver's answer for all it holds ("GUID=...&NAME=...&PATH=...&OFFSET=..." blocks, as
+// an extract without a request gives) carries buffer storage of the vendor GUID; null when it names none, or more
+// than one.
+WideString FindStorageName(WideView answer, const EFI_GUID& vendor);
+
 // A response holds its keys in order: GUID, NAME, PATH, and for a buffer OFFSET, WIDTH, VALUE.
 EFI_STATUS CheckConfigResponse(WideView response, bool nameValue);
 

@@ -1,5 +1,6 @@
 #include "engine/forms/question_values.h"
 
+#include "common/debug.h"
 #include "common/services.h"
 #include "common/variables.h"
 #include "engine/forms/callback_context.h"
@@ -81,6 +82,68 @@ EFI_STATUS ExtractVariable(const SETUP_VARIABLE_RECORD& variable, const WideStri
     }
     results = WideString::Adopt(answer);
     return !EFI_ERROR(status) && !answer ? EFI_NOT_FOUND : status;
+}
+
+// A driver may serve a buffer varstore under a name of its own, other than the one its forms give it, and refuse
+// the forms' name. What it holds, asked without a request, names its storage; the answer is kept for the varstore,
+// so that each driver is asked once, whether it named one or not.
+struct DriverStoreName {
+    EFI_HII_HANDLE handle;
+    EFI_GUID guid;
+    char16_t formsName[std::size(SETUP_VARIABLE_RECORD{}.name)];
+    char16_t driverName[std::size(SETUP_VARIABLE_RECORD{}.name)]; // empty: the driver named none
+};
+Vector<DriverStoreName> DriverStoreNames;
+
+const DriverStoreName* FindDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
+{
+    const auto found = std::ranges::find_if(DriverStoreNames, [&](const DriverStoreName& each) {
+        return each.handle == variable.handle && each.guid == variable.guid &&
+               ViewOf(each.formsName, std::size(each.formsName)) == NameOf(variable);
+    });
+    return found == DriverStoreNames.end() ? nullptr : &*found;
+}
+
+// The name under which the driver answers for what it holds of the vendor; empty when it names none.
+WideString AskDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
+{
+    const auto* access = DriverConfigAccess(variable.handle);
+    if (!access)
+        return {};
+    const CallbackContextScope context{variable.handle, 0};
+    const ConfigCallScope calling;
+    const char16_t* progress = nullptr;
+    char16_t* answer = nullptr;
+    const EFI_STATUS status = access->ExtractConfig(access, nullptr, &progress, &answer);
+    const WideString all = WideString::Adopt(answer);
+    return EFI_ERROR(status) || !all ? WideString{} : FindStorageName(all.View(), variable.guid);
+}
+
+// True when a name was learned now, so that a refused call is worth one more try.
+bool LearnDriverStoreName(const SETUP_VARIABLE_RECORD& variable)
+{
+    if (variable.flags & VariableNameValue || FindDriverStoreName(variable))
+        return false;
+    const WideString name = AskDriverStoreName(variable);
+    DriverStoreName learned{variable.handle, variable.guid, {}, {}};
+    CopyText(learned.formsName, NameOf(variable));
+    const bool usable = name && name.View() != NameOf(variable) && name.View().size() < std::size(learned.driverName);
+    if (usable)
+        CopyText(learned.driverName, name.View());
+    if (!DriverStoreNames.Append(learned) || !usable)
+        return false;
+    PrintDebugMessage("Setup: varstore %s is served as %s\n", static_cast<const char16_t*>(learned.formsName),
+                      static_cast<const char16_t*>(learned.driverName));
+    return true;
+}
+
+// The variable as its driver names it.
+SETUP_VARIABLE_RECORD AsServed(const SETUP_VARIABLE_RECORD& variable)
+{
+    SETUP_VARIABLE_RECORD served = variable;
+    if (const auto* known = FindDriverStoreName(variable); known && known->driverName[0] != 0)
+        CopyText(served.name, ViewOf(known->driverName, std::size(known->driverName)));
+    return served;
 }
 
 bool IsSubmenuLike(const SETUP_CONTROL_RECORD& control)
@@ -204,7 +267,9 @@ uint16_t QuestionWidth(const SETUP_CONTROL_RECORD& control)
     return static_cast<uint16_t>(element ? element->size * OpField<uint8_t>(control.questionOp, 13) : 0);
 }
 
-EFI_STATUS ReadVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, uint32_t offset, uint32_t width, Bytes& value)
+namespace {
+
+EFI_STATUS ReadServedVariable(const SETUP_VARIABLE_RECORD& variable, uint32_t offset, uint32_t width, Bytes& value)
 {
     WideString request;
     if (const EFI_STATUS status = BuildVariableConfigRequest(variable, request); EFI_ERROR(status))
@@ -231,11 +296,8 @@ EFI_STATUS ReadVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, uint32_t
     return EFI_SUCCESS;
 }
 
-EFI_STATUS WriteVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, ByteSpan data)
+EFI_STATUS WriteServedVariable(const SETUP_VARIABLE_RECORD& variable, ByteSpan data)
 {
-    // The network driver's settings are never written through the browser's configuration.
-    if (NameOf(variable) == u"UndiNVData" && variable.guid == NetworkDriverGuid)
-        return EFI_SUCCESS;
     WideString config;
     if (const EFI_STATUS status = BuildVariableConfigRequest(variable, config); EFI_ERROR(status))
         return status;
@@ -254,6 +316,27 @@ EFI_STATUS WriteVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, ByteSpa
     const ConfigCallScope calling;
     const char16_t* progress = nullptr;
     return Hii.routing->RouteConfig(Hii.routing, config.CStr(), &progress);
+}
+
+} // namespace
+
+EFI_STATUS ReadVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, uint32_t offset, uint32_t width, Bytes& value)
+{
+    EFI_STATUS status = ReadServedVariable(AsServed(variable), offset, width, value);
+    if (status == EFI_NOT_FOUND && LearnDriverStoreName(variable))
+        status = ReadServedVariable(AsServed(variable), offset, width, value);
+    return status;
+}
+
+EFI_STATUS WriteVariableViaConfig(const SETUP_VARIABLE_RECORD& variable, ByteSpan data)
+{
+    // The network driver's settings are never written through the browser's configuration.
+    if (NameOf(variable) == u"UndiNVData" && variable.guid == NetworkDriverGuid)
+        return EFI_SUCCESS;
+    EFI_STATUS status = WriteServedVariable(AsServed(variable), data);
+    if (status == EFI_NOT_FOUND && LearnDriverStoreName(variable))
+        status = WriteServedVariable(AsServed(variable), data);
+    return status;
 }
 
 EFI_STATUS ReadFormSetVariable(const SETUP_VARIABLE_RECORD& variable, uint32_t offset, uint32_t width, Bytes& value)

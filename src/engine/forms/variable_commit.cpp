@@ -96,6 +96,10 @@ EFI_STATUS CommitVariable(uint32_t id)
     if (!record || cached.empty() || (record->flags & (VariableReadOnly | VariableCacheOnly)))
         return EFI_SUCCESS;
     const bool changed = !std::ranges::equal(ReadVariableById(id), cached);
+    // A form set's driver acts on the configuration it is handed, as the stock platform driver stores a preferred
+    // resolution that nobody chose: what it holds unchanged is not handed back.
+    if (!changed && !IsDirectNvramVariable(id, *record))
+        return EFI_SUCCESS;
     const EFI_STATUS status = WriteVariableById(id, cached);
     // Another driver refusing a value that did not change must not make every save fail.
     return changed ? status : EFI_SUCCESS;

@@ -3,6 +3,8 @@
 #include "toolkit/display_scale.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t Slot(VisualState state)
@@ -138,6 +140,41 @@ void CTextButton::OnWidthChanged()
     CFramedPanel::OnWidthChanged();
     if (textBox && GetContent())
         textBox->SetWidth(GetContent()->GetWidth());
+    FitLabelToTextBox();
+}
+
+void CTextButton::CutLongText()
+{
+    // A text box that grows with its text cuts nothing.
+    if (!LabelWidget() || !textBox || textBox->GetAutoSize())
+        return;
+    cutsLongText = true;
+    FitLabelToTextBox();
+}
+
+// The label takes its text's own size, as it does in every button; only a text wider than the box goes on one line
+// of the box's width, cut where an ellipsis still fits.
+void CTextButton::FitLabelToTextBox()
+{
+    CWidget* widget = LabelWidget();
+    if (!cutsLongText || !widget || !textBox || !text)
+        return;
+    const int32_t room = std::max(textBox->GetWidth() - widget->GetX(), 0);
+    label->multiLine = true;
+    label->wordBreak = true;
+    label->ellipsis = false;
+    widget->SetAutoSize(true);
+    label->SetText(text.CStr());
+    if (widget->GetWidth() <= room)
+        return;
+    label->multiLine = false;
+    label->wordBreak = false;
+    label->ellipsis = true;
+    widget->SetAutoSize(false);
+    widget->SetAutoHeight(true);
+    widget->SetWidth(room);
+    // Measured again as one line, so that the cut text sits where a text that fits would.
+    label->SetText(text.CStr());
 }
 
 void CTextButton::OnHeightChanged()
@@ -249,6 +286,7 @@ void CTextButton::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
     textBoxAlpha = textBox->GetAlpha();
     widget->SetHeight(frame->GetHeight());
     widget->SetWidth(frame->GetWidth() - widget->GetX());
+    FitLabelToTextBox();
 }
 
 bool CTextButton::HasIcon() const
@@ -351,6 +389,7 @@ void CTextButton::LayOutText(bool fromValue)
             return;
         }
         show();
+        FitLabelToTextBox();
         if (fromValue && frame->GetAutoHeight() && widget->GetHeight() > frame->GetHeight()) {
             textBox->SetHeight(widget->GetHeight() + 4);
             frame->SetHeight(widget->GetHeight() + 4);

@@ -30,6 +30,9 @@ public:
     void RefreshColors() override;
 
     void SetText(WideView text);
+    // From now on a text too wide for the button's fixed text box goes on one line of the box's width and ends with
+    // an ellipsis where it is cut; a text that fits is shown as before.
+    void CutLongText();
     void SetHoverImage(ByteSpan bytes, uint16_t imageId);
     void SetFocusImage(ByteSpan bytes, uint16_t imageId);
 
@@ -47,6 +50,7 @@ private:
     void LayOutText(bool fromValue);
     bool HasIcon() const;
     void ReportHover(uint32_t event, uint32_t value);
+    void FitLabelToTextBox();
 
     WideString text;
     CTextLabel* label = nullptr;
@@ -60,6 +64,7 @@ private:
     uint8_t textBoxAlpha = 255;
     bool fireWhenDisabled = false;
     bool hoverEvents = false;
+    bool cutsLongText = false;
     bool hasImage[static_cast<size_t>(VisualState::Count)] = {};
     CClickCallbackHolder* clickHolder = nullptr;
 };

@@ -76,6 +76,11 @@ TEST_CASE("a refused write of a changed variable fails the commit, an unchanged 
     fixture.driver.routeStatus = EFI_SUCCESS;
     CHECK(SaveAllVariables() == EFI_SUCCESS);
     CHECK(fixture.driver.buffer[0] == 3);
+
+    // What the driver holds unchanged is not handed back to it.
+    fixture.driver.routed.clear();
+    CHECK(SaveAllVariables() == EFI_SUCCESS);
+    CHECK(fixture.driver.routed.empty());
 }
 
 TEST_CASE("without its option list an order is left as it is stored")

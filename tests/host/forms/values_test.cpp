@@ -91,6 +91,78 @@ TEST_CASE("a buffer variable travels to its driver whole, and comes back by offs
     CHECK(WriteVariableViaConfig(variable, value) == EFI_DEVICE_ERROR);
 }
 
+TEST_CASE("a driver's answer for all it holds names the storage of a vendor")
+{
+    constexpr EFI_GUID Vendor = "01020304-0506-0708-090A-0B0C0D0E0F10"_guid;
+    constexpr std::u16string_view Guid = u"GUID=0403020106050807090a0b0c0d0e0f10";
+    const std::u16string ab = std::u16string{Guid} + u"&NAME=00410042&PATH=7fff0400&OFFSET=0&WIDTH=1&VALUE=00";
+    const std::u16string cd = std::u16string{Guid} + u"&NAME=00430044&PATH=7fff0400&OFFSET=0&WIDTH=1&VALUE=00";
+    const std::u16string byName = std::u16string{Guid} + u"&NAME=00430044&PATH=7fff0400&Speed=01";
+    const std::u16string other = u"GUID=ff0302010605080709ee0b0c0d0e0f10&NAME=00430044&PATH=7fff0400&OFFSET=0&WIDTH=1";
+    const struct {
+        std::u16string answer;
+        std::u16string_view name;
+    } cases[] = {
+        {ab, u"AB"},
+        // Defaults repeat the header under the same name.
+        {ab + u"&" + ab.substr(0, ab.find(u"&OFFSET")) + u"&ALTCFG=0000&OFFSET=0&WIDTH=1&VALUE=01", u"AB"},
+        {u"GUID=0403020106050807090A0B0C0D0E0F10&NAME=00410042&PATH=7fff0400&OFFSET=0&WIDTH=1", u"AB"},
+        {other + u"&" + ab, u"AB"},
+        {byName + u"&" + ab, u"AB"},
+        // Two stores of the vendor leave it open which one is meant.
+        {ab + u"&" + cd, u""},
+        {other, u""},
+        {byName, u""},
+        {u"", u""},
+        {std::u16string{Guid} + u"&NAME=004&PATH=7fff0400&OFFSET=0", u""},
+        {std::u16string{Guid} + u"&NAME=00000041&PATH=7fff0400&OFFSET=0", u""},
+    };
+    for (const auto& each : cases) {
+        CAPTURE(std::string(each.answer.begin(), each.answer.end()));
+        const WideString name = FindStorageName(each.answer, Vendor);
+        CHECK(std::u16string_view{name ? name.View() : u""} == each.name);
+    }
+}
+
+TEST_CASE("a varstore that its driver serves under a name of its own is read and saved by that name")
+{
+    Fixture fixture;
+    fixture.driver.servedName = u"DriverState";
+    fixture.driver.buffer[2] = 0x34;
+    fixture.driver.buffer[3] = 0x12;
+    const uint32_t store = fixture.Control(ChoiceA)->variableId;
+    const SETUP_VARIABLE_RECORD& variable = *VariableRecord(store);
+
+    Bytes read;
+    REQUIRE(ReadVariableViaConfig(variable, 2, 2, read) == EFI_SUCCESS);
+    REQUIRE(read.size() == 2);
+    CHECK(read[0] == 0x34);
+    CHECK(read[1] == 0x12);
+    const std::u16string served = u"&NAME=" + Plain(EncodeConfigString(u"DriverState")) + u"&PATH=";
+    CHECK(fixture.driver.extracted.back().find(served) != std::u16string::npos);
+
+    const uint8_t two = 2;
+    SetControlValue(store, 0, 1, &two);
+    fixture.driver.routed.clear();
+    CHECK(SavePageValues(fixture.page) == EFI_SUCCESS);
+    ClearVisitedPages();
+    REQUIRE(fixture.driver.routed.size() == 1);
+    CHECK(fixture.driver.routed[0].find(served) != std::u16string::npos);
+    CHECK(fixture.driver.buffer[0] == 2);
+    CHECK(fixture.driver.buffer[2] == 0x34);
+    CHECK(fixture.driver.askedForAll == 1);
+
+    // A store that the driver refuses and names none of stays refused, and the driver is asked for all it holds
+    // once only.
+    SETUP_VARIABLE_RECORD unknown{
+        .guid = "0BADF00D-0000-4000-8000-000000000001"_guid, .handle = fixture.driver.hii, .size = 2};
+    CopyText(unknown.name, u"Unknown");
+    CHECK(ReadVariableViaConfig(unknown, 0, 1, read) == EFI_NOT_FOUND);
+    CHECK(ReadVariableViaConfig(unknown, 0, 1, read) == EFI_NOT_FOUND);
+    CHECK(WriteVariableViaConfig(unknown, std::span{&two, 1}) == EFI_NOT_FOUND);
+    CHECK(fixture.driver.askedForAll == 2);
+}
+
 TEST_CASE("a page is saved with one write per variable, and discarded from what is stored")
 {
     Builder forms;

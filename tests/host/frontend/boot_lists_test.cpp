@@ -17,6 +17,7 @@
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/pictures.h"
 #include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -161,6 +162,26 @@ TEST_CASE("opening the page again after the options changed shows one group per 
     REQUIRE(override != order.end());
     // The subtitle, the hidden count question and the two positions.
     CHECK(override - priorities == 4);
+}
+
+TEST_CASE("a boot override link too long for its row stays on one line and ends with an ellipsis")
+{
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    AddBootOption(2);
+    const std::u16string lengthy = u"UEFI Vendor Storage Controller " + std::u16string(12, u'X') +
+                                   u" on PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0) with a long name";
+    SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, lengthy, OptionPath(2)));
+    PowerOnIntoSetup();
+    SelectTab(10015);
+    const auto rows = RowsStartingWith(u"UEFI Vendor");
+    REQUIRE(rows.size() == 1);
+    CHECK(rows[0].prompt == lengthy);
+    // Down to the last row, so that the page scrolls it into view.
+    for (int i = 0; i < 16; ++i)
+        Press(SCAN_DOWN, 100);
+    sim::RunFor(500);
+    CHECK(MatchesReference("frontend/boot_override_long_name"));
 }
 
 TEST_CASE("an entry prompt takes the number at its first integer conversion only, and stays within its limit")

@@ -48,10 +48,54 @@ std::u16string HeaderOf(std::u16string_view request)
     return std::u16string{request.substr(0, request.find(u'&', path + 1))};
 }
 
+// `count` lower-case digits of the number, most significant first.
+std::u16string Digits(uint64_t number, size_t count)
+{
+    constexpr char16_t digits[] = u"0123456789abcdef";
+    std::u16string text;
+    for (size_t i = count; i > 0; --i)
+        text += digits[(number >> (4 * (i - 1))) & 0xF];
+    return text;
+}
+
+std::u16string BytesInOrder(ByteSpan bytes)
+{
+    std::u16string text;
+    for (const uint8_t byte : bytes)
+        text += Digits(byte, 2);
+    return text;
+}
+
+std::u16string ServedHeader(const FormDriver& driver)
+{
+    std::u16string name;
+    for (const char16_t c : driver.servedName)
+        name += Digits(c, 4);
+    return u"GUID=" + BytesInOrder(BytesOf(ifr::TestVendor)) + u"&NAME=" + name + u"&PATH=" +
+           BytesInOrder(DevicePathBytes(HandleProtocol<DevicePath>(driver.handle)));
+}
+
+// A driver that serves its store under a name of its own refuses a header that names another.
+bool ServesHeader(const FormDriver& driver, std::u16string_view header)
+{
+    return driver.servedName.empty() || header.starts_with(ServedHeader(driver));
+}
+
 EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access, const char16_t* request,
                          const char16_t** progress, char16_t** results)
 {
     auto& driver = DriverOf(access);
+    if (!request) {
+        ++driver.askedForAll;
+        if (driver.servedName.empty())
+            return EFI_NOT_FOUND;
+        std::u16string whole;
+        for (size_t i = driver.buffer.size(); i > 0; --i)
+            whole += Digits(driver.buffer[i - 1], 2);
+        *results =
+            ToPool(ServedHeader(driver) + u"&OFFSET=0&WIDTH=" + Digits(driver.buffer.size(), 4) + u"&VALUE=" + whole);
+        return EFI_SUCCESS;
+    }
     const std::u16string_view text = request;
     driver.extracted.emplace_back(text);
     *progress = request;
@@ -64,6 +108,8 @@ EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access, const cha
         *results = ToPool(header + u"&" + name + u"=" + found->second);
         return EFI_SUCCESS;
     }
+    if (!ServesHeader(driver, header))
+        return EFI_NOT_FOUND;
     const uint64_t offset = Hex(Field(text, u"&OFFSET="));
     const uint64_t width = Hex(Field(text, u"&WIDTH="));
     if (offset + width > driver.buffer.size())
@@ -95,6 +141,8 @@ EFI_STATUS RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* access, const char1
             std::u16string{pair.substr(equals + 1, pair.find(u'&', equals) - equals - 1)};
         return EFI_SUCCESS;
     }
+    if (!ServesHeader(driver, header))
+        return EFI_NOT_FOUND;
     const uint64_t offset = Hex(Field(text, u"&OFFSET="));
     const uint64_t width = Hex(Field(text, u"&WIDTH="));
     const auto value = Field(text, u"&VALUE=");

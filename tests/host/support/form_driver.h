@@ -30,6 +30,10 @@ struct FormDriver {
     std::vector<std::u16string> routed;             // configurations, in order
     std::vector<CallbackCall> calls;
     EFI_STATUS routeStatus = EFI_SUCCESS;
+    // When set, the buffer varstore answers only to this name, whatever the forms call it, and an extract without a
+    // request gives it whole under this name.
+    std::u16string servedName;
+    size_t askedForAll = 0; // extracts without a request
     // Answers a callback; by default success, leaving the value as it came.
     std::function<EFI_STATUS(CallbackCall&, EFI_IFR_TYPE_VALUE*, EFI_BROWSER_ACTION_REQUEST*)> answer;
 
