@@ -84,7 +84,13 @@ std::u16string FocusedPrompt()
         return n->widget && n->widget->GetWidget() == focused && n->parent &&
                n->parent->widgetType == WidgetNavigationPanel;
     });
-    return node ? TextOf(node->parent->child) : u"(none)";
+    if (!node)
+        return u"(none)";
+    // A link's row begins with its chevron; the prompt is the group's first text.
+    for (PAGE_NODE* child = node->parent->child; child; child = child->next)
+        if (std::u16string text = TextOf(child); !text.empty())
+            return text;
+    return u"";
 }
 
 // The shown row with this prompt.
