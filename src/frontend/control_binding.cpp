@@ -17,6 +17,7 @@
 #include "frontend/network_page_fields.h"
 #include "frontend/pages/advanced_frame.h"
 #include "frontend/widget_events.h"
+#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/numeric_range.h"
 
 #include <algorithm>
@@ -70,6 +71,13 @@ char16_t* NewText(WideView text, uint32_t* length)
     std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
     *length = static_cast<uint32_t>(bytes);
     return copy;
+}
+
+// One of the items' own texts, in the current language.
+char16_t* NewItemText(Str::Id id, const char16_t* english, uint32_t* length)
+{
+    const WideString text = ItemText(id, english);
+    return text ? NewText(text.View(), length) : nullptr;
 }
 
 char16_t* NewString(EFI_HII_HANDLE handle, EFI_STRING_ID id, uint32_t* length)
@@ -575,7 +583,7 @@ char16_t* TuningReadoutText(const TUNING_READOUT_PAYLOAD& readout, uint32_t* len
     if (readout.formId != ShownFormId)
         return nullptr;
     if (!BoardDataProviders.formatTuningValue)
-        return NewText(u"N/A", length);
+        return NewItemText(Str::ReadoutMissing, u"N/A", length);
     char16_t* text = nullptr;
     BoardDataProviders.formatTuningValue(readout.key, readout.column, &text);
     if (text)
@@ -623,13 +631,13 @@ char16_t* GetNodeTexts(PAGE_ITEM* item, uint32_t* length)
     case ItemClass::CancelList:
         return NewText(u"", length);
     case ItemClass::TextSetup:
-        return NewText(u"Setup", length);
+        return NewItemText(Str::ItemSetupText, u"Setup", length);
     case ItemClass::TextBoot:
-        return NewText(u"Boot ", length);
+        return NewItemText(Str::ItemBootText, u"Boot ", length);
     case ItemClass::TextBootOrder:
-        return NewText(u"Boot Order", length);
+        return NewItemText(Str::ItemBootOrderText, u"Boot Order", length);
     case ItemClass::TextBbsPriorities:
-        return NewText(u"BBS Priorities", length);
+        return NewItemText(Str::ItemBbsPrioritiesText, u"BBS Priorities", length);
     case ItemClass::TextNone:
     case ItemClass::NeverFocused:
         return nullptr;

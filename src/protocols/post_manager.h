@@ -5,6 +5,13 @@
 #include "uefi/hii.h"
 #include "uefi/simple_text_input.h"
 
+// What a call of the progress box member does with the box.
+enum ProgressBoxState : uint8_t {
+    ProgressOpen = 1,
+    ProgressUpdate = 2,
+    ProgressClose = 3,
+};
+
 // One entry of a POST menu.
 struct MENU_ITEM {
     enum Kind : uint8_t { Normal = 0, Unselectable = 1, Hidden = 2, HiddenKey = 3 };

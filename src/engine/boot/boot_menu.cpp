@@ -108,7 +108,7 @@ void FlushBootMenu()
 
 void DrawTextBootMenu(const TextBootMenu& menu)
 {
-    WriteTextAt(30, 8, u"BBS MENU", SelectedAttribute);
+    WriteTextAt(30, 8, GetHiiString(OwnPackageList(), Str::TextBootMenuTitle), SelectedAttribute);
     DrawBoxFrame(MenuColumn, TitleRow, MenuWidth, 3);
     for (size_t line = 0; line < menu.visible; ++line)
         DrawMenuLine(menu, line, NameAttribute);

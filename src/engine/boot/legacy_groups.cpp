@@ -17,8 +17,8 @@ namespace {
 
 EFI_LEGACY_BIOS_PROTOCOL* LegacyBios;
 
-const char16_t DisabledInBbsOrder[] = u"Disabled in BBS Order";
-const char16_t UnknownDevice[] = u"Unknown";
+// The disabled group's name, in the language of the last call that asked for it.
+char16_t DisabledGroupName[LegacyDeviceNameLength + 1];
 
 constexpr EFI_GUID LegacyDevOrderVendor = "A56074DB-65FE-45F7-BD21-2D2BDD8E9652"_guid;
 constexpr EFI_GUID DisabledDevsVendor = "B4909CF3-7B93-4751-9BD8-5BA8220B9BB2"_guid;
@@ -166,7 +166,9 @@ const char16_t* KindText(uint16_t bbsType, WideString& kind)
     }
     if (id != 0)
         kind = GetProgramString(id);
-    return kind ? kind.CStr() : UnknownDevice;
+    if (!kind)
+        kind = GetProgramString(Str::BbsUnknown);
+    return kind.CStr();
 }
 
 // The entries of a group that name devices of the BBS table.
@@ -236,8 +238,10 @@ LEGACY_DEVICE_ENTRY MakeDeviceEntry(const BbsTable& table, uint16_t bbsType, uin
     WideString name = BbsDescription(bbs, LegacyDeviceNameLength);
     if (!name) {
         WideString described = DescribeLegacyDevicePath(path, device.bbsIndex, table.hddInfo);
+        if (!described)
+            described = GetProgramString(Str::BbsUnknown);
         WideString kind;
-        name = FormatText(u"%s %s", described ? described.CStr() : UnknownDevice, KindText(bbsType, kind));
+        name = FormatText(u"%s %s", described.CStr(), KindText(bbsType, kind));
     }
     // A disk without a device path of its own is found through its drive node; a CD has no size to show.
     const DevicePath* sized = path ? path : bbsType != BbsCdRom ? FindBbsDrivePath(bbs) : nullptr;
@@ -593,8 +597,11 @@ const char16_t* GetLegacyGroupName(const BOOT_OPTION& option)
     const auto group = ReadLegacyGroup(order, option.groupOffset);
     if (!group || group->entries.empty())
         return nullptr;
-    if (group->entries[0] == BootDisabledMarker)
-        return DisabledInBbsOrder;
+    if (group->entries[0] == BootDisabledMarker) {
+        const WideString disabled = GetProgramString(Str::BbsDisabledInOrder);
+        CopyText(DisabledGroupName, disabled.View());
+        return DisabledGroupName;
+    }
     for (const LEGACY_DEVICE_ENTRY& device : option.devices) {
         if (device.bbsIndex == group->entries[0])
             return device.name;

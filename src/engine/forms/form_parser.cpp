@@ -11,6 +11,7 @@
 #include "engine/forms/refresh_events.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
+#include "generated/string_ids.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ EFI_STATUS FormSetParse::ParseForm(const IfrOp* form, IfrCursor& cursor)
     if (EFI_ERROR(status))
         return status;
     if (offsets.size() > ControlsWarningCount)
-        ShowUnrecoverableError(u"Reached Uxe Maximum supported Controls");
+        ShowUnrecoverableError(GetHiiString(OwnPackageList(), Str::TooManyControls));
     const uint16_t plannedId = page.pageId;
     if (ReparsingFormSet && TakeRemovedPageSlot(page, offsets))
         return page.pageId == NoPage || Model.pageRemap.Append({plannedId, page.pageId}) ? EFI_SUCCESS

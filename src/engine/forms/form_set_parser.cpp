@@ -13,6 +13,7 @@
 #include "engine/forms/setup_model.h"
 #include "engine/text/strings.h"
 #include "engine/variables/variable_cache.h"
+#include "generated/string_ids.h"
 
 uint64_t DynamicPageCount;
 Vector<EFI_HII_HANDLE> SendFormHandles;
@@ -583,7 +584,7 @@ std::optional<uint32_t> AddVariableRecord(const SETUP_VARIABLE_RECORD& record)
         return std::nullopt;
     }
     if (Model.variables.size() > VariableWarningCount)
-        ShowUnrecoverableError(u"Reached Uxe Maximum supported variables");
+        ShowUnrecoverableError(GetHiiString(OwnPackageList(), Str::TooManyVariables));
     return static_cast<uint32_t>(Model.variables.size() - 1);
 }
 

@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "engine/forms/ifr_ops.h"
 #include "engine/text/strings.h"
+#include "generated/string_ids.h"
 #include "protocols/post_manager.h"
 
 SetupModel Model;
@@ -128,17 +129,18 @@ EFI_STATUS ShowUnrecoverableError(WideView text)
     PrintDebugMessage("Setup: %s\n", text);
     constexpr uint64_t ShownSeconds = 20;
     const auto line = WideString::Copy(text);
+    const WideString title = GetHiiString(OwnPackageList(), Str::UnrecoverableErrorTitle);
     if (auto* postManager = LocateProtocol<POST_MANAGER_PROTOCOL>()) {
         void* box = nullptr;
-        if (const EFI_STATUS status =
-                postManager->ShowTimedInfoBox(u" Unrecoverable Error", line.CStr(), ShownSeconds, &box);
+        if (const EFI_STATUS status = postManager->ShowTimedInfoBox(title.CStr(), line.CStr(), ShownSeconds, &box);
             !EFI_ERROR(status))
             return status;
     }
     auto* console = SystemTable ? SystemTable->ConOut : nullptr;
     if (!console)
         return EFI_NOT_READY;
-    console->OutputString(console, u" Unrecoverable Error: ");
+    console->OutputString(console, title.CStr());
+    console->OutputString(console, u": ");
     console->OutputString(console, line.CStr());
     return console->OutputString(console, u"\r\n");
 }

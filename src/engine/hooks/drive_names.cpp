@@ -6,6 +6,8 @@
 #include "common/services.h"
 #include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
+#include "engine/text/strings.h"
+#include "generated/string_ids.h"
 #include "uefi/block_io.h"
 #include "uefi/component_name.h"
 #include "uefi/disk_info.h"
@@ -110,8 +112,10 @@ WideString DescribeBootDrive(const EFI_DEVICE_PATH_PROTOCOL* path, WideView desc
     const OwnedDevicePath full = ExpandHardDrivePath(path);
     if (!full)
         return {};
-    if (!LocateOnPath(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, full.get()))
-        return FormatText(u"%s (Drive not present)", description);
+    if (!LocateOnPath(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, full.get())) {
+        const WideString absent = GetHiiString(OwnPackageList(), Str::DriveNotPresent);
+        return absent ? FormatText(absent, description) : WideString{};
+    }
     EFI_HANDLE partition = LocateOnPath(EFI_BLOCK_IO_PROTOCOL::Guid, full.get());
     if (!partition)
         return {};

@@ -27,8 +27,10 @@ constexpr uint32_t TopLevelPage = 0x01;
 constexpr uint32_t OkBox = 1;
 constexpr uint32_t OkCancelBox = 2;
 
-constexpr std::array<WideView, 6> StatusTexts{
-    u"Healthy", u"Repair Required", u"Configuration Required", u"Failed", u"Reconnect Required", u"Reboot Required",
+// By the health status, from healthy to a reboot required.
+constexpr std::array<EFI_STRING_ID, 6> StatusTexts{
+    Str::DriverHealthy, Str::DriverRepairRequired,    Str::DriverConfigurationRequired,
+    Str::DriverFailed,  Str::DriverReconnectRequired, Str::DriverRebootRequired,
 };
 
 struct HealthState {
@@ -219,9 +221,9 @@ bool IsManagedByHealthDriver(EFI_HANDLE handle)
 
 } // namespace
 
-WideView DriverHealthStatusText(uint32_t status)
+WideString DriverHealthStatusText(uint32_t status)
 {
-    return status < StatusTexts.size() ? StatusTexts[status] : WideView{};
+    return status < StatusTexts.size() ? GetHiiString(OwnPackageList(), StatusTexts[status]) : WideString{};
 }
 
 WideString GetDriverHealthName(uint16_t driver)
@@ -234,9 +236,9 @@ WideString GetDriverHealthName(uint16_t driver)
     const EFI_STATUS asked = health->GetHealthStatus(health, nullptr, nullptr, &status, nullptr, nullptr);
     const WideString name = DriverName(handle);
     if (!name)
-        return FormatText(u"Driver At Handle %x", reinterpret_cast<uintptr_t>(handle));
-    const WideView text = DriverHealthStatusText(status);
-    if (EFI_ERROR(asked) || text.empty())
+        return FormatText(GetHiiString(OwnPackageList(), Str::DriverAtHandle), reinterpret_cast<uintptr_t>(handle));
+    const WideString text = DriverHealthStatusText(status);
+    if (EFI_ERROR(asked) || text.IsEmpty())
         return name.Clone();
     return FormatText(u"%s     %s", name, text);
 }
@@ -276,10 +278,10 @@ WideString GetDriverHealthItemText(DRIVER_HEALTH_ENTRY& entry)
             name = CopyName(found);
     }
     if (!name)
-        name = FormatText(u"Controller %x Child %x", reinterpret_cast<uintptr_t>(entry.controller),
-                          reinterpret_cast<uintptr_t>(entry.child));
-    const WideView text = DriverHealthStatusText(status);
-    return text.empty() ? std::move(name) : FormatText(u"%s     %s", name, text);
+        name = FormatText(GetHiiString(OwnPackageList(), Str::ControllerChild),
+                          reinterpret_cast<uintptr_t>(entry.controller), reinterpret_cast<uintptr_t>(entry.child));
+    const WideString text = DriverHealthStatusText(status);
+    return text.IsEmpty() ? std::move(name) : FormatText(u"%s     %s", name, text);
 }
 
 void RunDriverHealthAction(const SETUP_CONTROL_RECORD& control, size_t index)

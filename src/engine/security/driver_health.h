@@ -17,7 +17,7 @@ struct DRIVER_HEALTH_ENTRY {
 };
 
 // The text of each status; empty for one above the last.
-WideView DriverHealthStatusText(uint32_t status);
+WideString DriverHealthStatusText(uint32_t status);
 
 // "Name     Status" of the n-th driver that reports its health; the name alone when its status cannot be had.
 WideString GetDriverHealthName(uint16_t driver);

@@ -42,8 +42,6 @@ EFI_STATUS RunButtonBox(const char16_t* title, const char16_t* message, const ch
                         uint8_t boxType, const void* buttons, uint16_t buttonsLength, const BOX_KEY* keys,
                         uint16_t keyCount, uint8_t* answer, BOX_KEY* matchedKey);
 
-enum ProgressOperation : uint8_t { ProgressOpen = 1, ProgressUpdate = 2, ProgressClose = 3 };
-
 // A box with a percentage bar that stays open between calls: open it, update its percentage (and its message), and
 // close it through the handle that opening gave. An update reports a key typed meanwhile.
 EFI_STATUS RunProgressBox(uint8_t operation, const char16_t* title, const char16_t* message, const char16_t* help,

@@ -1,14 +1,20 @@
 #include "frontend/dialogs/progress_box.h"
 
+#include "common/format.h"
 #include "common/services.h"
 #include "engine/forms/hii_access.h"
 #include "engine/startup.h"
+#include "engine/text/strings.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/style_groups.h"
+#include "generated/string_ids.h"
 #include "toolkit/application.h"
+#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/popup_state.h"
 #include "toolkit/widgets/theme.h"
 #include "uefi/system_table.h"
+
+#include <algorithm>
 
 PAGE_NODE* ProgressPage = nullptr;
 uint32_t* ProgressValue = nullptr;
@@ -113,17 +119,11 @@ void FreeProgressPage()
 
 WideString FormatProgressText(uint32_t percentage, uint8_t dots)
 {
+    constexpr WideView Dots = u"...";
     const uint32_t shown = percentage < 99 ? (percentage & 0xFF) : 99;
-    char16_t text[24] = u"Progress: ";
-    size_t n = 10;
-    if (shown >= 10)
-        text[n++] = static_cast<char16_t>(u'0' + shown / 10);
-    text[n++] = static_cast<char16_t>(u'0' + shown % 10);
-    text[n++] = u'%';
-    if (percentage >= 100)
-        for (uint8_t i = 0; i < dots && i < 3; ++i)
-            text[n++] = u'.';
-    return WideString::Copy(WideView{text, n});
+    const size_t dotCount = percentage >= 100 ? std::min<size_t>(dots, Dots.size()) : 0;
+    const WideString prefix = ItemText(Str::ProgressPrefix, u"Progress: ");
+    return FormatText(u"%s%d%%%s", prefix, shown, Dots.substr(0, dotCount));
 }
 
 void UpdateProgressFields(const MESSAGE_BOX_RECORD& record, EFI_STRING_ID percentageText)

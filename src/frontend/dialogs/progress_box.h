@@ -3,12 +3,7 @@
 #pragma once
 
 #include "frontend/dialogs/message_box.h"
-
-enum ProgressBoxState : uint8_t {
-    ProgressOpen = 1,
-    ProgressUpdate = 2,
-    ProgressClose = 3,
-};
+#include "protocols/post_manager.h"
 
 // Own ids of the progress page.
 enum : uint32_t {

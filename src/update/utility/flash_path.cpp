@@ -150,7 +150,7 @@ void FlashChosenImage(const void* image)
     if (!EFI_ERROR(FlashImage(image, message)))
         ResetAfterFlash();
     PrintDebugMessage("Setup: update utility: the flash failed: %s\n", message);
-    ShowMessageBoxByTexts(u"BIOS update failed!", message, MessageBoxOk, nullptr);
+    ShowMessageBoxByIdAndText(Str::FlashFailedTitle, message, MessageBoxOk, nullptr);
     RepaintOnce();
 }
 

@@ -89,13 +89,6 @@ constexpr uint64_t ProgressPeriod = 1'000'000; // 100 ms in units of 100 ns
 constexpr size_t QuestionCharacters = 100;
 constexpr size_t FlashMessageBytes = 512;
 
-// The progress box service's states.
-enum : uint8_t {
-    ProgressOpenState = 1,
-    ProgressUpdateState = 2,
-    ProgressCloseState = 3,
-};
-
 // A variable, with what it held when it was read: its bytes padded with zeros, or none.
 struct ReadBack {
     Bytes bytes;
@@ -164,7 +157,7 @@ void CheckAndFlash(void* image, size_t size)
             routes.resetAfterFlash();
         return;
     }
-    ShowMessageBoxByTexts(u"BIOS update failed!", message, MessageBoxOk, nullptr);
+    ShowMessageBoxByIdAndText(Str::FlashFailedTitle, message, MessageBoxOk, nullptr);
     FreePoolBuffer(message);
     RepaintOnce();
 }
@@ -261,17 +254,17 @@ EFI_STATUS ShowDownloadProgressBox(bool open)
         box.postManager = LocateProtocol<POST_MANAGER_PROTOCOL>();
         if (!box.postManager)
             return EFI_NOT_FOUND;
-        box.title = u"Velk Network";
-        box.message = u"Downloading file from the internet...";
+        box.title = GetHiiString(OwnPackageList(), Str::DownloadBoxTitle);
+        box.message = GetHiiString(OwnPackageList(), Str::DownloadBoxMessage);
         box.percent = 0;
         box.slots[0] = box.slots[1] = nullptr;
-        box.postManager->ShowPostProgressBox(ProgressOpenState, box.title, box.message, nullptr, 0, &box.slots[0],
-                                             static_cast<BOX_KEY*>(box.slots[1]));
+        box.postManager->ShowPostProgressBox(ProgressOpen, box.title.CStr(), box.message.CStr(), nullptr, 0,
+                                             &box.slots[0], static_cast<BOX_KEY*>(box.slots[1]));
         EFI_STATUS status = BootServices->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
                                                       DownloadProgressNotify, &box, &box.timer);
         if (EFI_ERROR(status)) {
-            box.postManager->ShowPostProgressBox(ProgressCloseState, box.title, box.message, nullptr, 0, &box.slots[0],
-                                                 nullptr);
+            box.postManager->ShowPostProgressBox(ProgressClose, box.title.CStr(), box.message.CStr(), nullptr, 0,
+                                                 &box.slots[0], nullptr);
             return status;
         }
         box.open = 1;
@@ -281,8 +274,10 @@ EFI_STATUS ShowDownloadProgressBox(bool open)
     // The timer goes first: its pass could otherwise draw the box again after it closed.
     box.open = 0;
     BootServices->CloseEvent(std::exchange(box.timer, nullptr));
-    box.postManager->ShowPostProgressBox(ProgressCloseState, box.title, box.message, nullptr, 0, &box.slots[0],
+    box.postManager->ShowPostProgressBox(ProgressClose, box.title.CStr(), box.message.CStr(), nullptr, 0, &box.slots[0],
                                          nullptr);
+    box.title = {};
+    box.message = {};
     return EFI_SUCCESS;
 }
 
@@ -296,7 +291,7 @@ void DownloadProgressNotify(EFI_EVENT, void* context)
     if (download && download->GetProgress && !EFI_ERROR(download->GetProgress(download, &total, &received)) &&
         total != 0)
         box.percent = received * 100 / total;
-    box.postManager->ShowPostProgressBox(ProgressUpdateState, box.title, box.message, nullptr,
+    box.postManager->ShowPostProgressBox(ProgressUpdate, box.title.CStr(), box.message.CStr(), nullptr,
                                          static_cast<uint8_t>(box.percent > 100 ? 100 : box.percent), &box.slots[0],
                                          nullptr);
     if (box.open)

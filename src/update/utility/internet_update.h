@@ -55,8 +55,8 @@ struct DOWNLOAD_PROGRESS_BOX {
     POST_MANAGER_PROTOCOL* postManager;
     uint64_t percent;
     void* slots[2];
-    const char16_t* title;
-    const char16_t* message;
+    WideString title;
+    WideString message;
     EFI_EVENT timer;
     uint8_t open;
 };

@@ -168,6 +168,20 @@ TEST_CASE("saving writes devices taken out of a group as disabled entries and li
     }
 }
 
+TEST_CASE("in the platform's language a group that starts disabled says so, and its devices name their place")
+{
+    LegacyMachine machine;
+    SeedVariable(u"PlatformLang", EFI_GLOBAL_VARIABLE, std::vector<uint8_t>{'d', 'e', '-', 'D', 'E', 0});
+    SeedVariable(u"LegacyDevOrder", LegacyVendor, Groups({{2, {0x0002, 0x0000, 0x0003}}, {3, {0x0001}}}));
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    const BOOT_OPTION& disks = *FindBootOption(1);
+    CHECK(WideView{disks.devices[0].name} == u"Primärer Slave HDD (64MB) ");
+    CHECK(GetBootOptionName(disks) == u"Primärer Slave HDD (64MB) ");
+    const uint16_t M = BootDisabledMarker;
+    REQUIRE(SetSetupVariable(VariableLegacyDevOrder, Groups({{2, {M, M, M}}, {3, {0x0001}}})) == EFI_SUCCESS);
+    CHECK(GetBootOptionName(disks) == u"In BBS-Reihenfolge deaktiviert");
+}
+
 TEST_CASE("a legacy device is described by its last messaging node")
 {
     sim::StartDriver();

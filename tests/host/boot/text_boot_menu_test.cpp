@@ -1,11 +1,13 @@
 // The "BBS MENU" that a board without graphics may show for the boot menu, drawn in the text screen.
 #include "engine/boot/boot_menu.h"
+#include "engine/text/languages.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/processor.h"
 #include "tests/firmware/text_console.h"
 #include "tests/host/support/test.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,4 +92,16 @@ TEST_CASE("Esc in the text boot menu leaves the choice at 0")
     CHECK(BootMenuChoice == 0);
     // Three entries need no scroll mark.
     CHECK(sim::TextCellAt(50, 12).character == u' ');
+}
+
+TEST_CASE("the text boot menu's title is in the current language")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    std::strcpy(CurrentLanguageCode, "de-DE");
+    MakeEntries(1);
+    sim::Start([] { ShowTextBootMenu(); });
+    REQUIRE(sim::RunUntil([] { return sim::TextScreenContains(u"Disk A"); }));
+    CHECK(RowText(8, 30, 8) == u"BBS-MENÜ");
+    sim::Tap(SCAN_ESC);
+    REQUIRE(sim::RunToEnd());
 }

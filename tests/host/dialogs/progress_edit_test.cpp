@@ -1,5 +1,7 @@
+#include "engine/text/languages.h"
 #include "frontend/dialogs/edit_box.h"
 #include "frontend/dialogs/progress_box.h"
+#include "tests/firmware/machine.h"
 #include "tests/host/dialogs/dialog_fixture.h"
 #include "tests/host/support/test.h"
 #include "toolkit/application.h"
@@ -7,7 +9,7 @@
 
 #include <cstring>
 
-TEST_CASE("the percentage text stops at 99 and counts dots past the end")
+TEST_CASE("the percentage text stops at 99, counts dots past the end, and follows the language")
 {
     const std::tuple<uint32_t, uint8_t, std::u16string_view> cases[] = {
         {0, 0, u"Progress: 0%"},    {98, 0, u"Progress: 98%"},    {99, 0, u"Progress: 99%"},
@@ -15,6 +17,10 @@ TEST_CASE("the percentage text stops at 99 and counts dots past the end")
     };
     for (const auto& [percentage, dots, text] : cases)
         CHECK(FormatProgressText(percentage, dots) == text);
+    // With the program's texts there, the prefix is in the current language.
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    std::strcpy(CurrentLanguageCode, "de-DE");
+    CHECK(FormatProgressText(150, 1) == u"Fortschritt: 99%.");
 }
 
 TEST_CASE("the progress box opens, updates with the dots stepping, and closes")

@@ -3,9 +3,12 @@
 #include "engine/forms/conditions.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/post/post_manager.h"
+#include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/text_console.h"
+
+#include <cstring>
 
 using namespace forms_test;
 using ifr::Builder;
@@ -169,7 +172,12 @@ TEST_CASE("an unrecoverable error is a timed box, and console text when the box 
 
     ShowUnrecoverableError(u"Reached Uxe Maximum supported Controls");
     CHECK(MessageBoxes.size() == 2);
-    CHECK(sim::TextScreenContains(u"Reached Uxe Maximum supported Controls"));
+    CHECK(sim::TextScreenContains(u" Unrecoverable Error: Reached Uxe Maximum supported Controls"));
+
+    std::strcpy(CurrentLanguageCode, "fr-FR");
+    ShowUnrecoverableError(u"x");
+    CHECK(MessageBoxes.back().title == u" Erreur irrécupérable");
+    CHECK(sim::TextScreenContains(u" Erreur irrécupérable: x"));
 }
 
 TEST_CASE("a control whose condition tests a listed variable stands for the entry it tests")

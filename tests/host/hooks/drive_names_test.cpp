@@ -1,9 +1,12 @@
 // Drives named after the board's port they hang on, and the storage controllers that the board's pages tell apart.
+#include "common/device_path.h"
 #include "common/services.h"
 #include "engine/hooks/board_hooks.h"
 #include "engine/hooks/drive_names.h"
+#include "engine/text/languages.h"
 #include "tests/firmware/handles.h"
 #include "tests/firmware/hardware.h"
+#include "tests/firmware/images.h"
 #include "tests/firmware/machine.h"
 #include "tests/host/support/test.h"
 #include "uefi/component_name.h"
@@ -162,4 +165,18 @@ TEST_CASE("a storage controller counts when it is SATA or NVMe and not the chips
     CHECK(ClassifyStorageController(path) == 1);
     put(base + 8, 0x02000000);
     CHECK(ClassifyStorageController(path) == 0);
+}
+
+TEST_CASE("an option on a partition whose file system is gone says the drive is not present, in the current language")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    const PCI_DEVICE_PATH pci{{HARDWARE_DEVICE_PATH, HW_PCI_DP, sizeof(PCI_DEVICE_PATH)}, 0, 0x1F};
+    HARDDRIVE_DEVICE_PATH partition{NodeHeader<HARDDRIVE_DEVICE_PATH>(), 1, 2048, 4096, {}, 2, SIGNATURE_TYPE_GUID};
+    partition.Signature[0] = 0x5A;
+    sim::AddDisk(sim::MakePath({BytesOf(pci), BytesOf(partition)}), true, false);
+    const std::vector<uint8_t> shortForm = sim::MakePath({BytesOf(partition)});
+    const auto* path = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(shortForm.data());
+    CHECK(DescribeBootDrive(path, u"Windows") == u"Windows (Drive not present)");
+    std::strcpy(CurrentLanguageCode, "de-DE");
+    CHECK(DescribeBootDrive(path, u"Windows") == u"Windows (Laufwerk nicht vorhanden)");
 }

@@ -4,6 +4,7 @@
 #include "common/pool.h"
 #include "common/services.h"
 #include "engine/security/driver_health.h"
+#include "engine/text/languages.h"
 #include "engine/text/strings.h"
 #include "protocols/post_manager.h"
 #include "tests/firmware/handles.h"
@@ -199,6 +200,9 @@ TEST_CASE("names fall back to the handle, and a status without a text gives the 
     const std::u16string item = Text(GetDriverHealthItemText(*DriverHealthEntry(0)));
     CHECK(item.starts_with(u"Controller "));
     CHECK(item.find(u"Child 0") != std::u16string::npos);
+    std::strcpy(CurrentLanguageCode, "ru-RU");
+    CHECK(Text(GetDriverHealthName(0)).starts_with(u"Драйвер дескриптора "));
+    CHECK(Text(GetDriverHealthItemText(*DriverHealthEntry(0))).starts_with(u"Контроллер "));
     // No driver at that position: nothing is listed, and the count says so.
     CHECK(RefreshDriverHealthList(1) == EFI_SUCCESS);
     CHECK(ControllerCount() == 0);
