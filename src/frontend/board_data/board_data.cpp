@@ -13,6 +13,7 @@
 #include "protocols/memory_module_info.h"
 #include "protocols/system_clock_info.h"
 #include "protocols/voltage_readout.h"
+#include "toolkit/widgets/item_text.h"
 #include "uefi/hob.h"
 #include "uefi/system_table.h"
 
@@ -126,7 +127,7 @@ void FanText(TextWriter& out, uint64_t speed, uint8_t limitByte, uint64_t* raw)
     const uint64_t limit = (uint64_t{limitByte} + 1) * 100;
     if (speed == 0) {
         out.Add(Grey);
-        out.Add(u"N/A");
+        out.Add(u"%s", ItemText(Str::ReadoutMissing, u"N/A"));
         return;
     }
     if (limit != 100 && speed <= limit)
@@ -308,7 +309,8 @@ EFI_STATUS FormatInfoText(uint32_t id, char16_t** text, uint64_t* raw)
     TextWriter out{*text};
     switch (id) {
     case 0:
-        out.Add(u"%a    BIOS Ver. %a%a", BoardModelName, FirmwareVersionMajor, FirmwareVersionMinor);
+        out.Add(ItemText(Str::SimpleBoardFacts, u"%a    BIOS Ver. %a%a"), BoardModelName, FirmwareVersionMajor,
+                FirmwareVersionMinor);
         break;
     case 1:
         ProcessorNameText(out);
@@ -404,7 +406,7 @@ void FormatDimmSlotText(uint8_t slot, char16_t** text)
     if (record && !EFI_ERROR(modules->GetModule(slot, record)))
         out.Add(u"%s %ldMB %ldMHz", ViewOf(record->Name, std::size(record->Name)), record->SizeMb, record->SpeedMhz);
     else
-        out.Add(u"N/A");
+        out.Add(u"%s", ItemText(Str::ReadoutMissing, u"N/A"));
     FreePoolBuffer(record);
 }
 

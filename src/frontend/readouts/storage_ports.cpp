@@ -8,6 +8,7 @@
 #include "engine/hooks/board_hooks.h"
 #include "frontend/board_data/board_data.h"
 #include "protocols/chipset_link.h"
+#include "toolkit/widgets/item_text.h"
 #include "uefi/disk_info.h"
 #include "uefi/pci_root_bridge_io.h"
 
@@ -187,7 +188,8 @@ void BuildStoragePortTexts()
         portText[port] = portBlock + port * (StoragePortTextLength + 1);
         Label(portText[port], port);
         const size_t length = ViewOf(portText[port]).size();
-        FormatWideString({portText[port] + length, StoragePortTextLength + 1 - length}, u"N/A");
+        FormatWideString({portText[port] + length, StoragePortTextLength + 1 - length}, u"%s",
+                         ItemText(Str::ReadoutMissing, u"N/A"));
     }
     StoragePortTexts = portText;
 

@@ -1,6 +1,7 @@
 #include "board/devices/board_devices.h"
 #include "common/services.h"
 #include "engine/hooks.h"
+#include "engine/text/languages.h"
 #include "engine/variables/variable_cache.h"
 #include "frontend/board_data/board_data.h"
 #include "protocols/memory_module_info.h"
@@ -135,6 +136,15 @@ TEST_CASE("fan speeds are grey when stopped and red at or below the limit the se
     board.ventu[22] = 9;
     readings.chassisFanRpm = 1000;
     CHECK(Info(17) == Red + u"1000 RPM");
+}
+
+TEST_CASE("the board's line and a missing reading come in the current language")
+{
+    Board board;
+    std::strcpy(CurrentLanguageCode, "de-DE");
+    CHECK(Info(0) == u"VK-X570 Pro    BIOS-Vers. 1.04");
+    board::Readings().processorFanRpm = 0;
+    CHECK(Info(16) == Grey + u"k. A.");
 }
 
 TEST_CASE("without its variables an information text stays as it was, with them an unknown id leaves none")
