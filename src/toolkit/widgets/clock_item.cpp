@@ -2,14 +2,10 @@
 
 #include "common/services.h"
 #include "toolkit/widgets/calendar.h"
-#include "toolkit/widgets/item_text.h"
 #include "toolkit/widgets/theme.h"
 
 namespace {
 
-// From Sunday on; the English names stand in before the program's texts are there.
-constexpr Str::Id WeekdayTexts[] = {Str::Sunday,   Str::Monday, Str::Tuesday, Str::Wednesday,
-                                    Str::Thursday, Str::Friday, Str::Saturday};
 constexpr const char16_t* WeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                             u"Thursday", u"Friday", u"Saturday"};
 
@@ -135,8 +131,7 @@ bool CClock::ShowTime()
         return false;
     Show(date, dateText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_DATE));
     Show(time, timeText, ItemValueToText(BytesOf(now), ItemValueKind::ITEM_VALUE_TIME_SHORT));
-    const uint8_t day = Weekday(now.Year, now.Month, now.Day);
-    Show(weekday, weekdayText, ItemText(WeekdayTexts[day], WeekdayNames[day]));
+    Show(weekday, weekdayText, WideString::Copy(WeekdayNames[Weekday(now.Year, now.Month, now.Day)]));
     return true;
 }
 
