@@ -131,8 +131,9 @@ class InternetLinks(InternetUpdateMachine):
         concentrator = subprocess.Popen([*self.network.prefix, *access_concentrator.command(self.folder, initrd)],
                                         stdin=subprocess.DEVNULL)
         self.addCleanup(lambda: (concentrator.terminate(), concentrator.wait()))
-        self.addCleanup(lambda: shutil.copyfile(self.folder / 'concentrator.log',
-                                                harness.machine.ROOT / 'build/qemu/concentrator.log'))
+        for kept in ('concentrator.log', 'link.pcap'):
+            self.addCleanup(lambda kept=kept: (self.folder / kept).exists() and
+                            shutil.copyfile(self.folder / kept, harness.machine.ROOT / 'build/qemu' / kept))
         deadline = time.monotonic() + harness.PATIENCE
         while access_concentrator.READY not in self.network.log('concentrator.log'):
             self.assertIsNone(concentrator.poll(), self.network.log('concentrator.log'))

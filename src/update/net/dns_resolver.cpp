@@ -9,6 +9,15 @@ namespace {
 
 constexpr size_t StaleReplyLimit = 8;
 
+// A query or its answer may be lost, the first after a link came up most of all, while the server is still setting
+// up its side. The query is sent again, with the same id, when no answer came in the time of its turn; an answer to
+// any copy is taken. The turns add up to the 10 seconds of a receive.
+constexpr uint64_t QueryTurnMilliseconds[] = {1'000, 2'000, 3'000, 4'000};
+static_assert(QueryTurnMilliseconds[0] + QueryTurnMilliseconds[1] + QueryTurnMilliseconds[2] +
+                      QueryTurnMilliseconds[3] ==
+                  UdpWaitMilliseconds,
+              "the query's turns take as long as one receive");
+
 } // namespace
 
 EFI_STATUS DNS_Locate_Handles(VELK_DNS_PROTOCOL*, size_t* count, EFI_HANDLE** handles)
@@ -60,28 +69,40 @@ EFI_STATUS DNS_GetIPbyName(VELK_DNS_PROTOCOL*, DNS_DATA* session, const char* ho
     DnsQuery query{};
     if (!BuildDnsQuery(hostName, session->TransactionId, query))
         return EFI_INVALID_PARAMETER;
-    EFI_STATUS status = session->transport.DNSTransmit(query.Bytes());
-    if (EFI_ERROR(status))
-        return status;
 
     // A late answer to an earlier query is passed over; the next datagram may be the right one.
-    for (size_t replies = 0; replies < StaleReplyLimit; ++replies) {
-        uint8_t reply[512];
-        size_t length = 0;
-        status = session->transport.UDPReceive(reply, length);
+    size_t replies = 0;
+    for (const uint64_t turn : QueryTurnMilliseconds) {
+        Deadline deadline;
+        EFI_STATUS status = deadline.Start(turn);
         if (EFI_ERROR(status))
             return status;
-        if (length < 2 || reply[0] != query.bytes[0] || reply[1] != query.bytes[1])
-            continue;
-        const auto address = DNS_Check_Answer(query.Bytes(), {reply, length});
-        if (!address) {
-            PrintDebugMessage("DNS: no usable answer for %a\n", hostName);
-            return DnsNoUsableAnswer;
+        status = session->transport.DNSTransmit(query.Bytes());
+        if (EFI_ERROR(status))
+            return status;
+        for (;;) {
+            uint8_t reply[512];
+            size_t length = 0;
+            status = session->transport.UDPReceive(reply, length, deadline);
+            if (status == EFI_TIMEOUT)
+                break;
+            if (EFI_ERROR(status))
+                return status;
+            if (length < 2 || reply[0] != query.bytes[0] || reply[1] != query.bytes[1]) {
+                if (++replies == StaleReplyLimit)
+                    return DnsNoUsableAnswer;
+                continue;
+            }
+            const auto address = DNS_Check_Answer(query.Bytes(), {reply, length});
+            if (!address) {
+                PrintDebugMessage("DNS: no usable answer for %a\n", hostName);
+                return DnsNoUsableAnswer;
+            }
+            NetClientAddresses.RemoteAddress = *address;
+            return EFI_SUCCESS;
         }
-        NetClientAddresses.RemoteAddress = *address;
-        return EFI_SUCCESS;
     }
-    return DnsNoUsableAnswer;
+    return EFI_TIMEOUT;
 }
 
 EFI_STATUS DNS_GetIdxIPbyName(VELK_DNS_PROTOCOL* protocol, DNS_DATA* session)

@@ -33,10 +33,8 @@ EFI_STATUS UDP4_PACK::UDP_Configure(const EFI_IPv4_ADDRESS& station, const EFI_I
 }
 
 // Polls until the token completes, or cancels it when the time is up.
-EFI_STATUS UDP4_PACK::Complete(EFI_UDP4_COMPLETION_TOKEN& token, volatile bool& done)
+EFI_STATUS UDP4_PACK::Complete(EFI_UDP4_COMPLETION_TOKEN& token, volatile bool& done, const Deadline& deadline)
 {
-    Deadline deadline;
-    deadline.Start(UdpWaitMilliseconds);
     while (!done && token.Status == EFI_NOT_READY) {
         if (deadline.Passed()) {
             udp()->Cancel(udp(), &token);
@@ -63,11 +61,20 @@ EFI_STATUS UDP4_PACK::DNSTransmit(ByteSpan data)
     };
     EFI_UDP4_COMPLETION_TOKEN token{completion.Get(), EFI_NOT_READY, {}};
     token.Packet.TxData = &transmit;
+    Deadline deadline;
+    deadline.Start(UdpWaitMilliseconds);
     status = udp()->Transmit(udp(), &token);
-    return EFI_ERROR(status) ? status : Complete(token, done);
+    return EFI_ERROR(status) ? status : Complete(token, done, deadline);
 }
 
 EFI_STATUS UDP4_PACK::UDPReceive(WritableByteSpan buffer, size_t& length)
+{
+    Deadline deadline;
+    deadline.Start(UdpWaitMilliseconds);
+    return UDPReceive(buffer, length, deadline);
+}
+
+EFI_STATUS UDP4_PACK::UDPReceive(WritableByteSpan buffer, size_t& length, const Deadline& deadline)
 {
     length = 0;
     if (!child)
@@ -81,7 +88,7 @@ EFI_STATUS UDP4_PACK::UDPReceive(WritableByteSpan buffer, size_t& length)
     status = udp()->Receive(udp(), &token);
     if (EFI_ERROR(status))
         return status;
-    status = Complete(token, done);
+    status = Complete(token, done, deadline);
     if (EFI_ERROR(status) || !token.Packet.RxData)
         return EFI_ERROR(status) ? status : EFI_PROTOCOL_ERROR;
 

@@ -53,27 +53,50 @@ TEST_CASE("a DHCP server that stays silent ends the lease in ten seconds, and th
     CheckAllClosed(events);
 }
 
-TEST_CASE("DNS answers that do not fit the query give 1, a silent server a time-out, a late answer is passed over")
+TEST_CASE("DNS answers that do not fit the query give 1, a silent server a time-out, a late answer is passed over, "
+          "a lost query is sent again")
 {
-    enum class Server { Silent, NoRecursion, NameError, NotAResponse, StaleFirst, Repeated };
+    enum class Server {
+        Silent,
+        NoRecursion,
+        NameError,
+        NotAResponse,
+        StaleFirst,
+        Repeated,
+        LosesTwo,
+        AnswersFirstLate
+    };
     struct Case {
         Server server;
         EFI_STATUS expected;
         uint64_t seconds;
+        size_t queries;
     };
     HttpServer http;
     Road road;
     road.Lease();
     const size_t events = sim::OpenEventCount();
     for (const Case& each :
-         {Case{Server::Silent, EFI_TIMEOUT, 10}, Case{Server::NoRecursion, DnsNoUsableAnswer, 0},
-          Case{Server::NameError, DnsNoUsableAnswer, 0}, Case{Server::NotAResponse, DnsNoUsableAnswer, 0},
-          Case{Server::StaleFirst, EFI_SUCCESS, 0}, Case{Server::Repeated, EFI_SUCCESS, 0}}) {
+         {Case{Server::Silent, EFI_TIMEOUT, 10, 4}, Case{Server::NoRecursion, DnsNoUsableAnswer, 0, 1},
+          Case{Server::NameError, DnsNoUsableAnswer, 0, 1}, Case{Server::NotAResponse, DnsNoUsableAnswer, 0, 1},
+          Case{Server::StaleFirst, EFI_SUCCESS, 0, 1}, Case{Server::LosesTwo, EFI_SUCCESS, 3, 3},
+          Case{Server::AnswersFirstLate, EFI_SUCCESS, 1, 2}, Case{Server::Repeated, EFI_SUCCESS, 0, 1}}) {
         CAPTURE(static_cast<int>(each.server));
+        std::vector<std::vector<uint8_t>> queries;
         road.nic->udpServer = [&](const sim::Datagram& query, const auto& reply) {
+            queries.push_back(query.data);
             const auto good = DnsReply(query.data, UpdateServer);
             switch (each.server) {
             case Server::Silent:
+                return;
+            case Server::LosesTwo:
+                if (queries.size() > 2)
+                    reply(good, 1);
+                return;
+            case Server::AnswersFirstLate:
+                // The answer to the first copy comes just after the second was sent.
+                if (queries.size() == 1)
+                    reply(good, 1'200);
                 return;
             case Server::NoRecursion:
                 return reply(DnsReply(query.data, UpdateServer, 0x8100), 1);
@@ -97,6 +120,9 @@ TEST_CASE("DNS answers that do not fit the query give 1, a silent server a time-
         CHECK(road.Resolve() == each.expected);
         CHECK(elapsed.Seconds() == each.seconds);
         CHECK((NetClientAddresses.RemoteAddress == UpdateServer) == (each.expected == EFI_SUCCESS));
+        CHECK(queries.size() == each.queries);
+        for (const auto& again : queries)
+            CHECK(again == queries.front());
     }
     CHECK(road.Resolve("a..b") == EFI_INVALID_PARAMETER);
     DNS_DATA* unconnected = nullptr;
