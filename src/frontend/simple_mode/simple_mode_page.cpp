@@ -359,7 +359,8 @@ constexpr int32_t BootAloneHeight = 541, BootAloneListHeight = 473;
         StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, colour), StyleEnd(lookup)
 #define SIMPLE_BUTTON(lookup, x, y, width, height)                                                                     \
     SIMPLE_BOX(lookup, x, y, width, height), StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, LabelSize),                       \
-        StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),      \
+        StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, LAYOUT_ATTR_AUTO_SIZE, 0u),                      \
+        StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                       \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                           \
@@ -512,7 +513,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_CARD(LookupBoot, 0, BootY, RightWidth, BootHeight),
     SIMPLE_TEXT(LookupBootTitle, 16, 12, 160, 24, TextSize, Accent),
     SIMPLE_TEXT(LookupBootHint, 16, 40, RightWidth - 32, 20, SmallSize, Dim),
-    SIMPLE_BUTTON(LookupSwitchAll, RightWidth - 16 - 96, 10, 96, 28),
+    SIMPLE_BUTTON(LookupSwitchAll, RightWidth - 16 - 120, 10, 120, 28),
     SIMPLE_BOX(LookupBootList, 16, 64, RightWidth - 32, BootListHeight - 10),
     StyleRow(LookupBootList, LAYOUT_ATTR_PARAMETER_1 + 1, 4u),
     StyleEnd(LookupBootList),

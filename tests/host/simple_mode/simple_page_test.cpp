@@ -438,3 +438,51 @@ TEST_CASE("A boot entry with a name too long for its row shows it on the row, cu
         CHECK(label->GetX() + label->GetWidth() <= frame->GetWidth());
     }
 }
+
+namespace {
+
+// Both pages, the fan page opened by its key from the simple mode, on a display of that size in that language.
+void CheckPagesIn(const std::string& language, uint32_t width, uint32_t height, const std::string& picture)
+{
+    sim::SetDisplayModes({{width, height}});
+    std::vector<uint8_t> code(language.begin(), language.end());
+    code.push_back(0);
+    SeedVariable(u"PlatformLang", EFI_GLOBAL_VARIABLE, code);
+    EnterSetupWithOptions();
+    REQUIRE(sim::Screen().width == width);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    CHECK(MatchesReference("simple_mode/simple_mode_" + picture));
+    sim::Tap(SCAN_F6);
+    REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("simple_mode/fan_page_" + picture));
+}
+
+} // namespace
+
+TEST_CASE("In German the simple mode and the fan page fit their longest texts in their cards and buttons")
+{
+    CheckPagesIn("de-DE", 1024, 768, "de-DE");
+}
+
+TEST_CASE("In Russian the simple mode and the fan page fit their Cyrillic texts")
+{
+    CheckPagesIn("ru-RU", 1024, 768, "ru-RU");
+}
+
+TEST_CASE("In Japanese the simple mode and the fan page show every glyph of their texts")
+{
+    CheckPagesIn("ja-JP", 1024, 768, "ja-JP");
+}
+
+TEST_CASE("The simple mode and the fan page scale to a display of 1024 x 600")
+{
+    CheckPagesIn("en-US", 1024, 600, "1024x600");
+}
+
+TEST_CASE("The simple mode and the fan page scale to a display of 1920 x 1080")
+{
+    CheckPagesIn("en-US", 1920, 1080, "1920x1080");
+}
