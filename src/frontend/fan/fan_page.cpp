@@ -249,7 +249,10 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupFanItem, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
     StyleRow(LookupFanItem, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
     // The focused fan is framed in the accent, so that it is seen by more than the shade of its row.
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER, 1),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL, Panel),
     StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 1, Accent),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 3, Raised),
     StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 4, Accent),
     StyleEnd(LookupFanItem),
     FAN_PANEL_STYLE(LookupPanelLine, 16, DesignHeight - AreaY - Margin - 72, ListWidth - 32, 1, Line),
