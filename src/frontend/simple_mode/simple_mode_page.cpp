@@ -1255,7 +1255,8 @@ void BuildSimpleBootItems()
 namespace {
 
 // A boot entry's name stays on its row: one that is too long, as a firmware-made "UEFI OS on <device path>" is, is cut
-// with an ellipsis rather than wrapped out of the row's sight.
+// with an ellipsis rather than wrapped out of the row's sight. The cut is in its middle, since two such names of one
+// disk differ only in their partition's end.
 void ShowOnOneLine(PAGE_NODE* item)
 {
     if (item->widgetType != WidgetTextButton || !item->widget)
@@ -1266,6 +1267,10 @@ void ShowOnOneLine(PAGE_NODE* item)
     label->multiLine = false;
     label->wordBreak = false;
     label->ellipsis = true;
+    label->keepsEnd = true;
+    // A cut text ends as far from the row's right edge as it starts from its left.
+    if (const CWidget* text = label->GetWidget())
+        label->rightInset = text->GetX();
     if (label->text)
         label->SetText(label->text);
 }

@@ -439,6 +439,36 @@ TEST_CASE("A boot entry with a name too long for its row shows it on the row, cu
     }
 }
 
+TEST_CASE("Two firmware-made boot entries of one disk, cut on their rows, still show the ends where they differ")
+{
+    const std::u16string start = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,Sig3BDA1CF1-76B9-45BA-B502-97EE5C77";
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    AddBootOption(2);
+    SeedVariable(u"Boot0001", EFI_GLOBAL_VARIABLE, LoadOption(1, start + u"1111)", OptionPath(0)));
+    SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, start + u"2222)", OptionPath(0)));
+    SeedOrder(u"BootOrder", {1, 2});
+    PowerOnIntoSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    std::vector<std::vector<uint32_t>> rows;
+    for (PAGE_NODE* item = FirstChild(list); item; item = item->next) {
+        const CWidget* frame = NodeFrame(item);
+        REQUIRE(frame);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 4; y < frame->GetHeight() - 4; ++y)
+            for (int32_t x = 0; x < frame->GetWidth(); ++x)
+                pixels.push_back(sim::Screen().At(size_t(frame->GetScreenX() + x), size_t(frame->GetScreenY() + y)));
+        rows.push_back(std::move(pixels));
+    }
+    REQUIRE(rows.size() == 2);
+    CHECK(rows[0] != rows[1]);
+    CHECK(MatchesReference("simple_mode/boot_entries_of_one_disk"));
+}
+
 namespace {
 
 // Both pages, the fan page opened by its key from the simple mode, on a display of that size in that language.
