@@ -1291,12 +1291,20 @@ void ReplaceBootItems()
 void NumberBootItems()
 {
     PAGE_NODE* panel = Node(LookupBootList);
+    bool any = false;
     for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next) {
         if (CWidget* frame = NodeFrame(item))
             frame->SetId(item->item->pageIndex);
         ShowOnOneLine(item);
+        any = true;
     }
     Refresh(panel);
+    // Over an empty list the hint says that there is nothing to drag, rather than leave the card blank.
+    PAGE_NODE* hint = Node(LookupBootHint);
+    if (hint && hint->HasItem() && hint->item->Layout()) {
+        hint->item->Layout()->stringId = any ? Str::SimpleBootHint : Str::SimpleNoBootEntries;
+        Refresh(hint);
+    }
     bootItemsBuilt = true;
 }
 

@@ -33,6 +33,7 @@
 #include "toolkit/widgets/fan_curve_graph.h"
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/widgets/text_button.h"
 
 #include "common/services.h"
@@ -291,7 +292,7 @@ TEST_CASE("A board with a storage tool gets its button, whose hint shows under t
     CHECK(launched == std::vector<uint8_t>{7});
 }
 
-TEST_CASE("F7 comes back from a simple mode without boot items")
+TEST_CASE("F7 comes back from a simple mode without boot items, whose boot card says that it lists none")
 {
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
@@ -300,6 +301,9 @@ TEST_CASE("F7 comes back from a simple mode without boot items")
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(2'000);
+    PAGE_NODE* hint = FindPageNode(SimpleModeRoot, 47214);
+    REQUIRE(hint);
+    CHECK(static_cast<CStaticText*>(hint->widget)->GetText() == u"No boot entries.");
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
 }
