@@ -476,10 +476,12 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupProfileSelector, 0, 32, 200, 36),
     StyleRow(LookupProfileSelector, LAYOUT_ATTR_FONT_SIZE, LabelSize),
     StyleRow(LookupProfileSelector, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    // The box lies on the page's colour as the advanced mode's do, its focus in its outline; the text's own
+    // background stays clear, so that it neither covers the chevron nor ends short of the box.
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 1, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 3, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 4, Raised),
     StyleEnd(LookupProfileSelector),
     SIMPLE_TEXT(LookupProfileStatus, 0, 78, Inner, 20, SmallSize, Dim),
 
@@ -698,7 +700,8 @@ void MapPreviewBlock()
     if (!current)
         return;
     FAN_PRESET_BLOCK block = *current;
-    MapFanCurveBlock(block, {PreviewWidth * 1, PreviewHeight * 1});
+    // Mapped to the chart as the display scales it, as the fan page maps its own, so that the curve spans the box.
+    MapFanCurveBlock(block, {ScaleLength(PreviewWidth, DisplayScaleX), ScaleLength(PreviewHeight, DisplayScaleY)});
     std::memcpy(&previewBlock, &block, sizeof(block));
 }
 
