@@ -385,7 +385,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{BrandMarkPicture}),
     StyleEnd(LookupBrand),
     SIMPLE_TEXT(LookupTitle, 68, 16, 130, 40, TitleSize + 2, Theme::Text),
-    SIMPLE_TEXT(LookupModeName, 198, 18, 150, 40, TextSize, Dim),
+    SIMPLE_TEXT(LookupModeName, 198, 26, 150, 40, TextSize, Dim),
     SIMPLE_BOX(LookupFirstIcon, 348, 24, 24, 24),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
