@@ -174,15 +174,48 @@ void CTextLabel::Paint(gfx::Canvas& canvas)
         DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
         return;
     }
-    auto* cut = static_cast<char16_t*>(AllocZeroedPool((fitting + 2) * sizeof(char16_t)));
+    // With its end kept, the start takes half the room and the end what the start leaves of it.
+    size_t head = fitting, tail = 0;
+    if (keepsEnd) {
+        head = FittingLength(layout.copy, layout.copyLength, textBox.Width() / 2);
+        const float ellipsisWidth = float(MeasureTextWidth(&Ellipsis, &Ellipsis + 1, paint));
+        const float left =
+            textBox.Width() - float(MeasureTextWidth(layout.copy, layout.copy + head, paint)) - ellipsisWidth;
+        tail = FittingEndLength(layout.copy + head, layout.copyLength - head, left);
+    }
+    auto* cut = static_cast<char16_t*>(AllocZeroedPool((head + tail + 2) * sizeof(char16_t)));
     if (!cut) {
         DrawTextLayout(layout, canvas, layout.copy, layout.copyLength, paint);
         return;
     }
-    std::copy_n(layout.copy, fitting, cut);
-    cut[fitting] = Ellipsis;
-    DrawTextLayout(layout, canvas, cut, fitting + 1, paint);
+    std::copy_n(layout.copy, head, cut);
+    cut[head] = Ellipsis;
+    std::copy_n(layout.copy + layout.copyLength - tail, tail, cut + head + 1);
+    DrawTextLayout(layout, canvas, cut, head + 1 + tail, paint);
     FreePoolBuffer(cut);
+}
+
+size_t CTextLabel::FittingEndLength(const char16_t* start, size_t count, float width) const
+{
+    if (!start || count == 0 || !paint.typeface || width <= 0)
+        return 0;
+    const char16_t* end = start + count;
+    // The widths of the text's ends grow with their length, as those of its starts do.
+    size_t fitting = 0;
+    for (size_t high = count; fitting < high;) {
+        const size_t middle = (fitting + high + 1) / 2;
+        if (float(MeasureTextWidth(end - middle, end, paint)) <= width)
+            fitting = middle;
+        else
+            high = middle - 1;
+    }
+    // A surrogate pair is kept whole, and spaces after the ellipsis are dropped.
+    if (fitting > 0 && fitting < count && end[-static_cast<ptrdiff_t>(fitting)] >= 0xDC00 &&
+        end[-static_cast<ptrdiff_t>(fitting)] < 0xE000)
+        --fitting;
+    while (fitting > 0 && end[-static_cast<ptrdiff_t>(fitting)] == u' ')
+        --fitting;
+    return fitting;
 }
 
 size_t CTextLabel::FittingLength(const char16_t* start, size_t count, float width) const

@@ -28,6 +28,8 @@ public:
     bool wordBreak = true;
     // A one-line text wider than its box is cut where an ellipsis still fits after it.
     bool ellipsis = false;
+    // A cut text keeps its end as well, the ellipsis in its middle: names that differ only at the end stay apart.
+    bool keepsEnd = false;
     float lineSpacingFactor = 1.0f;
     float extraLineSpacing = 4.0f;
     int32_t shadowMargin = 4;
@@ -53,6 +55,8 @@ private:
     float BlockHeight(const TEXT_LAYOUT& target) const;
     // The length of the text's start that fits before an ellipsis in the width; the whole length when all fits.
     size_t FittingLength(const char16_t* start, size_t count, float width) const;
+    // The length of the text's end that fits in the width.
+    size_t FittingEndLength(const char16_t* start, size_t count, float width) const;
 
     gfx::Paint paint;
 };

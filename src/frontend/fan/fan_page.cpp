@@ -187,7 +187,7 @@ constexpr int32_t DutyScaleY(uint32_t step)
     StyleRow(lookup, LAYOUT_ATTR_X, x), StyleRow(lookup, LAYOUT_ATTR_Y, y),                                            \
         StyleRow(lookup, LAYOUT_ATTR_WIDTH, width), StyleRow(lookup, LAYOUT_ATTR_HEIGHT, ButtonHeight),                \
         StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, LabelSize), StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u),               \
-        StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),                                                   \
+        StyleRow(lookup, LAYOUT_ATTR_AUTO_SIZE, 0u), StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),      \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                       \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                           \
@@ -248,6 +248,12 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupFanItem, LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
     StyleRow(LookupFanItem, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
     StyleRow(LookupFanItem, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    // The focused fan is framed in the accent, so that it is seen by more than the shade of its row.
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER, 1),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL, Panel),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 1, Accent),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 3, Raised),
+    StyleRow(LookupFanItem, LAYOUT_ATTR_BORDER_NORMAL + 4, Accent),
     StyleEnd(LookupFanItem),
     FAN_PANEL_STYLE(LookupPanelLine, 16, DesignHeight - AreaY - Margin - 72, ListWidth - 32, 1, Line),
     FAN_BUTTON_STYLE(LookupOptimize, 16, DesignHeight - AreaY - Margin - 56, ListWidth - 32),

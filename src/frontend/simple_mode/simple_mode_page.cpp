@@ -359,7 +359,8 @@ constexpr int32_t BootAloneHeight = 541, BootAloneListHeight = 473;
         StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, colour), StyleEnd(lookup)
 #define SIMPLE_BUTTON(lookup, x, y, width, height)                                                                     \
     SIMPLE_BOX(lookup, x, y, width, height), StyleRow(lookup, LAYOUT_ATTR_FONT_SIZE, LabelSize),                       \
-        StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),      \
+        StyleRow(lookup, LAYOUT_ATTR_ALIGNMENT, 1u), StyleRow(lookup, LAYOUT_ATTR_AUTO_SIZE, 0u),                      \
+        StyleRow(lookup, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_FOCUSED, Theme::OnAccent),                                                   \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED, Theme::Text),                                                       \
         StyleRow(lookup, LAYOUT_ATTR_TEXT_HOVERED_FOCUSED, Theme::OnAccent),                                           \
@@ -384,7 +385,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(LookupBrand, LAYOUT_ATTR_STATE_IMAGE_ID, uint32_t{BrandMarkPicture}),
     StyleEnd(LookupBrand),
     SIMPLE_TEXT(LookupTitle, 68, 16, 130, 40, TitleSize + 2, Theme::Text),
-    SIMPLE_TEXT(LookupModeName, 198, 18, 150, 40, TextSize, Dim),
+    SIMPLE_TEXT(LookupModeName, 198, 26, 150, 40, TextSize, Dim),
     SIMPLE_BOX(LookupFirstIcon, 348, 24, 24, 24),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),
     StyleRow(LookupFirstIcon, LAYOUT_ATTR_BACKGROUND_COLOR, Panel),
@@ -475,10 +476,12 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_BOX(LookupProfileSelector, 0, 32, 200, 36),
     StyleRow(LookupProfileSelector, LAYOUT_ATTR_FONT_SIZE, LabelSize),
     StyleRow(LookupProfileSelector, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_COLOR, Background),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED, Raised),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_FOCUSED, Raised),
-    StyleRow(LookupProfileSelector, LAYOUT_ATTR_BACKGROUND_HOVERED_FOCUSED, Raised),
+    // The box lies on the page's colour as the advanced mode's do, its focus in its outline; the text's own
+    // background stays clear, so that it neither covers the chevron nor ends short of the box.
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 1, Background),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 3, Raised),
+    StyleRow(LookupProfileSelector, LAYOUT_ATTR_FILL_NORMAL + 4, Raised),
     StyleEnd(LookupProfileSelector),
     SIMPLE_TEXT(LookupProfileStatus, 0, 78, Inner, 20, SmallSize, Dim),
 
@@ -512,7 +515,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     SIMPLE_CARD(LookupBoot, 0, BootY, RightWidth, BootHeight),
     SIMPLE_TEXT(LookupBootTitle, 16, 12, 160, 24, TextSize, Accent),
     SIMPLE_TEXT(LookupBootHint, 16, 40, RightWidth - 32, 20, SmallSize, Dim),
-    SIMPLE_BUTTON(LookupSwitchAll, RightWidth - 16 - 96, 10, 96, 28),
+    SIMPLE_BUTTON(LookupSwitchAll, RightWidth - 16 - 120, 10, 120, 28),
     SIMPLE_BOX(LookupBootList, 16, 64, RightWidth - 32, BootListHeight - 10),
     StyleRow(LookupBootList, LAYOUT_ATTR_PARAMETER_1 + 1, 4u),
     StyleEnd(LookupBootList),
@@ -697,7 +700,8 @@ void MapPreviewBlock()
     if (!current)
         return;
     FAN_PRESET_BLOCK block = *current;
-    MapFanCurveBlock(block, {PreviewWidth * 1, PreviewHeight * 1});
+    // Mapped to the chart as the display scales it, as the fan page maps its own, so that the curve spans the box.
+    MapFanCurveBlock(block, {ScaleLength(PreviewWidth, DisplayScaleX), ScaleLength(PreviewHeight, DisplayScaleY)});
     std::memcpy(&previewBlock, &block, sizeof(block));
 }
 
@@ -1254,7 +1258,8 @@ void BuildSimpleBootItems()
 namespace {
 
 // A boot entry's name stays on its row: one that is too long, as a firmware-made "UEFI OS on <device path>" is, is cut
-// with an ellipsis rather than wrapped out of the row's sight.
+// with an ellipsis rather than wrapped out of the row's sight. The cut is in its middle, since two such names of one
+// disk differ only in their partition's end.
 void ShowOnOneLine(PAGE_NODE* item)
 {
     if (item->widgetType != WidgetTextButton || !item->widget)
@@ -1265,6 +1270,10 @@ void ShowOnOneLine(PAGE_NODE* item)
     label->multiLine = false;
     label->wordBreak = false;
     label->ellipsis = true;
+    label->keepsEnd = true;
+    // A cut text ends as far from the row's right edge as it starts from its left.
+    if (const CWidget* text = label->GetWidget())
+        label->rightInset = text->GetX();
     if (label->text)
         label->SetText(label->text);
 }
@@ -1285,12 +1294,20 @@ void ReplaceBootItems()
 void NumberBootItems()
 {
     PAGE_NODE* panel = Node(LookupBootList);
+    bool any = false;
     for (PAGE_NODE* item = panel ? FirstChild(panel) : nullptr; item; item = item->next) {
         if (CWidget* frame = NodeFrame(item))
             frame->SetId(item->item->pageIndex);
         ShowOnOneLine(item);
+        any = true;
     }
     Refresh(panel);
+    // Over an empty list the hint says that there is nothing to drag, rather than leave the card blank.
+    PAGE_NODE* hint = Node(LookupBootHint);
+    if (hint && hint->HasItem() && hint->item->Layout()) {
+        hint->item->Layout()->stringId = any ? Str::SimpleBootHint : Str::SimpleNoBootEntries;
+        Refresh(hint);
+    }
     bootItemsBuilt = true;
 }
 

@@ -33,6 +33,7 @@
 #include "toolkit/widgets/fan_curve_graph.h"
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/widgets/text_button.h"
 
 #include "common/services.h"
@@ -291,7 +292,7 @@ TEST_CASE("A board with a storage tool gets its button, whose hint shows under t
     CHECK(launched == std::vector<uint8_t>{7});
 }
 
-TEST_CASE("F7 comes back from a simple mode without boot items")
+TEST_CASE("F7 comes back from a simple mode without boot items, whose boot card says that it lists none")
 {
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
@@ -300,6 +301,9 @@ TEST_CASE("F7 comes back from a simple mode without boot items")
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
     sim::RunFor(2'000);
+    PAGE_NODE* hint = FindPageNode(SimpleModeRoot, 47214);
+    REQUIRE(hint);
+    CHECK(static_cast<CStaticText*>(hint->widget)->GetText() == u"No boot entries.");
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
 }
@@ -437,4 +441,82 @@ TEST_CASE("A boot entry with a name too long for its row shows it on the row, cu
         CHECK(label->GetY() + label->GetHeight() <= frame->GetHeight());
         CHECK(label->GetX() + label->GetWidth() <= frame->GetWidth());
     }
+}
+
+TEST_CASE("Two firmware-made boot entries of one disk, cut on their rows, still show the ends where they differ")
+{
+    const std::u16string start = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,Sig3BDA1CF1-76B9-45BA-B502-97EE5C77";
+    SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
+    AddBootOption(1);
+    AddBootOption(2);
+    SeedVariable(u"Boot0001", EFI_GLOBAL_VARIABLE, LoadOption(1, start + u"1111)", OptionPath(0)));
+    SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, start + u"2222)", OptionPath(0)));
+    SeedOrder(u"BootOrder", {1, 2});
+    PowerOnIntoSetup();
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
+    REQUIRE(list);
+    std::vector<std::vector<uint32_t>> rows;
+    for (PAGE_NODE* item = FirstChild(list); item; item = item->next) {
+        const CWidget* frame = NodeFrame(item);
+        REQUIRE(frame);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 4; y < frame->GetHeight() - 4; ++y)
+            for (int32_t x = 0; x < frame->GetWidth(); ++x)
+                pixels.push_back(sim::Screen().At(size_t(frame->GetScreenX() + x), size_t(frame->GetScreenY() + y)));
+        rows.push_back(std::move(pixels));
+    }
+    REQUIRE(rows.size() == 2);
+    CHECK(rows[0] != rows[1]);
+    CHECK(MatchesReference("simple_mode/boot_entries_of_one_disk"));
+}
+
+namespace {
+
+// Both pages, the fan page opened by its key from the simple mode, on a display of that size in that language.
+void CheckPagesIn(const std::string& language, uint32_t width, uint32_t height, const std::string& picture)
+{
+    sim::SetDisplayModes({{width, height}});
+    std::vector<uint8_t> code(language.begin(), language.end());
+    code.push_back(0);
+    SeedVariable(u"PlatformLang", EFI_GLOBAL_VARIABLE, code);
+    EnterSetupWithOptions();
+    REQUIRE(sim::Screen().width == width);
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    sim::RunFor(2'000);
+    CHECK(MatchesReference("simple_mode/simple_mode_" + picture));
+    sim::Tap(SCAN_F6);
+    REQUIRE(sim::RunUntil([] { return FanPageRoot && ShownPage == FanPageRoot; }, 2'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("simple_mode/fan_page_" + picture));
+}
+
+} // namespace
+
+TEST_CASE("In German the simple mode and the fan page fit their longest texts in their cards and buttons")
+{
+    CheckPagesIn("de-DE", 1024, 768, "de-DE");
+}
+
+TEST_CASE("In Russian the simple mode and the fan page fit their Cyrillic texts")
+{
+    CheckPagesIn("ru-RU", 1024, 768, "ru-RU");
+}
+
+TEST_CASE("In Japanese the simple mode and the fan page show every glyph of their texts")
+{
+    CheckPagesIn("ja-JP", 1024, 768, "ja-JP");
+}
+
+TEST_CASE("The simple mode and the fan page scale to a display of 1024 x 600")
+{
+    CheckPagesIn("en-US", 1024, 600, "1024x600");
+}
+
+TEST_CASE("The simple mode and the fan page scale to a display of 1920 x 1080")
+{
+    CheckPagesIn("en-US", 1920, 1080, "1920x1080");
 }

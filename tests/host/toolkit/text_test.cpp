@@ -220,6 +220,45 @@ TEST_CASE("a one-line label too narrow for its text ends it in an ellipsis, insi
         CHECK(drawn.At(x, 98) == 0xFFFFFFFF);
 }
 
+TEST_CASE("a cut label that keeps its end shows where two long names differ at their ends, and its start too")
+{
+    MakeScene();
+    auto* panel = new CWidget(PageLayer());
+    panel->SetWidth(240);
+    panel->SetHeight(120);
+    panel->SetBackgroundColor(0xFFFFFFFF);
+    const auto add = [panel](int32_t y, const char16_t* words, bool keepsEnd) {
+        auto* label = new CTextLabel(panel);
+        label->Release();
+        label->multiLine = false;
+        label->wordBreak = false;
+        label->ellipsis = true;
+        label->keepsEnd = keepsEnd;
+        CWidget* text = label->GetWidget();
+        text->SetX(10);
+        text->SetY(y);
+        text->SetWidth(220);
+        text->SetHeight(26);
+        text->SetForegroundColor(0xFF202020);
+        label->SetText(words);
+    };
+    const char16_t* first = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD-1111)";
+    const char16_t* second = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD-2222)";
+    add(0, first, false);
+    add(30, second, false);
+    add(60, first, true);
+    add(90, second, true);
+    RunRounds(3);
+    const auto row = [](int32_t y, int32_t width = 220) { return Crop(10, y, width, 26).pixels; };
+    // Cut at the end the two look alike; with their ends kept they do not, and their starts stay as they were.
+    CHECK(row(0) == row(30));
+    CHECK(row(60) != row(90));
+    CHECK(row(0, 60) == row(60, 60));
+    // Nothing runs on past the box.
+    for (uint32_t y = 60; y < 116; ++y)
+        CHECK(ScreenAt(234, y) == 0xFFFFFFFF);
+}
+
 TEST_CASE("a label that sizes itself grows by the shadow's room")
 {
     MakeScene();
