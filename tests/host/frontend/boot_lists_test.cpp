@@ -40,15 +40,6 @@ void OpenBootTab(std::initializer_list<uint16_t> options)
     SelectTab(10015);
 }
 
-std::u16string TextOf(PAGE_ITEM* item)
-{
-    uint32_t length = 0;
-    char16_t* text = GetNodeTexts(item, &length);
-    std::u16string copy = text ? std::u16string(text) : std::u16string();
-    FreePoolBuffer(text);
-    return copy;
-}
-
 // A one-of's value is the index of its option, which the widget shows by the option's text.
 std::u16string ChosenOptionText(PAGE_NODE* value)
 {

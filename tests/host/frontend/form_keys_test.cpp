@@ -51,11 +51,7 @@ constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 
 std::u16string TextOf(PAGE_NODE* node)
 {
-    uint32_t length = 0;
-    char16_t* text = GetNodeTexts(node->item, &length);
-    std::u16string result = text ? std::u16string(text) : std::u16string();
-    FreePoolBuffer(text);
-    return result;
+    return fixture::TextOf(node->item);
 }
 
 template <typename Match>

@@ -52,15 +52,6 @@ struct Device {
     }
 };
 
-std::u16string TextOf(PAGE_ITEM* item)
-{
-    uint32_t length = 0;
-    char16_t* text = GetNodeTexts(item, &length);
-    std::u16string copy = text ? std::u16string(text) : std::u16string();
-    FreePoolBuffer(text);
-    return copy;
-}
-
 // The prompt of a row of the open page; null for the parent link.
 PAGE_NODE* PromptOf(PAGE_NODE* group)
 {

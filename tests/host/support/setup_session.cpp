@@ -1,7 +1,9 @@
 #include "tests/host/support/setup_session.h"
 
 #include "board/drivers/pointer_service.h"
+#include "common/pool.h"
 #include "engine/post/post_state.h"
+#include "frontend/control_binding.h"
 #include "frontend/pages/advanced_frame.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
@@ -88,6 +90,15 @@ std::u16string FrameHelpText()
     if (!help || !help->GetValueData())
         return {};
     return reinterpret_cast<const char16_t*>(help->GetValueData());
+}
+
+std::u16string TextOf(PAGE_ITEM* item)
+{
+    uint32_t length = 0;
+    char16_t* text = GetNodeTexts(item, &length);
+    std::u16string copy = text ? std::u16string(text) : std::u16string();
+    FreePoolBuffer(text);
+    return copy;
 }
 
 } // namespace fixture

@@ -10,6 +10,8 @@
 #include "tests/firmware/processor.h"
 #include "uefi/hii.h"
 
+struct PAGE_ITEM;
+
 namespace fixture {
 
 // What a key or a click is given before the test looks: long enough for a page's slide.
@@ -41,5 +43,8 @@ void QuickClick(uint32_t x, uint32_t y);
 
 // The text of the frame's help panel, which follows the focus.
 std::u16string FrameHelpText();
+
+// The text that a page item shows, as the page display asks for it.
+std::u16string TextOf(PAGE_ITEM* item);
 
 } // namespace fixture
