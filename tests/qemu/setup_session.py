@@ -97,6 +97,28 @@ class SetupSession(MachineTest):
         self.machine.button(False)
         self.machine.move(*parked)
 
+    def held_click(self, x, y, parked=None, size=40):
+        """A click whose button stays down until the square of `size` around the point shows it pressed: the board's
+        keypad reads the button's state, not its presses, and on a busy machine a quick click falls between two
+        reads."""
+        before = self.machine.screen()
+        self.machine.move(x, y)
+        try:
+            # The cursor's tip comes to the point, unless it was there already.
+            self.machine.wait_for_change(before, box=(x, y, x + 8, y + 16), patience=5)
+        except AssertionError:
+            pass
+        pointed = self.machine.screen()
+        self.machine.button(True)
+        box = (x - size // 2, y - size // 2, x + size // 2, y + size // 2)
+        try:
+            self.machine.wait_for_change(pointed, box=box, patience=5)
+        except AssertionError:
+            pass
+        self.machine.button(False)
+        if parked:
+            self.machine.move(*parked)
+
     def press_until_logged(self, key, line, what=None, tries=5, every=20):
         """A key pressed while a page still slides in can go unheard; it is pressed again, once it went unheard,
         until the log has the line once more than before. A key is taken for unheard only after `every` seconds,
@@ -148,6 +170,17 @@ class SetupSession(MachineTest):
                 return None
 
         return self.machine.wait_for(pressed_and_done, what)
+
+    def held_click_until(self, point, done, what, every=5):
+        """As `click_until`, with the button held as `held_click` holds it."""
+        def clicked_and_done():
+            self.held_click(*point)
+            try:
+                return self.machine.wait_for(done, what, patience=every)
+            except AssertionError:
+                return None
+
+        return self.machine.wait_for(clicked_and_done, what)
 
     def click_until(self, point, done, what, every=5):
         """A click, as `press_until` presses a key: the first may only bring the pointer over the button."""

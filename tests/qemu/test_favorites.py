@@ -163,5 +163,5 @@ class Keypad(MachineTest):
         keep(Favorites.at_rest(self, SCREEN), 'keypad.png')
         # The keys 7 and 0, as the board lays them out.
         for index, typed in ((0, '7'), (11, '0')):
-            Favorites.until_logged(self, lambda: Favorites.point_and_click(self, *self.key(index), PARKED),
+            Favorites.until_logged(self, lambda: Favorites.held_click(self, *self.key(index), PARKED),
                                    f'Board: keypad typed {typed}')

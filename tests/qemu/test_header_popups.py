@@ -90,11 +90,12 @@ class HeaderPopups(SetupSession):
         self.at_rest((818, 420, 986, 570))
         typed = self.machine.screen()
         for key in ('back',) * 4 + ('2', '0', '3', '1'):
-            self.click_until(KEYPAD[key], lambda: changed(self.machine.screen(), typed, YEAR), f'the keypad key {key}')
+            self.held_click_until(KEYPAD[key], lambda: changed(self.machine.screen(), typed, YEAR),
+                                  f'the keypad key {key}')
             typed = self.at_rest(YEAR)
         keep(typed, 'date_time_keypad.png')
-        self.click_until(KEYPAD['enter'], lambda: changed(self.machine.screen(), typed, (818, 420, 986, 570)),
-                         'the keypad closed')
+        self.held_click_until(KEYPAD['enter'], lambda: changed(self.machine.screen(), typed, (818, 420, 986, 570)),
+                              'the keypad closed')
         self.click_until(SAVE, lambda: 'the clock is set' in self.machine.log(), 'the clock set')
         self.machine.wait_for_log(r'Setup: the clock is set to \d+/\d+/2031 ')
         self.assertEqual(self.clock()['tm_year'], 131)
