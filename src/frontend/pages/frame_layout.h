@@ -81,6 +81,11 @@ enum FormPageLookup : uint32_t {
     LookupSubmenuGroup = 0x10022,
 };
 
+// The title and the mode beside it. Their distance follows the title's font, which scales with the screen's height,
+// so that a wide screen does not pull the two apart.
+constexpr int32_t FrameTitleX = 68;
+constexpr int32_t FrameModeX = 198;
+
 extern const STYLE_TABLE_ROW FrameStyles[];
 extern const STYLE_TABLE_ROW TabStyles[];
 extern const STYLE_TABLE_ROW FormPageStyleTable[];
