@@ -58,6 +58,16 @@ std::u16string TextOf(PAGE_NODE* node)
     return result;
 }
 
+// A row's prompt: the first of its children with a text, since a link's row begins with its arrow.
+std::u16string PromptOf(PAGE_NODE* group)
+{
+    for (PAGE_NODE* child = group->child; child; child = child->next) {
+        if (std::u16string text = TextOf(child); !text.empty())
+            return text;
+    }
+    return u"";
+}
+
 template <typename Match>
 PAGE_NODE* FindNode(PAGE_NODE* node, const Match& match)
 {
@@ -84,14 +94,14 @@ std::u16string FocusedPrompt()
         return n->widget && n->widget->GetWidget() == focused && n->parent &&
                n->parent->widgetType == WidgetNavigationPanel;
     });
-    return node ? TextOf(node->parent->child) : u"(none)";
+    return node ? PromptOf(node->parent) : u"(none)";
 }
 
 // The shown row with this prompt.
 CWidget* Row(const std::u16string& prompt)
 {
     PAGE_NODE* group =
-        FindNode(CurrentPageRoot, [&](PAGE_NODE* n) { return IsShownGroup(n) && TextOf(n->child) == prompt; });
+        FindNode(CurrentPageRoot, [&](PAGE_NODE* n) { return IsShownGroup(n) && PromptOf(n) == prompt; });
     REQUIRE(group);
     return group->widget->GetWidget();
 }
