@@ -79,6 +79,7 @@ enum FormPageLookup : uint32_t {
     LookupHeadingGroup = 0x10020,
     LookupDateTimeGroup = 0x10021,
     LookupSubmenuGroup = 0x10022,
+    LookupLoneTextPrompt = 0x10023, // a text with no second text beside it, which may take the whole row
 };
 
 // The title and the mode beside it. Their distance follows the title's font, which scales with the screen's height,

@@ -27,8 +27,10 @@
 #include "tests/host/support/test.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ std::u16string TextOf(PAGE_NODE* node)
 {
     uint32_t length = 0;
     char16_t* text = GetNodeTexts(node->item, &length);
-    std::u16string result = text ? std::u16string(text) : std::u16string();
+    // A value's node gives its bytes rather than a text: only what comes before an end counts.
+    std::u16string result = text ? std::u16string(text, length / sizeof(char16_t)) : std::u16string();
+    result.resize(std::min(result.size(), result.find(u'\0')));
     FreePoolBuffer(text);
     return result;
 }
@@ -337,4 +341,23 @@ TEST_CASE("a boot entry of the Boot page boots it and comes back, and asks first
     CHECK(StartedOptions() == std::vector<uint16_t>{1});
     REQUIRE(ShownPage == MessageBoxPage);
     CHECK(BoxText() == Str::SaveAndResetQuestion);
+}
+
+TEST_CASE("a text with no second text runs across the value's place on one line, where it would wrap out of its row")
+{
+    OpenTab(10015);
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Security"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Security");
+    Press(u'\r', RowKeyMs);
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10032; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* text = FindNode(CurrentPageRoot, [](PAGE_NODE* n) {
+        return n->widget && TextOf(n) == u"Passwords of up to 20 characters. An empty password removes it.";
+    });
+    REQUIRE(text);
+    const CTextLabel* label = static_cast<CStaticText*>(text->widget)->GetLabel();
+    REQUIRE(label);
+    CHECK(label->layout.lastLine == 0);
+    CHECK(text->widget->GetWidget()->GetHeight() <= ScaleY(40));
 }
