@@ -83,7 +83,8 @@ constexpr PAGE_LAYOUT_ROW StoredRows[] = {
 
 using enum LayoutAttr;
 
-// Both popups: a panel of 640 x 440 in the middle of the design, the list under the title and question.
+// Both popups: a panel of 640 x 440 in the middle of the design, the list under the title and question, the
+// buttons ending where the list ends.
 #define LOG_STYLES(FRAME, PANEL, BAR, GROUP, TITLE, SEPARATOR, TEXT, LIST)                                             \
     StyleRow(FRAME, LAYOUT_ATTR_X, 0), StyleRow(FRAME, LAYOUT_ATTR_Y, 0), StyleRow(FRAME, LAYOUT_ATTR_WIDTH, 1024),    \
         StyleRow(FRAME, LAYOUT_ATTR_HEIGHT, 768), StyleRow(FRAME, LAYOUT_ATTR_BACKGROUND_COLOR, 0xA0000000u),          \
@@ -112,11 +113,11 @@ using enum LayoutAttr;
 
 constexpr STYLE_TABLE_ROW ChangeStyles[] = {
     LOG_STYLES(40970, 40971, 40972, 40973, 40974, 40975, 40976, 40977),
-    STYLE_BOX(40978, 640, 552, 88, 36),
+    STYLE_BOX(40978, 624, 552, 88, 36),
     StyleRow(40978, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     STYLE_PUSH_BUTTON(40978),
     StyleEnd(40978),
-    STYLE_BOX(40979, 736, 552, 88, 36),
+    STYLE_BOX(40979, 720, 552, 88, 36),
     StyleRow(40979, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     STYLE_PUSH_BUTTON(40979),
     StyleEnd(40979),
@@ -125,7 +126,7 @@ constexpr STYLE_TABLE_ROW ChangeStyles[] = {
 
 constexpr STYLE_TABLE_ROW StoredStyles[] = {
     LOG_STYLES(40969, 40970, 40971, 40972, 40973, 40974, 40975, 40976),
-    STYLE_BOX(40977, 736, 552, 88, 36),
+    STYLE_BOX(40977, 720, 552, 88, 36),
     StyleRow(40977, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
     STYLE_PUSH_BUTTON(40977),
     StyleEnd(40977),

@@ -88,6 +88,10 @@ constexpr auto Rows = MakeRows();
 using enum LayoutAttr;
 
 constexpr uint32_t Bright = Theme::Text;
+// A field's line stands in the middle of its box rather than on its bottom edge.
+constexpr int32_t FieldLineOffset = -7;
+// The marks between the fields stand level with the fields' text.
+constexpr int32_t MarkLineOffset = 5;
 
 // A panel of 560 x 300 in the middle of the design; the date row above the time row, the buttons below.
 constexpr STYLE_TABLE_ROW Styles[] = {
@@ -160,6 +164,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(40997, LAYOUT_ATTR_WIDTH, 64),
     StyleRow(40997, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(40997, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(40997, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(40997),
     StyleRow(40998, LAYOUT_ATTR_X, 64),
     StyleRow(40998, LAYOUT_ATTR_Y, 24),
@@ -167,12 +172,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(40998, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(40998, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),
     StyleRow(40998, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(40998, LAYOUT_ATTR_OFFSET_Y, MarkLineOffset),
     StyleEnd(40998),
     StyleRow(41000, LAYOUT_ATTR_X, 88),
     StyleRow(41000, LAYOUT_ATTR_Y, 24),
     StyleRow(41000, LAYOUT_ATTR_WIDTH, 64),
     StyleRow(41000, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41000, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41000, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(41000),
     StyleRow(41001, LAYOUT_ATTR_X, 152),
     StyleRow(41001, LAYOUT_ATTR_Y, 24),
@@ -180,12 +187,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41001, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41001, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),
     StyleRow(41001, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41001, LAYOUT_ATTR_OFFSET_Y, MarkLineOffset),
     StyleEnd(41001),
     StyleRow(40994, LAYOUT_ATTR_X, 176),
     StyleRow(40994, LAYOUT_ATTR_Y, 24),
     StyleRow(40994, LAYOUT_ATTR_WIDTH, 96),
     StyleRow(40994, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(40994, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(40994, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(40994),
     // The time group, the same way.
     StyleRow(41002, LAYOUT_ATTR_X, 256),
@@ -219,6 +228,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41004, LAYOUT_ATTR_WIDTH, 64),
     StyleRow(41004, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41004, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41004, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(41004),
     StyleRow(41005, LAYOUT_ATTR_X, 64),
     StyleRow(41005, LAYOUT_ATTR_Y, 24),
@@ -226,12 +236,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41005, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41005, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),
     StyleRow(41005, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41005, LAYOUT_ATTR_OFFSET_Y, MarkLineOffset),
     StyleEnd(41005),
     StyleRow(41007, LAYOUT_ATTR_X, 88),
     StyleRow(41007, LAYOUT_ATTR_Y, 24),
     StyleRow(41007, LAYOUT_ATTR_WIDTH, 64),
     StyleRow(41007, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41007, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41007, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(41007),
     StyleRow(41008, LAYOUT_ATTR_X, 152),
     StyleRow(41008, LAYOUT_ATTR_Y, 24),
@@ -239,12 +251,14 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(41008, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41008, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),
     StyleRow(41008, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41008, LAYOUT_ATTR_OFFSET_Y, MarkLineOffset),
     StyleEnd(41008),
     StyleRow(41010, LAYOUT_ATTR_X, 176),
     StyleRow(41010, LAYOUT_ATTR_Y, 24),
     StyleRow(41010, LAYOUT_ATTR_WIDTH, 64),
     StyleRow(41010, LAYOUT_ATTR_HEIGHT, 36),
     StyleRow(41010, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize),
+    StyleRow(41010, LAYOUT_ATTR_OFFSET_Y, FieldLineOffset),
     StyleEnd(41010),
     // The buttons, Cancel left of Save.
     StyleRow(41011, LAYOUT_ATTR_X, 232),

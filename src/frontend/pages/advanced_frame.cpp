@@ -526,8 +526,23 @@ void OnHotKey()
     DispatchHotKey(CApplication::GetInstance()->lastKey);
 }
 
+void PlaceFrameMode()
+{
+    CWidget* title = NodeFrame(FindPageNode(AdvancedFrameRoot, LookupFrameTitle));
+    CWidget* mode = NodeFrame(FindPageNode(AdvancedFrameRoot, LookupFrameMode));
+    if (!title || !mode)
+        return;
+    const int32_t titleWidth = ScaleY(FrameModeX - FrameTitleX);
+    if (title->GetWidth() > titleWidth)
+        title->SetWidth(titleWidth);
+    const int32_t x = title->GetX() + titleWidth;
+    if (mode->GetX() != x)
+        mode->MoveTo(x, mode->GetY());
+}
+
 void PlaceFrameRows()
 {
+    PlaceFrameMode();
     PlaceInRows(Nodes.monitorList, 0, Theme::Grid / 2);
     PlaceInRows(FindPageNode(AdvancedFrameRoot, LookupBottomBar), (Theme::FooterHeight - Theme::FrameButtonHeight) / 2,
                 0);

@@ -88,6 +88,19 @@ bool IsSeparatorText(const SETUP_CONTROL_RECORD& control)
     return text && text.View() == SeparatorText;
 }
 
+// A text whose second text is none or empty leaves the value's place empty, so that its prompt may run across it.
+bool HasSecondText(const SETUP_CONTROL_RECORD& control)
+{
+    const IfrOp* op = control.questionOp;
+    if (!op)
+        return true;
+    const auto second = OpField<EFI_STRING_ID>(op, IfrOffset::Help + 2);
+    if (second == NoString || second == 0)
+        return false;
+    const WideString text = GetHiiString(control.handle, second);
+    return text && !text.View().empty();
+}
+
 uint32_t GroupLookup(const SETUP_CONTROL_RECORD& control)
 {
     if (control.type == ControlType::Date || control.type == ControlType::Time)
@@ -225,6 +238,8 @@ bool BuildControlGroup(PAGE_NODE* list, SETUP_CONTROL_RECORD& control, EFI_FORM_
         prompt->widgetType = WidgetShapeItem;
         prompt->lookupId = LookupSeparatorLine;
     }
+    if (prompt->lookupId == LookupTextPrompt && !HasSecondText(control))
+        prompt->lookupId = LookupLoneTextPrompt;
     if (formId == InformationFormId) {
         if (HasSubtitleOp(control))
             prompt->lookupId = LookupInfoSubtitle;

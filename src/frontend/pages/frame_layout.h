@@ -79,7 +79,13 @@ enum FormPageLookup : uint32_t {
     LookupHeadingGroup = 0x10020,
     LookupDateTimeGroup = 0x10021,
     LookupSubmenuGroup = 0x10022,
+    LookupLoneTextPrompt = 0x10023, // a text with no second text beside it, which may take the whole row
 };
+
+// The title and the mode beside it. Their distance follows the title's font, which scales with the screen's height,
+// so that a wide screen does not pull the two apart.
+constexpr int32_t FrameTitleX = 68;
+constexpr int32_t FrameModeX = 198;
 
 extern const STYLE_TABLE_ROW FrameStyles[];
 extern const STYLE_TABLE_ROW TabStyles[];

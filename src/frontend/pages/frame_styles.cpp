@@ -151,10 +151,10 @@ constexpr STYLE_TABLE_ROW FrameStyles[] = {
     // The top bar: the mark, the title and the mode, the clock below them, the buttons on the right.
     FRAME_BOX(LookupTopBar, 0, 0, DesignWidth, HeaderHeight),
     StyleEnd(LookupTopBar),
-    FRAME_TEXT(LookupFrameTitle, 68, 8, 130, 40, TitleSize + 2, Text),
+    FRAME_TEXT(LookupFrameTitle, FrameTitleX, 8, FrameModeX - FrameTitleX, 40, TitleSize + 2, Text),
     StyleEnd(LookupFrameTitle),
     // The mode stands on the title's baseline.
-    FRAME_TEXT(LookupFrameMode, 198, 16, 220, 34, TextSize, Dim),
+    FRAME_TEXT(LookupFrameMode, FrameModeX, 16, 220, 34, TextSize, Dim),
     StyleEnd(LookupFrameMode),
     FRAME_BOX(LookupClockHolder, 24, 46, 240, 40),
     StyleEnd(LookupClockHolder),
@@ -322,6 +322,9 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     ROW_TEXT(LookupTextPrompt, PageInset, ValueX - 2 * PageInset, TextSize, Text),
     StyleRow(LookupTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
     StyleEnd(LookupTextPrompt),
+    ROW_TEXT(LookupLoneTextPrompt, PageInset, RowWidth - 2 * PageInset, TextSize, Text),
+    StyleRow(LookupLoneTextPrompt, Attr::LAYOUT_ATTR_TEXT_DISABLED, Text),
+    StyleEnd(LookupLoneTextPrompt),
     ROW_TEXT(LookupInfoText, PageInset, ValueX - 2 * PageInset, LabelSize, Dim),
     StyleRow(LookupInfoText, Attr::LAYOUT_ATTR_TEXT_DISABLED, Dim),
     StyleEnd(LookupInfoText),

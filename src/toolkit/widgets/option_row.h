@@ -19,12 +19,21 @@ public:
     uint32_t GetRowIndex() const { return rowIndex; }
     void SetRowIndex(uint32_t index) { rowIndex = index; }
     void ShowText(WideView text);
+    void RefreshColors() override;
 
 protected:
     ~COptionRow() override;
 
     CClickCallbackHolder* holder = nullptr;
     uint32_t rowIndex = 0;
+
+private:
+    // The focused row carries a bar in the accent colour at its left, so that it is told from a hovered one by its
+    // shape and not by its shade alone.
+    static constexpr int32_t FocusMarkWidth = 3;
+    void ShowFocusMark();
+
+    CWidget* mark = nullptr;
 };
 
 class CClickableOptionRow : public COptionRow {

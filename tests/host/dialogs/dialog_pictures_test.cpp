@@ -1,11 +1,13 @@
 // The dialogs as they look over the advanced mode.
 #include "engine/post/post_state.h"
 #include "frontend/dialogs/change_log.h"
+#include "frontend/dialogs/date_time_popup.h"
 #include "frontend/dialogs/dialog_host.h"
 #include "frontend/dialogs/dialog_services.h"
 #include "frontend/dialogs/message_box.h"
 #include "frontend/dialogs/progress_box.h"
 #include "frontend/graphical_setup.h"
+#include "frontend/page_display.h"
 #include "tests/firmware/hardware.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
@@ -58,4 +60,13 @@ TEST_CASE("the save and reset popup lists the session's changes above Ok and Can
     ShowChangeLogPopup();
     sim::RunFor(300);
     CHECK(MatchesReference("dialogs/change_log"));
+}
+
+TEST_CASE("the date and time popup is a panel over the dimmed page with its fields in two rows and two buttons")
+{
+    EnterSetupWithDialogs();
+    Click(60, 69);
+    REQUIRE(sim::RunUntil([] { return ShownPage == DateTimePopupRoot; }, 1'000));
+    sim::RunFor(300);
+    CHECK(MatchesReference("dialogs/date_time_popup"));
 }

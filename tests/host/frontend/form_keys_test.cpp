@@ -27,8 +27,10 @@
 #include "tests/host/support/test.h"
 #include "toolkit/focus_manager.h"
 #include "toolkit/widgets/setup_item_widget.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/widgets/theme.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,16 @@ constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 std::u16string TextOf(PAGE_NODE* node)
 {
     return fixture::TextOf(node->item);
+}
+
+// A row's prompt: the first of its children with a text, since a link's row begins with its arrow.
+std::u16string PromptOf(PAGE_NODE* group)
+{
+    for (PAGE_NODE* child = group->child; child; child = child->next) {
+        if (std::u16string text = TextOf(child); !text.empty())
+            return text;
+    }
+    return u"";
 }
 
 template <typename Match>
@@ -80,20 +92,14 @@ std::u16string FocusedPrompt()
         return n->widget && n->widget->GetWidget() == focused && n->parent &&
                n->parent->widgetType == WidgetNavigationPanel;
     });
-    if (!node)
-        return u"(none)";
-    // A link's row begins with its chevron; the prompt is the group's first text.
-    for (PAGE_NODE* child = node->parent->child; child; child = child->next)
-        if (std::u16string text = TextOf(child); !text.empty())
-            return text;
-    return u"";
+    return node ? PromptOf(node->parent) : u"(none)";
 }
 
 // The shown row with this prompt.
 CWidget* Row(const std::u16string& prompt)
 {
     PAGE_NODE* group =
-        FindNode(CurrentPageRoot, [&](PAGE_NODE* n) { return IsShownGroup(n) && TextOf(n->child) == prompt; });
+        FindNode(CurrentPageRoot, [&](PAGE_NODE* n) { return IsShownGroup(n) && PromptOf(n) == prompt; });
     REQUIRE(group);
     return group->widget->GetWidget();
 }
@@ -329,4 +335,23 @@ TEST_CASE("a boot entry of the Boot page boots it and comes back, and asks first
     CHECK(StartedOptions() == std::vector<uint16_t>{1});
     REQUIRE(ShownPage == MessageBoxPage);
     CHECK(BoxText() == Str::SaveAndResetQuestion);
+}
+
+TEST_CASE("a text with no second text runs across the value's place on one line, where it would wrap out of its row")
+{
+    OpenTab(10015);
+    for (int i = 0; i < 30 && FocusedPrompt() != u"Security"; ++i)
+        Press(SCAN_DOWN, RowKeyMs);
+    REQUIRE(FocusedPrompt() == u"Security");
+    Press(u'\r', RowKeyMs);
+    REQUIRE(sim::RunUntil([] { return ShownFormId == 10032; }, 2'000));
+    sim::RunFor(300);
+    PAGE_NODE* text = FindNode(CurrentPageRoot, [](PAGE_NODE* n) {
+        return n->widget && TextOf(n) == u"Passwords of up to 20 characters. An empty password removes it.";
+    });
+    REQUIRE(text);
+    const CTextLabel* label = static_cast<CStaticText*>(text->widget)->GetLabel();
+    REQUIRE(label);
+    CHECK(label->layout.lastLine == 0);
+    CHECK(text->widget->GetWidget()->GetHeight() <= ScaleY(40));
 }

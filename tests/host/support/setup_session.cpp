@@ -1,5 +1,7 @@
 #include "tests/host/support/setup_session.h"
 
+#include <algorithm>
+
 #include "board/drivers/pointer_service.h"
 #include "common/pool.h"
 #include "engine/post/post_state.h"
@@ -96,7 +98,9 @@ std::u16string TextOf(PAGE_ITEM* item)
 {
     uint32_t length = 0;
     char16_t* text = GetNodeTexts(item, &length);
-    std::u16string copy = text ? std::u16string(text) : std::u16string();
+    // A value's item gives its bytes rather than a text: only what comes before an end counts.
+    std::u16string copy = text ? std::u16string(text, length / sizeof(char16_t)) : std::u16string();
+    copy.resize(std::min(copy.size(), copy.find(u'\0')));
     FreePoolBuffer(text);
     return copy;
 }

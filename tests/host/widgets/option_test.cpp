@@ -1,9 +1,11 @@
+#include "tests/firmware/display.h"
 #include "tests/host/support/test.h"
 #include "tests/host/widgets/item_scene.h"
 #include "toolkit/widgets/option_list.h"
 #include "toolkit/widgets/option_selector.h"
 #include "toolkit/widgets/page_container.h"
 #include "toolkit/widgets/popup_state.h"
+#include "toolkit/widgets/theme.h"
 
 namespace {
 
@@ -224,4 +226,28 @@ TEST_CASE("page keys move a long list's focus by what it shows, Home and End to 
     RunFor(150);
     CHECK(list->GetFocusedIndex() == 0);
     CHECK(list->RowAt(0)->LabelWidget()->GetScreenY() >= list->GetContent()->GetScreenY());
+}
+
+TEST_CASE("the focused row of an open list carries a bar at its left, which goes with the focus")
+{
+    MakeItemScene();
+    auto* selector = MakeOptionItem<COptionSelector>({u"One", u"Two", u"Three"}, 0);
+    CApplication::GetInstance()->SetFocus(selector->GetWidget());
+    Key(u'\r');
+    REQUIRE(selector->IsListOpen());
+    Key(SCAN_DOWN);
+    RunFor(300);
+    COptionList* list = selector->GetList();
+    const auto leftEdge = [&](size_t index) {
+        const CWidget* row = list->RowAt(index)->GetWidget();
+        return sim::Screen().At(size_t(row->GetScreenX() + 1), size_t(row->GetScreenY() + row->GetHeight() / 2));
+    };
+    CHECK(leftEdge(1) == Theme::Accent);
+    CHECK(leftEdge(0) != Theme::Accent);
+    CHECK(leftEdge(2) != Theme::Accent);
+    // Up again: the bar goes with the focus.
+    Key(SCAN_UP);
+    RunFor(300);
+    CHECK(leftEdge(0) == Theme::Accent);
+    CHECK(leftEdge(1) != Theme::Accent);
 }
