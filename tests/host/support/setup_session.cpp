@@ -1,7 +1,5 @@
 #include "tests/host/support/setup_session.h"
 
-#include <algorithm>
-
 #include "board/drivers/pointer_service.h"
 #include "common/pool.h"
 #include "engine/post/post_state.h"
@@ -10,6 +8,8 @@
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/setup_item_widget.h"
+
+#include <algorithm>
 
 namespace fixture {
 
