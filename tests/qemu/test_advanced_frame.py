@@ -57,8 +57,8 @@ class AdvancedFrame(SetupSession):
     def test_keys_walk_the_tabs_open_a_sub_form_scroll_it_and_come_back(self):
         screen = self.enter_setup_on_main()
         keep(screen, 'frame_start.png')
-        self.machine.press('right')
-        self.shows(10009)
+        # The first key can come while the Main page still slides in, and go unheard.
+        self.press_until_logged('right', ', form 10009')
         self.machine.press('right')
         self.shows(10010)
         screen = self.settled(screen)
