@@ -155,7 +155,8 @@ class SetupSession(MachineTest):
     def next_option(self, screen):
         """The one-of in the page's first row, one option down: Normal becomes Performance for the Tuning Mode."""
         for key in ('ret', 'down', 'ret'):
-            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}')
+            # A second press of a key that was heard late would move the choice on: it waits long.
+            self.press_until(key, lambda: changed(self.machine.screen(), screen, PAGE), f'the key {key}', every=15)
             screen = self.at_rest(PAGE)
         return screen
 

@@ -17,6 +17,8 @@ POPUP = (272, 234, 752, 534)
 BOX = (200, 250, 770, 520)
 # The Main page's System Time, which ticks on under the popups.
 SYSTEM_TIME = (500, 380, 640, 410)
+# What changes on the page by itself: the frame's clock, the System Time and the hardware monitor.
+TICKING = [(0, 40, 340, 88), SYSTEM_TIME, (776, 88, 1024, 712)]
 
 
 def page_again(now, before, box):
@@ -100,8 +102,15 @@ class ScreenCapture(MachineTest):
             self.assertEqual(decoded.size, (1024, 768))
             picture = decoded.convert('RGB')
         keep(picture, 'capture_file.png')
-        # The picture is the page as it was before the popup: only the pointer may stand elsewhere.
-        difference = ImageChops.difference(picture, before).convert('L').point(lambda v: 255 if v > 8 else 0)
+        # The picture is the page as it was before the popup: only the pointer may stand elsewhere. The clocks and the
+        # hardware monitor tick on meanwhile, and the monitor fills in when its first readings come.
+        pictures = []
+        for each in (picture, before):
+            each = each.copy()
+            for moving in TICKING:
+                each.paste((0, 0, 0), moving)
+            pictures.append(each)
+        difference = ImageChops.difference(*pictures).convert('L').point(lambda v: 255 if v > 8 else 0)
         changed = sum(difference.histogram()[255:])
         self.assertLess(changed, 1024 * 768 // 200, 'the file is not the screen')
         self.stick_is_clean()
