@@ -259,6 +259,7 @@ private:
 
     void Unlink(CWidget* child);
     void ForgetInAncestors(const CWidget* leaving);
+    CWidget* HidingChild(uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& clip) const;
     void DrawPieces(gfx::Canvas& target, const gfx::Bitmap& source, uint32_t count, const gfx::Rect* rectangles,
                     const gfx::Rect& area, int32_t offsetX, int32_t offsetY, const float* matrix);
     bool BuildCachedLayer();

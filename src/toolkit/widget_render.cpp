@@ -14,7 +14,41 @@ gfx::PixelRect SourceOf(const gfx::Rect& area, int32_t screenX, int32_t screenY)
             int32_t(area.Height())};
 }
 
+// Whether the screen rectangle holds every dirty area as far as it lies in the clip.
+bool HoldsAll(const gfx::Rect& cover, uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& clip)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!(rectangles[i].Width() > 0) || !rectangles[i].Overlaps(clip))
+            continue;
+        const gfx::Rect d = rectangles[i].Intersection(clip);
+        if (d.left < cover.left || d.top < cover.top || d.right > cover.right || d.bottom > cover.bottom)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// A child whose own pixels are all opaque and hide every dirty area hides whatever is drawn there before it: the
+// widget's own pixels and the children before it. Such a child is a plain upright copy of a surface that its
+// background colour fills, drawn without fading, turning or a colour filter.
+CWidget* CWidget::HidingChild(uint32_t count, const gfx::Rect* rectangles, const gfx::Rect& clip) const
+{
+    for (const CWidget* widget = this; widget; widget = widget->parent) {
+        if (widget->rotation != 0 || widget->frostedGlass)
+            return nullptr;
+    }
+    for (CWidget* child = lastChild; child; child = child->prevSibling) {
+        if (child->frostedGlass)
+            return nullptr;
+        if (!child->visible || !child->canvas || child->dirty || child->cacheEnabled || child->colorFilter ||
+            child->rotation != 0 || (child->backgroundColor >> 24) != 0xFF || child->GetEffectiveAlpha() != 255)
+            continue;
+        if (HoldsAll(child->GetScreenRect(), count, rectangles, clip))
+            return child;
+    }
+    return nullptr;
+}
 
 void CWidget::Render()
 {
@@ -80,10 +114,11 @@ void CWidget::Draw(gfx::Canvas& target, uint32_t count, gfx::Rect* rectangles, c
     if (cacheEnabled && (cacheValid || BuildCachedLayer())) {
         DrawPieces(target, *cachedLayer, count, rectangles, area, offsetX, offsetY, nullptr);
     } else {
-        if (canvas)
+        CWidget* hiding = HidingChild(count, rectangles, clip);
+        if (canvas && !hiding)
             DrawPieces(target, canvas->Bitmap(), count, rectangles, area, offsetX, offsetY,
                        colorFilter ? colorMatrix : nullptr);
-        for (CWidget* child = firstChild; child; child = child->nextSibling)
+        for (CWidget* child = hiding ? hiding : firstChild; child; child = child->nextSibling)
             child->Draw(target, count, rectangles, clip, offsetX, offsetY);
     }
     target.Restore();

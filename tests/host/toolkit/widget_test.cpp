@@ -458,3 +458,37 @@ TEST_CASE("shapes: a hairline, a bar, and bars that fade out")
     CHECK(grey(ScreenAt(75, 160)) < 160);
     CHECK(grey(ScreenAt(98, 160)) < 20);
 }
+
+TEST_CASE("only a child opaque all over what changes hides the widgets under it")
+{
+    struct Cover {
+        const char* name;
+        uint32_t color;
+        uint8_t alpha;
+        uint8_t parentAlpha;
+        int32_t size;
+        bool hides;
+    };
+    const Cover covers[] = {
+        {"opaque", 0xFF00FF00, 255, 255, 40, true},
+        {"translucent colour", 0x8000FF00, 255, 255, 40, false},
+        {"faded", 0xFF00FF00, 128, 255, 40, false},
+        {"in a faded parent", 0xFF00FF00, 255, 128, 40, false},
+        {"smaller than the change", 0xFF00FF00, 255, 255, 20, false},
+    };
+    for (const Cover& cover : covers) {
+        CAPTURE(cover.name);
+        MakeScene();
+        auto* holder = Block(PageLayer(), 0, 0, 200, 200, 0xFF0000FF);
+        holder->SetAlpha(cover.parentAlpha);
+        Block(holder, 10, 10, 40, 40, 0xFFFF0000);
+        Block(holder, 10, 10, cover.size, cover.size, cover.color)->SetAlpha(cover.alpha);
+        auto* moving = Block(holder, 35, 15, 5, 5, 0xFFFFFFFF);
+        RunRounds(2);
+        // Only the small block's old and new places are composed again: red shows in the old one unless the cover hides
+        // it.
+        moving->SetX(25);
+        RunRounds(2);
+        CHECK(((ScreenAt(37, 17) >> 16 & 0xFF) == 0) == cover.hides);
+    }
+}
