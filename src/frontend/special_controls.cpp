@@ -31,13 +31,6 @@ bool DeletesOptions;
 namespace {
 
 bool RedisplayPending;
-// The delete lists, whose copies are never passed over for a hidden option.
-enum : uint32_t {
-    BootDeleteVariable = 9,
-    BootDeleteVariable2 = 10,
-    DriverDeleteVariable2 = 24,
-    DriverDeleteVariable = 25,
-};
 constexpr size_t EntryPromptLimit = 80;
 constexpr uint32_t ParentLinkLookup = 0x10011;
 
@@ -444,6 +437,7 @@ EntryFate FateOf(const SETUP_CONTROL_RECORD& control, uint32_t list, uint16_t n)
     if (bootList && control.type != ControlType::OneOf && IsBootEntryDisabled(n, true))
         return EntryFate::Disabled;
     const bool orderList = bootList || list == DriverOptionCountVariable;
+    // The delete lists' copies are never passed over for a hidden option.
     const uint32_t own = control.variableId;
     if (HideHiddenBootOptions && orderList && own != BootDeleteVariable && own != BootDeleteVariable2 &&
         own != DriverDeleteVariable && own != DriverDeleteVariable2) {

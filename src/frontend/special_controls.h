@@ -4,6 +4,12 @@
 
 #include "frontend/page_tree.h"
 
+// The lists whose one-ofs delete the boot or driver option that their choice names, and their second forms.
+constexpr uint32_t BootDeleteVariable = 9;
+constexpr uint32_t BootDeleteVariable2 = 10;
+constexpr uint32_t DriverDeleteVariable2 = 24;
+constexpr uint32_t DriverDeleteVariable = 25;
+
 // Recomputes the grey state of a group and its children, and with texts their texts; changed nodes get dirty.
 void RefreshGroupState(PAGE_NODE* group, bool withTexts);
 void RefreshPageItems(PAGE_NODE* node);

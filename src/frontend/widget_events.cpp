@@ -44,9 +44,6 @@ FrontEndPages Pages;
 namespace {
 
 constexpr uint32_t LanguageVariable = 1;
-// One-ofs of these lists delete the boot or driver option that their choice names.
-constexpr uint32_t BootDeleteList = 9;
-constexpr uint32_t DriverDeleteList = 25;
 constexpr uint32_t AutoRefreshOff = 3001;
 constexpr uint32_t AutoRefreshOn = 3002;
 constexpr uint16_t PrintScreenScan = 0x16;
@@ -167,10 +164,10 @@ void ConfirmOneOf(SETUP_CONTROL_RECORD& control, PAGE_ITEM* item, const void* da
         return;
     // A delete list's first choice deletes nothing; any other names the option to delete. The page then lists what
     // is left, once this event is over: its rows, this one among them, are made anew.
-    if ((control.variableId == BootDeleteList || control.variableId == DriverDeleteList) && index > 0) {
+    if ((control.variableId == BootDeleteVariable || control.variableId == DriverDeleteVariable) && index > 0) {
         const auto number = static_cast<uint16_t>(value);
         const EFI_STATUS status =
-            control.variableId == BootDeleteList ? DeleteBootOption(number) : DeleteDriverOption(number);
+            control.variableId == BootDeleteVariable ? DeleteBootOption(number) : DeleteDriverOption(number);
         PrintDebugMessage("Setup: deleting option %04x: %r\n", number, status);
         ReopenPageLater(control.pageId);
         return;
