@@ -515,6 +515,14 @@ void KeepHealthDeviceCount()
 
 namespace {
 
+// The current page drawn again over whatever a launch or a row's action left on the screen.
+void ShowCurrentPageAgain()
+{
+    MarkPageForRefresh(CurrentPageRoot);
+    SyncPageWidgets(CurrentPageRoot);
+    ShowPageTree(CurrentPageRoot, CurrentItem);
+}
+
 // Each path of the record's text in turn, split at vertical bars, until one starts.
 EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
 {
@@ -562,9 +570,7 @@ int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
         },
         &launch);
     const EFI_STATUS status = launch.status;
-    MarkPageForRefresh(CurrentPageRoot);
-    SyncPageWidgets(CurrentPageRoot);
-    ShowPageTree(CurrentPageRoot, CurrentItem);
+    ShowCurrentPageAgain();
     if (EFI_ERROR(status))
         AskToConfirm(RecordOf(ConfirmMessage(ConfirmRow::SecureBootShell)), ConfirmReturn);
     return 1;
@@ -608,9 +614,7 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
         // The row tells the state that the action left.
         RefreshHealthRowText(*control, entry);
         RefreshCurrentPage();
-        MarkPageForRefresh(CurrentPageRoot);
-        SyncPageWidgets(CurrentPageRoot);
-        ShowPageTree(CurrentPageRoot, CurrentItem);
+        ShowCurrentPageAgain();
         return 1;
     }
     switch (special->kind) {
@@ -635,7 +639,7 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     }
     if (ResetRequired) {
         if (Pages.confirm)
-            Pages.confirm(0, 0, 9);
+            Pages.confirm(0, 0, ConfirmSaveAndResetCode);
         return 1;
     }
     // While the POST flow holds the boot lock nothing boots from setup.
@@ -643,9 +647,7 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
         return 1;
     size_t bootEntry = entry;
     RunWithScreenKept([](void* context) { LaunchBootEntry(*static_cast<size_t*>(context)); }, &bootEntry);
-    MarkPageForRefresh(CurrentPageRoot);
-    SyncPageWidgets(CurrentPageRoot);
-    ShowPageTree(CurrentPageRoot, CurrentItem);
+    ShowCurrentPageAgain();
     return 1;
 }
 
