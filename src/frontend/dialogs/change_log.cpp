@@ -452,13 +452,8 @@ WideString BootOptionText(uint16_t number)
 // boot page's own rows name the places. An order that changed its length is the same list no more and gives none.
 void CollectBootOrderChanges()
 {
-    uint32_t id = 0;
-    while (id < VariableCount() &&
-           !(FindVariableRecord(id)->guid == EFI_GLOBAL_VARIABLE &&
-             ViewOf(FindVariableRecord(id)->name, std::size(FindVariableRecord(id)->name)) == u"BootOrder"))
-        ++id;
-    if (id >= VariableCount() || !EntryValues || id >= EntryValues->Count() || !VariableCache ||
-        id >= VariableCache->Count())
+    constexpr uint32_t id = BootOrderVariable;
+    if (!EntryValues || id >= EntryValues->Count() || !VariableCache || id >= VariableCache->Count())
         return;
     const Bytes& then = EntryValues->entries[id].value;
     const Bytes& now = VariableCache->entries[id].value;
