@@ -13,6 +13,21 @@ namespace {
 
 constexpr char16_t Ellipsis = u'\u2026';
 
+// The greatest length up to the count that fits, for widths that grow with the length.
+template <typename Fits>
+size_t LongestFitting(size_t count, Fits fits)
+{
+    size_t fitting = 0;
+    for (size_t high = count; fitting < high;) {
+        const size_t middle = (fitting + high + 1) / 2;
+        if (fits(middle))
+            fitting = middle;
+        else
+            high = middle - 1;
+    }
+    return fitting;
+}
+
 } // namespace
 
 CTextLabel::CTextLabel(CWidget* parent)
@@ -200,15 +215,8 @@ size_t CTextLabel::FittingEndLength(const char16_t* start, size_t count, float w
     if (!start || count == 0 || !paint.typeface || width <= 0)
         return 0;
     const char16_t* end = start + count;
-    // The widths of the text's ends grow with their length, as those of its starts do.
-    size_t fitting = 0;
-    for (size_t high = count; fitting < high;) {
-        const size_t middle = (fitting + high + 1) / 2;
-        if (float(MeasureTextWidth(end - middle, end, paint)) <= width)
-            fitting = middle;
-        else
-            high = middle - 1;
-    }
+    size_t fitting = LongestFitting(
+        count, [&](size_t length) { return float(MeasureTextWidth(end - length, end, paint)) <= width; });
     // A surrogate pair is kept whole, and spaces after the ellipsis are dropped.
     if (fitting > 0 && fitting < count && end[-static_cast<ptrdiff_t>(fitting)] >= 0xDC00 &&
         end[-static_cast<ptrdiff_t>(fitting)] < 0xE000)
@@ -223,15 +231,8 @@ size_t CTextLabel::FittingLength(const char16_t* start, size_t count, float widt
     if (!start || count == 0 || !paint.typeface || float(MeasureTextWidth(start, start + count, paint)) <= width)
         return count;
     const float room = width - float(MeasureTextWidth(&Ellipsis, &Ellipsis + 1, paint));
-    // The widths of the text's starts grow with their length: the longest start within the room is searched.
-    size_t fitting = 0;
-    for (size_t high = count; fitting < high;) {
-        const size_t middle = (fitting + high + 1) / 2;
-        if (float(MeasureTextWidth(start, start + middle, paint)) <= room)
-            fitting = middle;
-        else
-            high = middle - 1;
-    }
+    size_t fitting = LongestFitting(
+        count, [&](size_t length) { return float(MeasureTextWidth(start, start + length, paint)) <= room; });
     // A surrogate pair is kept whole, and spaces before the ellipsis are dropped.
     if (fitting > 0 && start[fitting - 1] >= 0xD800 && start[fitting - 1] < 0xDC00)
         --fitting;
