@@ -40,11 +40,7 @@ EFI_TPL CurrentTpl()
 }
 
 // The sender's own forms: published on a handle of their own, with a device path that names the sender.
-struct [[gnu::packed]] SenderDevicePath {
-    VENDOR_DEVICE_PATH vendor;
-    EFI_DEVICE_PATH_PROTOCOL end;
-};
-constexpr SenderDevicePath DevicePath{{NodeHeader<VENDOR_DEVICE_PATH>(), FormSenderVendor}, EndOfDevicePath};
+constexpr FormsHandlePath DevicePath = MakeFormsHandlePath(FormSenderVendor);
 const BoardStores SenderStores{sender::BoardVarStores, &DevicePath.vendor.Header};
 constexpr const char16_t* SenderVariable = u"SenderData";
 

@@ -222,11 +222,7 @@ EFI_STATUS GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL*, EFI_HANDLE controlle
 
 EFI_COMPONENT_NAME2_PROTOCOL Names{{GetDriverName, GetControllerName, Language}};
 
-struct [[gnu::packed]] FormsDevicePath {
-    VENDOR_DEVICE_PATH vendor;
-    EFI_DEVICE_PATH_PROTOCOL end;
-};
-constexpr FormsDevicePath FormsPath{{NodeHeader<VENDOR_DEVICE_PATH>(), HealthCheckVendor}, EndOfDevicePath};
+constexpr FormsHandlePath FormsPath = MakeFormsHandlePath(HealthCheckVendor);
 const BoardStores Settings{health::BoardVarStores, &FormsPath.vendor.Header};
 
 EFI_STATUS ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const char16_t* request, const char16_t** progress,

@@ -16,12 +16,7 @@ constexpr EFI_GUID SetupFormsDeviceGuid = "6D747D51-C7C3-4170-B2D1-F4276AA3BF67"
 constexpr EFI_GUID SetupVariableGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 constexpr uint32_t VariableAttributes = StoredRuntimeVariable;
 
-struct [[gnu::packed]] SetupFormsDevicePath {
-    VENDOR_DEVICE_PATH vendor;
-    EFI_DEVICE_PATH_PROTOCOL end;
-};
-
-constexpr SetupFormsDevicePath DevicePath{{NodeHeader<VENDOR_DEVICE_PATH>(), SetupFormsDeviceGuid}, EndOfDevicePath};
+constexpr FormsHandlePath DevicePath = MakeFormsHandlePath(SetupFormsDeviceGuid);
 
 struct SetupForms {
     EFI_HANDLE handle = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/drivers/board_forms.h"
+#include "common/device_path.h"
 #include "uefi/device_path.h"
 #include "uefi/hii.h"
 #include "uefi/hii_config_access.h"
@@ -20,6 +21,17 @@ EFI_HANDLE SetupFormsHandle();
 std::span<const EFI_HII_HANDLE> SetupFormsPackageLists();
 
 extern const EFI_HII_CONFIG_ACCESS_PROTOCOL SetupConfigAccess;
+
+// The device path of a handle that publishes a driver's forms: one vendor node that names the driver.
+struct [[gnu::packed]] FormsHandlePath {
+    VENDOR_DEVICE_PATH vendor;
+    EFI_DEVICE_PATH_PROTOCOL end;
+};
+
+constexpr FormsHandlePath MakeFormsHandlePath(const EFI_GUID& vendor)
+{
+    return {{NodeHeader<VENDOR_DEVICE_PATH>(), vendor}, EndOfDevicePath};
+}
 
 // The buffer variables behind one driver's form sets, and the device path of the handle that publishes them, which
 // every configuration string for them names.

@@ -80,18 +80,14 @@ Vector<uint16_t> StoredOptionNumbers()
         size_t size = sizeof(name);
         if (EFI_ERROR(RuntimeServices->GetNextVariableName(&size, name, &vendor)))
             return numbers;
-        if (vendor != EFI_GLOBAL_VARIABLE || ViewOf(name, std::size(name)).size() != 8 ||
-            ViewOf(name).substr(0, 4) != u"Boot")
+        const WideView view = ViewOf(name, std::size(name));
+        if (vendor != EFI_GLOBAL_VARIABLE || view.size() != 8 || view.substr(0, 4) != u"Boot")
             continue;
         uint16_t number = 0;
-        bool digits = true;
-        for (size_t i = 4; i < 8; ++i) {
-            const char16_t c = name[i];
-            const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-            digits = digits && digit >= 0;
-            number = static_cast<uint16_t>(number * 16 + (digit >= 0 ? digit : 0));
-        }
-        if (digits && !numbers.Contains(number) && !numbers.Append(number))
+        for (const char16_t c : view.substr(4))
+            number = static_cast<uint16_t>(number << 4 | (HexDigitValue(c) & 0xF));
+        // Only the name that the number gives back, four upper-case digits, is an option's.
+        if (OptionName(number) == view && !numbers.Contains(number) && !numbers.Append(number))
             return numbers;
     }
 }
