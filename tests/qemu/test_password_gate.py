@@ -18,6 +18,19 @@ FIELD_ROW = (440, 376, 620, 396)
 FIELD_GREY = (152, 152, 152)
 
 
+def seed_gate(machine, admin=None):
+    """Puts the loader on the stick as its default boot file and stores the user's password, user2, and the
+    administrator's when one is given."""
+    stick = machine.state.stick
+    subprocess.run(['mmd', '-i', stick, '::EFI', '::EFI/BOOT'], check=True)
+    subprocess.run(['mcopy', '-i', stick, LOADER, '::EFI/BOOT/BOOTX64.EFI'], check=True)
+    stored = bytearray(81)
+    stored[0:40] = digest('user2')
+    if admin is not None:
+        stored[40:80] = digest(admin)
+    machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(stored))
+
+
 def type_into_prompt(machine, text):
     """The prompt empties the keyboard as it begins to read, so the first key is pressed again until the field shows
     it; each other key once the field shows the one before."""
@@ -40,12 +53,7 @@ def type_into_prompt(machine, text):
 class PasswordGate(MachineTest):
     def setUp(self):
         super().setUp()
-        stick = self.machine.state.stick
-        subprocess.run(['mmd', '-i', stick, '::EFI', '::EFI/BOOT'], check=True)
-        subprocess.run(['mcopy', '-i', stick, LOADER, '::EFI/BOOT/BOOTX64.EFI'], check=True)
-        stored = bytearray(81)
-        stored[0:40] = digest('user2')
-        self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(stored))
+        seed_gate(self.machine)
 
     def prompt_shown(self, now):
         return now.getpixel(PROMPT_BOX) == PROMPT_BLUE

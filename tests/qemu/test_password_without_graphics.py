@@ -1,12 +1,10 @@
 """A machine without a display adapter still asks for the start-up password, in text on its serial terminal, and lets
 nothing past it: Escape and the hot keys pass nothing, three wrong entries lock it, and the right one boots."""
 import struct
-import subprocess
 
 import nvram
 from harness import MachineTest
-from test_password_gate import LOADER
-from test_passwords import ENGINE_VARIABLES, digest
+from test_password_gate import seed_gate
 
 PASSED = ('starting the boot image', 'advanced mode shown', 'booting Boot', 'entering setup')
 
@@ -14,12 +12,7 @@ PASSED = ('starting the boot image', 'advanced mode shown', 'booting Boot', 'ent
 class PasswordWithoutGraphics(MachineTest):
     def setUp(self):
         super().setUp()
-        stick = self.machine.state.stick
-        subprocess.run(['mmd', '-i', stick, '::EFI', '::EFI/BOOT'], check=True)
-        subprocess.run(['mcopy', '-i', stick, LOADER, '::EFI/BOOT/BOOTX64.EFI'], check=True)
-        stored = bytearray(81)
-        stored[0:40] = digest('user2')
-        self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(stored))
+        seed_gate(self.machine)
         self.machine.seed_variable('BootNext', nvram.GLOBAL, struct.pack('<H', 1))
 
     def terminal(self):

@@ -1,10 +1,8 @@
 """The user's password lets the machine boot and nothing more: with both passwords set, the same hot keys that open
 the setup and the boot menu after the administrator's password do nothing after the user's."""
-import subprocess
-
 from harness import MachineTest
-from test_password_gate import LOADER, type_into_prompt
-from test_passwords import ENGINE_VARIABLES, PROMPT_BLUE, PROMPT_BOX, digest
+from test_password_gate import seed_gate, type_into_prompt
+from test_passwords import PROMPT_BLUE, PROMPT_BOX
 
 ENTERED = ('Setup: entering setup', 'Setup: boot menu of', 'Setup: advanced mode shown', 'Setup: simple mode shown')
 
@@ -12,13 +10,7 @@ ENTERED = ('Setup: entering setup', 'Setup: boot menu of', 'Setup: advanced mode
 class UserLevel(MachineTest):
     def setUp(self):
         super().setUp()
-        stick = self.machine.state.stick
-        subprocess.run(['mmd', '-i', stick, '::EFI', '::EFI/BOOT'], check=True)
-        subprocess.run(['mcopy', '-i', stick, LOADER, '::EFI/BOOT/BOOTX64.EFI'], check=True)
-        stored = bytearray(81)
-        stored[0:40] = digest('user2')
-        stored[40:80] = digest('Admin1')
-        self.machine.seed_variable('TyvUxeSetup', ENGINE_VARIABLES, bytes(stored))
+        seed_gate(self.machine, admin='Admin1')
 
     def log_in(self, password, key):
         """Gives the password at POST, then presses the hot key until the machine boots or opens what the key asks."""

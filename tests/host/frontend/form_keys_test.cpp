@@ -51,6 +51,16 @@ void OpenTab(EFI_FORM_ID form)
 
 constexpr EFI_GUID SetupGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
 
+// The special record that stands for the Exit page's rows, the last one with its GUID.
+SPECIAL_CONTROL_RECORD* ExitItemsRecord()
+{
+    constexpr EFI_GUID ExitItems = "06589EA0-ECF8-4440-A223-3462E03AE99C"_guid;
+    SPECIAL_CONTROL_RECORD* special = nullptr;
+    for (SPECIAL_CONTROL_RECORD* record : SetupData.specialControls)
+        special = record->guid == ExitItems ? record : special;
+    return special;
+}
+
 std::u16string TextOf(PAGE_NODE* node)
 {
     return fixture::TextOf(node->item);
@@ -218,10 +228,7 @@ TEST_CASE("a row whose list stands for programs starts the first of them that bo
     OpenTab(10018);
     REQUIRE(FocusedPrompt() == u"Save Changes and Reset");
     // The Exit page's rows become entries that boot file paths in place of their exit actions.
-    constexpr EFI_GUID ExitItems = "06589EA0-ECF8-4440-A223-3462E03AE99C"_guid;
-    SPECIAL_CONTROL_RECORD* special = nullptr;
-    for (SPECIAL_CONTROL_RECORD* record : SetupData.specialControls)
-        special = record->guid == ExitItems ? record : special;
+    SPECIAL_CONTROL_RECORD* special = ExitItemsRecord();
     REQUIRE(special);
     special->kind = SpecialKind::None;
     special->flags = SpecialBootsFilePaths;
@@ -270,10 +277,7 @@ TEST_CASE("a row whose list stands for legacy groups makes its group the current
     SeedOrder(u"BootOrder", {1, 2, 3});
     OpenTab(10018);
     REQUIRE(FocusedPrompt() == u"Save Changes and Reset");
-    constexpr EFI_GUID ExitItems = "06589EA0-ECF8-4440-A223-3462E03AE99C"_guid;
-    SPECIAL_CONTROL_RECORD* special = nullptr;
-    for (SPECIAL_CONTROL_RECORD* record : SetupData.specialControls)
-        special = record->guid == ExitItems ? record : special;
+    SPECIAL_CONTROL_RECORD* special = ExitItemsRecord();
     REQUIRE(special);
     special->kind = SpecialKind::LegacyGroup;
     REQUIRE(CurrentLegacyGroup == nullptr);

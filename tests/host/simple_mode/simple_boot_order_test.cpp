@@ -17,6 +17,7 @@
 #include "tests/firmware/nvram.h"
 #include "tests/firmware/processor.h"
 #include "tests/host/support/load_options.h"
+#include "tests/host/support/setup_session.h"
 #include "tests/host/support/test.h"
 
 #include <cstring>
@@ -34,13 +35,8 @@ void EnterSimpleMode()
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8); // hidden
     AddBootOption(3);
     SeedOrder(u"BootOrder", {1, 2, 3});
-    sim::PowerOn();
-    sim::RunFor(500);
-    sim::Tap(SCAN_DELETE);
-    REQUIRE(sim::RunUntil([] { return SetupRunning && sim::LogContains("Setup: advanced mode shown"); }));
-    sim::RunFor(300);
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    PowerOnIntoSetup();
+    OpenSimpleMode();
     sim::RunFor(300);
 }
 

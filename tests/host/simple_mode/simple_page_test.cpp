@@ -73,8 +73,7 @@ PAGE_NODE* FanNode(uint32_t lookup)
 TEST_CASE("F7 shows the simple mode with live values and the visible boot entries, and F7 goes back")
 {
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(2'000);
     CHECK(MatchesReference("simple_mode/simple_mode"));
     // Two items: the hidden option gets none.
@@ -175,8 +174,7 @@ TEST_CASE("A point dragged between two whole percents stands after Apply where t
 TEST_CASE("A drag on the simple mode that is discarded reaches neither the page's leaving nor a later save")
 {
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(300);
     PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
     REQUIRE(list);
@@ -201,8 +199,7 @@ TEST_CASE("A drag on the simple mode that is discarded reaches neither the page'
 TEST_CASE("The memory profile selector lists the modules' profiles and switches the platform at once")
 {
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(300);
     PAGE_NODE* node = FindPageNode(SimpleModeRoot, 47162);
     REQUIRE(node);
@@ -239,8 +236,7 @@ TEST_CASE("\"SIBoardItemControl\" byte 9 takes the mark out of the simple mode t
     control[9] = 1;
     SeedVariable(u"SIBoardItemControl", BoardItemControlGuid, control);
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     CHECK(FindPageNode(SimpleModeRoot, 47108) == nullptr);
     // The rows behind it keep their own classes: the live values and the boot list still answer.
     PAGE_NODE* history = FindPageNode(SimpleModeRoot, 47139);
@@ -267,8 +263,7 @@ TEST_CASE("A board with a storage tool gets its button, whose hint shows under t
         return EFI_SUCCESS;
     };
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(300);
     PAGE_NODE* button = FindPageNode(SimpleModeRoot, 47168);
     REQUIRE(button);
@@ -298,8 +293,7 @@ TEST_CASE("F7 comes back from a simple mode without boot items, whose boot card 
     AddBootOption(2, EFI_NOT_FOUND, 1 | 8);
     SeedOrder(u"BootOrder", {2});
     PowerOnIntoSetup();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(2'000);
     PAGE_NODE* hint = FindPageNode(SimpleModeRoot, 47214);
     REQUIRE(hint);
@@ -311,8 +305,7 @@ TEST_CASE("F7 comes back from a simple mode without boot items, whose boot card 
 TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays usable")
 {
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     PAGE_NODE* faq = FindPageNode(SimpleModeRoot, 47243);
     REQUIRE(faq);
     uint32_t confirm = 9;
@@ -331,8 +324,7 @@ TEST_CASE("Search on FAQ shows its hint over the simple mode and the page stays 
 TEST_CASE("F5 on the simple mode brings the defaults into it: the tuning mode, and a drag that goes")
 {
     EnterSetupWithOptions();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(300);
     // Another mode, kept when the page is left; it sets the processor switches of the overclocking store.
     REQUIRE(CurrentTuningMode == 1);
@@ -395,8 +387,7 @@ TEST_CASE("F7 back from the simple mode gives the focus to the tab that had it, 
     REQUIRE(ShownFormId == 10009);
     REQUIRE(LastTabItem);
     PAGE_ITEM* tab = CurrentItem;
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(300);
     sim::Tap(SCAN_F7);
     REQUIRE(sim::RunUntil([] { return ShownPage == AdvancedFrameRoot; }, 2'000));
@@ -417,8 +408,7 @@ TEST_CASE("A boot entry with a name too long for its row shows it on the row, cu
     SeedVariable(u"Boot0000", EFI_GLOBAL_VARIABLE, LoadOption(1, name, OptionPath(0)));
     SeedOrder(u"BootOrder", {0, 1});
     PowerOnIntoSetup();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(2'000);
     PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
     REQUIRE(list);
@@ -453,8 +443,7 @@ TEST_CASE("Two firmware-made boot entries of one disk, cut on their rows, still 
     SeedVariable(u"Boot0002", EFI_GLOBAL_VARIABLE, LoadOption(1, start + u"2222)", OptionPath(0)));
     SeedOrder(u"BootOrder", {1, 2});
     PowerOnIntoSetup();
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(2'000);
     PAGE_NODE* list = FindPageNode(SimpleModeRoot, 47216);
     REQUIRE(list);
@@ -484,8 +473,7 @@ void CheckPagesIn(const std::string& language, uint32_t width, uint32_t height, 
     SeedVariable(u"PlatformLang", EFI_GLOBAL_VARIABLE, code);
     EnterSetupWithOptions();
     REQUIRE(sim::Screen().width == width);
-    sim::Tap(SCAN_F7);
-    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
+    OpenSimpleMode();
     sim::RunFor(2'000);
     CHECK(MatchesReference("simple_mode/simple_mode_" + picture));
     sim::Tap(SCAN_F6);

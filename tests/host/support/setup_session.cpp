@@ -4,7 +4,9 @@
 #include "common/pool.h"
 #include "engine/post/post_state.h"
 #include "frontend/control_binding.h"
+#include "frontend/page_display.h"
 #include "frontend/pages/advanced_frame.h"
+#include "frontend/widget_events.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -40,6 +42,12 @@ void EnterSetup()
     SeedVariable(u"Timeout", EFI_GLOBAL_VARIABLE, {0xFF, 0xFF});
     AddBootOption(1);
     PowerOnIntoSetup();
+}
+
+void OpenSimpleMode()
+{
+    sim::Tap(SCAN_F7);
+    REQUIRE(sim::RunUntil([] { return SimpleModeRoot && ShownPage == SimpleModeRoot; }, 2'000));
 }
 
 void SelectTab(EFI_FORM_ID form)

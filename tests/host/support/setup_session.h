@@ -22,6 +22,9 @@ void PowerOnIntoSetup();
 // The same with an endless boot timeout and one boot option seeded first.
 void EnterSetup();
 
+// F7 from the advanced mode; returns when the simple mode's page is shown.
+void OpenSimpleMode();
+
 // The arrow selects the next tab as it takes the focus: pressed, each time once the page before has slid in, until
 // the tab of the form is shown.
 void SelectTab(EFI_FORM_ID form);

@@ -43,6 +43,24 @@ sim::Picture Crop(int32_t x, int32_t y, int32_t width, int32_t height)
     return picture;
 }
 
+// A one-line label, 220 by 26 at x 10, that cuts its text with an ellipsis at the end or, keeping its end, inside.
+void AddCutLabel(CWidget* panel, int32_t y, const char16_t* words, bool keepsEnd)
+{
+    auto* label = new CTextLabel(panel);
+    label->Release();
+    label->multiLine = false;
+    label->wordBreak = false;
+    label->ellipsis = true;
+    label->keepsEnd = keepsEnd;
+    CWidget* text = label->GetWidget();
+    text->SetX(10);
+    text->SetY(y);
+    text->SetWidth(220);
+    text->SetHeight(26);
+    text->SetForegroundColor(0xFF202020);
+    label->SetText(words);
+}
+
 } // namespace
 
 TEST_CASE("the built-in font covers the texts of every language")
@@ -194,20 +212,7 @@ TEST_CASE("a one-line label too narrow for its text ends it in an ellipsis, insi
     panel->SetWidth(240);
     panel->SetHeight(100);
     panel->SetBackgroundColor(0xFFFFFFFF);
-    const auto add = [panel](int32_t y, const char16_t* words) {
-        auto* label = new CTextLabel(panel);
-        label->Release();
-        label->multiLine = false;
-        label->wordBreak = false;
-        label->ellipsis = true;
-        CWidget* text = label->GetWidget();
-        text->SetX(10);
-        text->SetY(y);
-        text->SetWidth(220);
-        text->SetHeight(26);
-        text->SetForegroundColor(0xFF202020);
-        label->SetText(words);
-    };
+    const auto add = [panel](int32_t y, const char16_t* words) { AddCutLabel(panel, y, words, false); };
     // A device path of a boot option, a text with spaces before the cut, and one that fits as it is.
     add(6, u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD)");
     add(38, u"Windows Boot Manager             on the second disk");
@@ -228,19 +233,7 @@ TEST_CASE("a cut label that keeps its end shows where two long names differ at t
     panel->SetHeight(120);
     panel->SetBackgroundColor(0xFFFFFFFF);
     const auto add = [panel](int32_t y, const char16_t* words, bool keepsEnd) {
-        auto* label = new CTextLabel(panel);
-        label->Release();
-        label->multiLine = false;
-        label->wordBreak = false;
-        label->ellipsis = true;
-        label->keepsEnd = keepsEnd;
-        CWidget* text = label->GetWidget();
-        text->SetX(10);
-        text->SetY(y);
-        text->SetWidth(220);
-        text->SetHeight(26);
-        text->SetForegroundColor(0xFF202020);
-        label->SetText(words);
+        AddCutLabel(panel, y, words, keepsEnd);
     };
     const char16_t* first = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD-1111)";
     const char16_t* second = u"UEFI OS on Acpi(PNP0A03,0)/Pci(3|0)/HD(Part1,SigE51D562A-A69D-4FCD-2222)";
