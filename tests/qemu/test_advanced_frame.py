@@ -81,12 +81,10 @@ class AdvancedFrame(SetupSession):
         keep(screen, 'frame_storage_scrolled.png')
 
         # Another tab and back: the sub-form is still the tab's page. Esc then goes up to the tab's own page.
-        self.machine.press('left')
-        self.shows(10009)
-        self.machine.press('right')
-        self.shows(10021)
-        self.machine.press('esc')
-        self.shows(10010)
+        # A key that comes while the list still scrolls can go unheard: each is pressed again until its page shows.
+        self.press_until_logged('left', ', form 10009')
+        self.press_until_logged('right', ', form 10021')
+        self.press_until_logged('esc', ', form 10010')
 
     def test_the_pointer_opens_tabs_and_sub_forms_and_follows_the_parent_link(self):
         screen = self.enter_setup_on_main()
