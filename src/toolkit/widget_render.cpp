@@ -54,7 +54,11 @@ void CWidget::Render()
 {
     if (IsCulled())
         return;
-    if (dirty && drawsContent) {
+    // A widget without area has no pixels to paint; a new size marks it dirty again.
+    if (dirty && drawsContent && (width <= 0 || height <= 0)) {
+        delete std::exchange(canvas, nullptr);
+        dirty = false;
+    } else if (dirty && drawsContent) {
         if (!canvas)
             canvas = COffscreenCanvas::Create(width, height, opaque);
         if (canvas) {

@@ -150,14 +150,20 @@ TEST_CASE("dirty rectangles never overlap, and too many become the whole screen"
     CHECK(compositor->DirtyRect(0) == gfx::Rect{0, 0, 1024, 768});
 }
 
-TEST_CASE("an idle round sends nothing to the screen")
+TEST_CASE("an idle round sends nothing to the screen, and a widget without area asks for no more rounds")
 {
     MakeScene();
     Block(PageLayer(), 10, 10, 30, 30, 0xFFFF0000);
+    CWidget* empty = Block(PageLayer(), 100, 10, 0, 30, 0xFF00FF00);
     RunRounds(3);
     sim::Blts().clear();
     RunRounds(5);
     CHECK(sim::Blts().empty());
+    CHECK_FALSE(CApplication::GetInstance()->renderRequested);
+
+    empty->SetWidth(20);
+    RunRounds(2);
+    CHECK(ScreenAt(110, 20) == 0xFF00FF00);
 }
 
 TEST_CASE("a screen composed from dirty rectangles equals the same screen composed whole")
