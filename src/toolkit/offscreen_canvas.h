@@ -6,8 +6,10 @@
 
 class COffscreenCanvas : public PoolObject {
 public:
-    // Null for a size of 0 or less, one too large, or no memory. A new canvas is fully transparent.
-    static COffscreenCanvas* Create(int32_t width, int32_t height, bool opaque = false);
+    // Null for a size of 0 or less, one too large, or no memory. A new canvas is fully transparent, unless its maker
+    // fills every pixel itself.
+    static COffscreenCanvas* Create(int32_t width, int32_t height, bool opaque = false,
+                                    gfx::Bitmap::Fill fill = gfx::Bitmap::Fill::Zero);
 
     gfx::Canvas& Canvas() { return canvas; }
     gfx::Bitmap& Bitmap() { return bitmap; }

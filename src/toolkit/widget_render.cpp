@@ -59,16 +59,20 @@ void CWidget::Render()
         delete std::exchange(canvas, nullptr);
         dirty = false;
     } else if (dirty && drawsContent) {
-        if (!canvas)
-            canvas = COffscreenCanvas::Create(width, height, opaque);
+        // The background colour replaces every pixel, so that a surface it fills needs no clearing first.
+        const bool filled = backgroundColor != 0;
+        const bool fresh = !canvas;
+        if (fresh)
+            canvas = COffscreenCanvas::Create(width, height, opaque,
+                                              filled ? gfx::Bitmap::Fill::Caller : gfx::Bitmap::Fill::Zero);
         if (canvas) {
             gfx::Canvas& surface = canvas->Canvas();
-            if (!keepCanvas)
+            if (!keepCanvas && !fresh && !filled)
                 canvas->Bitmap().Erase(0);
             surface.Save();
             if (scale != 1.0f)
                 surface.Scale(scale, scale);
-            if (backgroundColor != 0)
+            if (filled)
                 surface.Clear(backgroundColor);
             if (imageVisible && image)
                 surface.DrawBitmap(*image, {0, 0, image->Width(), image->Height()},

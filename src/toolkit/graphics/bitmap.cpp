@@ -51,13 +51,14 @@ void Bitmap::Swap(Bitmap& other)
     std::swap(surface, other.surface);
 }
 
-bool Bitmap::Allocate(int32_t newWidth, int32_t newHeight)
+bool Bitmap::Allocate(int32_t newWidth, int32_t newHeight, Fill fill)
 {
     Reset();
     constexpr int32_t largest = 1 << 15;
     if (newWidth <= 0 || newHeight <= 0 || newWidth > largest || newHeight > largest)
         return false;
-    pixels = static_cast<uint32_t*>(AllocZeroedPool(size_t(newWidth) * size_t(newHeight) * 4));
+    const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
+    pixels = static_cast<uint32_t*>(fill == Fill::Zero ? AllocZeroedPool(bytes) : AllocPoolBuffer(bytes));
     if (!pixels)
         return false;
     ownsPixels = true;

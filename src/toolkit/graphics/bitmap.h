@@ -19,8 +19,10 @@ public:
     Bitmap& operator=(const Bitmap&) = delete;
     ~Bitmap();
 
-    // Own, zero-filled pixels. False for a size of 0 or less, one too large to address, or no memory.
-    [[nodiscard]] bool Allocate(int32_t width, int32_t height);
+    // Own pixels, zero-filled unless the caller fills every one of them itself. False for a size of 0 or less, one
+    // too large to address, or no memory.
+    enum class Fill : uint8_t { Zero, Caller };
+    [[nodiscard]] bool Allocate(int32_t width, int32_t height, Fill fill = Fill::Zero);
     // Pixels that stay the caller's; `rowBytes` is at least width x 4.
     [[nodiscard]] bool Wrap(uint32_t* pixels, int32_t width, int32_t height, int32_t rowBytes);
     void Reset();
