@@ -69,6 +69,8 @@ void CWidget::Release()
 void CWidget::SetParent(CWidget* newParent)
 {
     parent = newParent;
+    if (canvasesBelow && newParent)
+        newParent->NoteCanvas();
     const bool useParent = !newParent || !newParent->childOrigin || origin || keepParentOrigin;
     SetOrigin(useParent ? newParent : newParent->childOrigin);
 }
@@ -617,9 +619,15 @@ void CWidget::InvalidateCachedLayers(CWidget* from)
 uint32_t* CWidget::GetPixels()
 {
     drawsContent = true;
-    if (!canvas)
-        canvas = COffscreenCanvas::Create(width, height, opaque);
+    if (!canvas && (canvas = COffscreenCanvas::Create(width, height, opaque)))
+        NoteCanvas();
     return canvas ? canvas->Pixels() : nullptr;
+}
+
+void CWidget::NoteCanvas()
+{
+    for (CWidget* widget = this; widget && !widget->canvasesBelow; widget = widget->parent)
+        widget->canvasesBelow = true;
 }
 
 CWidgetListener* CWidget::AddListener(CWidgetListener* listener, uint64_t mask)

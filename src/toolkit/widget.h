@@ -266,6 +266,7 @@ private:
     void ShowImage(const gfx::Bitmap* bitmap);
     void AddDirtyArea();
     void LayOut();
+    void NoteCanvas();
     void ChangeSize(int32_t& size, int32_t value, uint64_t change, void (CComponent::*ownerHook)());
     void UpdateScreenPosition(int32_t CWidget::*position, int32_t CWidget::*screen);
     void ChangePosition(int32_t CWidget::*position, int32_t CWidget::*screen, int32_t value, uint64_t change,
@@ -279,6 +280,9 @@ private:
     bool dirty = false;
     CComponent* owner = nullptr;
     COffscreenCanvas* canvas = nullptr;
+    // Whether this widget or one below it may hold a surface; false means none does, so that a hidden page's
+    // subtree is not walked on every render pass to let go of surfaces it no longer has.
+    bool canvasesBelow = false;
     bool cacheValid = false;
     gfx::Bitmap* cachedLayer = nullptr;
     int32_t screenX = 0;

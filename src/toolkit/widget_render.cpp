@@ -62,9 +62,9 @@ void CWidget::Render()
         // The background colour replaces every pixel, so that a surface it fills needs no clearing first.
         const bool filled = backgroundColor != 0;
         const bool fresh = !canvas;
-        if (fresh)
-            canvas = COffscreenCanvas::Create(width, height, opaque,
-                                              filled ? gfx::Bitmap::Fill::Caller : gfx::Bitmap::Fill::Zero);
+        if (fresh && (canvas = COffscreenCanvas::Create(width, height, opaque,
+                                                        filled ? gfx::Bitmap::Fill::Caller : gfx::Bitmap::Fill::Zero)))
+            NoteCanvas();
         if (canvas) {
             gfx::Canvas& surface = canvas->Canvas();
             if (!keepCanvas && !fresh && !filled)
@@ -194,12 +194,15 @@ bool CWidget::IsCulled()
 
 void CWidget::ReleaseCanvases()
 {
+    if (!canvasesBelow)
+        return;
     if (canvas) {
         dirty = true;
         delete std::exchange(canvas, nullptr);
     }
     for (CWidget* child = firstChild; child; child = child->nextSibling)
         child->ReleaseCanvases();
+    canvasesBelow = false;
 }
 
 bool CWidget::IsOnScreen() const

@@ -128,6 +128,20 @@ TEST_CASE("a hidden or removed widget leaves no pixels behind")
     RunRounds(2);
     CHECK(ScreenAt(20, 20) == 0xFF000000);
     CHECK(ScreenAt(110, 20) == 0xFF000000);
+
+    // A hidden subtree lets go of the surfaces in it, also of one moved in after it last let go.
+    CHECK(red->GetCanvas() == nullptr);
+    auto* blue = Block(PageLayer(), 200, 10, 30, 30, 0xFF0000FF);
+    RunRounds(2);
+    REQUIRE(blue->GetCanvas() != nullptr);
+    {
+        const Ref<CWidget> keep{blue};
+        PageLayer()->RemoveChild(blue);
+        red->AddChild(blue);
+    }
+    RunRounds(2);
+    CHECK(blue->GetCanvas() == nullptr);
+    CHECK(blue->IsDirty());
 }
 
 TEST_CASE("dirty rectangles never overlap, and too many become the whole screen")
