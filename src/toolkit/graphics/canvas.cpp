@@ -266,9 +266,17 @@ void Canvas::DrawGlyph(uint32_t character, float x, float baseline, const Paint&
     const GlyphImage* glyph = paint.typeface->Render(character, paint.textSize);
     if (!glyph)
         return;
+    const int32_t left = int32_t(std::floor(x)) + glyph->left;
+    const int32_t top = int32_t(std::floor(baseline)) - glyph->top;
+    if (paint.blurRadius <= 0 && glyph->surface) {
+        cairo_save(context);
+        SetSource(context, paint);
+        cairo_mask_surface(context, glyph->surface, left, top);
+        cairo_restore(context);
+        return;
+    }
     CoverageMask mask;
-    if (!mask.Wrap(*glyph, int32_t(std::floor(x)) + glyph->left, int32_t(std::floor(baseline)) - glyph->top,
-                   BlurMargin(paint.blurRadius)))
+    if (!mask.Wrap(*glyph, left, top, BlurMargin(paint.blurRadius)))
         return;
     if (paint.blurRadius > 0)
         mask.Blur(paint.blurRadius, paint.blurStyle);

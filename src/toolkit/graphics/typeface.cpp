@@ -2,6 +2,7 @@
 
 #include "toolkit/hash_table.h"
 
+#include <cairo.h>
 #include <cmath>
 #include <cstring>
 #include <ft2build.h>
@@ -144,13 +145,22 @@ const GlyphImage* Typeface::Render(uint32_t character, float size) const
         const FT_Bitmap& b = f->glyph->bitmap;
         if (b.width == 0 || b.rows == 0 || b.pixel_mode != FT_PIXEL_MODE_GRAY)
             return nullptr;
-        auto* coverage = static_cast<uint8_t*>(AllocPoolBuffer(size_t(b.width) * b.rows));
+        // Rows as wide as an 8-bit drawing surface wants them, so that the glyph is drawn straight from its cache.
+        const int32_t width = int32_t(b.width);
+        const int32_t rowBytes = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        auto* coverage = static_cast<uint8_t*>(AllocZeroedPool(size_t(rowBytes) * b.rows));
         if (!coverage)
             return nullptr;
         for (unsigned row = 0; row < b.rows; ++row)
-            std::memcpy(coverage + row * b.width, b.buffer + int(row) * b.pitch, b.width);
-        entry->image = {coverage,         int32_t(b.width),      int32_t(b.rows),
-                        int32_t(b.width), f->glyph->bitmap_left, f->glyph->bitmap_top};
+            std::memcpy(coverage + row * unsigned(rowBytes), b.buffer + int(row) * b.pitch, b.width);
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(coverage, CAIRO_FORMAT_A8, width, int32_t(b.rows), rowBytes);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+        entry->image = {coverage, width, int32_t(b.rows), rowBytes, f->glyph->bitmap_left, f->glyph->bitmap_top,
+                        surface};
     }
     return entry->image.coverage ? &entry->image : nullptr;
 }
@@ -162,6 +172,8 @@ void Typeface::PurgeCache() const
     HASH_ITER(hh, cache, entry, next)
     {
         HASH_DEL(cache, entry);
+        if (entry->image.surface)
+            cairo_surface_destroy(entry->image.surface);
         FreePoolBuffer(entry->image.coverage);
         FreePoolBuffer(entry);
     }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct _cairo_surface;
+
 namespace gfx {
 
 // As a text layout needs them: ascent is negative (upward), descent positive.
@@ -22,7 +24,8 @@ struct GlyphMetrics {
     int32_t rsbDelta = 0;
 };
 
-// A rendered glyph: an 8-bit coverage mask placed relative to the pen on the baseline.
+// A rendered glyph: an 8-bit coverage mask placed relative to the pen on the baseline, with a drawing surface over
+// it when there was memory for one.
 struct GlyphImage {
     uint8_t* coverage = nullptr;
     int32_t width = 0;
@@ -30,6 +33,7 @@ struct GlyphImage {
     int32_t rowBytes = 0;
     int32_t left = 0; // from the pen to the mask's left edge
     int32_t top = 0;  // from the baseline up to the mask's top edge
+    _cairo_surface* surface = nullptr;
 };
 
 class Typeface : public PoolObject {
