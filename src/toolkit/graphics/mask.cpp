@@ -7,6 +7,9 @@
 namespace gfx {
 namespace {
 
+// The widest box whose sums of 8-bit values its reciprocal still divides exactly: 255 x box x box stays below 2^32.
+constexpr int32_t MaxBox = 4096;
+
 // The box that three passes need to come close to a Gaussian of the blur's sigma.
 int32_t BoxWidth(float radius)
 {
@@ -14,22 +17,24 @@ int32_t BoxWidth(float radius)
     return std::max(1, int32_t(std::lround(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4)));
 }
 
-// One pass of a running box sum along lines of `count` values `step` apart.
+// One pass of a running box sum along lines of `count` values `step` apart. The line is first copied between runs of
+// zeros as long as the box, so that the sum runs without a bound check; the division is a multiplication by the
+// box's reciprocal, exact for every sum the pass can reach.
 void BoxPass(uint8_t* line, int32_t count, int32_t step, int32_t box, uint8_t* scratch)
 {
     const int32_t before = box / 2;
-    const int32_t after = box - 1 - before;
-    uint32_t sum = 0;
-    const auto at = [&](int32_t i) -> uint32_t { return i < 0 || i >= count ? 0 : line[i * step]; };
-    for (int32_t i = -before; i <= after; ++i)
-        sum += at(i);
-    for (int32_t i = 0; i < count; ++i) {
-        scratch[i] = uint8_t(sum / uint32_t(box));
-        sum += at(i + after + 1);
-        sum -= at(i - before);
-    }
+    std::memset(scratch, 0, size_t(count + box));
     for (int32_t i = 0; i < count; ++i)
-        line[i * step] = scratch[i];
+        scratch[before + i] = line[i * step];
+    const uint64_t reciprocal = (uint64_t{1} << 32) / uint32_t(box) + 1;
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < box; ++i)
+        sum += scratch[i];
+    for (int32_t i = 0; i < count; ++i) {
+        line[i * step] = uint8_t((sum * reciprocal) >> 32);
+        sum += scratch[i + box];
+        sum -= scratch[i];
+    }
 }
 
 } // namespace
@@ -84,9 +89,10 @@ void CoverageMask::Blur(float radius, BlurStyle style)
     cairo_surface_flush(surface);
     Bytes original;
     Bytes scratch;
-    if (!scratch.Resize(size_t(std::max(width, height))) || (style != BlurStyle::Normal && !original.Assign(coverage)))
-        return;
     const int32_t box = BoxWidth(radius);
+    if (box > MaxBox || !scratch.Resize(size_t(std::max(width, height) + box)) ||
+        (style != BlurStyle::Normal && !original.Assign(coverage)))
+        return;
     for (int pass = 0; pass < 3; ++pass) {
         for (int32_t row = 0; row < height; ++row)
             BoxPass(&coverage[size_t(row) * size_t(rowBytes)], width, 1, box, scratch.data());
