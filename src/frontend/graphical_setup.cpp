@@ -32,6 +32,7 @@
 #include "toolkit/application.h"
 #include "toolkit/desktop.h"
 #include "toolkit/display_scale.h"
+#include "toolkit/graphics/pixel_blocks.h"
 #include "toolkit/image_cache.h"
 #include "toolkit/screen_buffer.h"
 #include "toolkit/text_bubble.h"
@@ -192,6 +193,7 @@ void ReleaseGraphicalSetup()
     if (PointerService && PointerService->Stop)
         PointerService->Stop(PointerService);
     ReleaseSetupFonts();
+    gfx::ReleaseSparePixelBlocks();
 }
 
 EFI_STATUS RunGraphicalSetup(EFI_HANDLE, EFI_SYSTEM_TABLE*)

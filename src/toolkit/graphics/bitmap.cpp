@@ -1,5 +1,7 @@
 #include "toolkit/graphics/bitmap.h"
 
+#include "toolkit/graphics/pixel_blocks.h"
+
 #include <cairo.h>
 #include <cstring>
 
@@ -34,9 +36,10 @@ void Bitmap::Reset()
         cairo_surface_destroy(surface);
     surface = nullptr;
     if (ownsPixels)
-        FreePoolBuffer(pixels);
+        GivePixelBlock(pixels, pixelBytes);
     pixels = nullptr;
     ownsPixels = false;
+    pixelBytes = 0;
     width = height = rowBytes = 0;
 }
 
@@ -44,6 +47,7 @@ void Bitmap::Swap(Bitmap& other)
 {
     std::swap(pixels, other.pixels);
     std::swap(ownsPixels, other.ownsPixels);
+    std::swap(pixelBytes, other.pixelBytes);
     std::swap(opaque, other.opaque);
     std::swap(width, other.width);
     std::swap(height, other.height);
@@ -58,9 +62,11 @@ bool Bitmap::Allocate(int32_t newWidth, int32_t newHeight, Fill fill)
     if (newWidth <= 0 || newHeight <= 0 || newWidth > largest || newHeight > largest)
         return false;
     const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
-    pixels = static_cast<uint32_t*>(fill == Fill::Zero ? AllocZeroedPool(bytes) : AllocPoolBuffer(bytes));
+    pixels = static_cast<uint32_t*>(TakePixelBlock(bytes, pixelBytes));
     if (!pixels)
         return false;
+    if (fill == Fill::Zero)
+        std::memset(pixels, 0, bytes);
     ownsPixels = true;
     width = newWidth;
     height = newHeight;

@@ -59,6 +59,8 @@ private:
 
     uint32_t* pixels = nullptr;
     bool ownsPixels = false;
+    size_t pixelBytes = 0; // of the block that owned pixels lie in
+
     bool opaque = false;
     int32_t width = 0;
     int32_t height = 0;
