@@ -123,6 +123,7 @@ EFI_STATUS TearDownSetupEngine(EFI_STATUS status)
     FreeVariableCache();
     FreeSetupModel();
     FreeGlyphWidthCache();
+    ForgetSharedStrings();
     if (auto* console = SystemTable->ConOut) {
         console->Reset(console, false);
         console->ClearScreen(console);

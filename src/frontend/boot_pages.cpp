@@ -611,7 +611,7 @@ void BuildBbsMenuPage()
         auto* payload = static_cast<BBS_ENTRY_PAYLOAD*>(AllocZeroedPool(sizeof(BBS_ENTRY_PAYLOAD)));
         if (!payload)
             break;
-        payload->layout.stringId = AddStringInAllLanguages(OwnPackageList(), ViewOf(name));
+        payload->layout.stringId = SharedStringInAllLanguages(OwnPackageList(), ViewOf(name));
         payload->entry = n;
         PAGE_NODE* node = NewEntryNode(list, ItemClass::BbsEntry, payload, BbsEntryLookup);
         if (!node) {
@@ -785,7 +785,7 @@ EFI_STATUS ShowBootOverridePopup()
         // The popup list moves the entries that it does not offer behind the others.
         items[i].text = IsBootEntryDisabled(entry, false) || (HideHiddenBootOptions && !name)
                             ? 1
-                            : AddStringInAllLanguages(OwnPackageList(), ViewOf(name));
+                            : SharedStringInAllLanguages(OwnPackageList(), ViewOf(name));
     }
     items[count] = {};
     items[count].text = Str::EnterSetup;

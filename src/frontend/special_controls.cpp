@@ -252,7 +252,7 @@ void SetComparedValue(SETUP_CONTROL_RECORD& copy, uint16_t value)
 
 void SetPrompt(SETUP_CONTROL_RECORD& control, WideView text)
 {
-    const EFI_STRING_ID id = AddStringInAllLanguages(control.handle, text);
+    const EFI_STRING_ID id = SharedStringInAllLanguages(control.handle, text);
     if (id == 0 || id == NoString)
         return;
     control.prompt = id;
@@ -369,7 +369,7 @@ void SetEntryText(PAGE_NODE* node, SETUP_CONTROL_RECORD& control, SpecialKind ki
         EFI_STRING_ID title = 0, help = 0;
         if (!EFI_ERROR(GetFormSetTitle(page->handle, &title, &help)) && help != 0) {
             const WideString text = GetHiiString(page->handle, help);
-            const EFI_STRING_ID own = text ? AddStringInAllLanguages(control.handle, text) : NoString;
+            const EFI_STRING_ID own = text ? SharedStringInAllLanguages(control.handle, text) : NoString;
             if (own != NoString && own != 0)
                 SetHelp(control, own);
         }

@@ -103,7 +103,7 @@ EFI_STRING_ID OptionStringId(OptionStrings& strings, EFI_HII_HANDLE packages, si
 EFI_STRING_ID DisabledText(EFI_HII_HANDLE packages)
 {
     const WideString text = GetHiiString(OwnPackageList(), CheckBoxDisabledString);
-    return text ? AddStringInAllLanguages(packages, text) : NoString;
+    return text ? SharedStringInAllLanguages(packages, text) : NoString;
 }
 
 EFI_STATUS BuildOptionChoices(SETUP_CONTROL_RECORD& control, size_t defaultIndex, const Vector<BOOT_OPTION>& list,
@@ -128,7 +128,7 @@ EFI_STATUS BuildOptionChoices(SETUP_CONTROL_RECORD& control, size_t defaultIndex
 EFI_STRING_ID CopyToOwnPackage(EFI_HII_HANDLE packages, EFI_STRING_ID id)
 {
     const WideString text = GetHiiString(packages, id);
-    return text ? AddStringInAllLanguages(OwnPackageList(), text) : NoString;
+    return text ? SharedStringInAllLanguages(OwnPackageList(), text) : NoString;
 }
 
 } // namespace

@@ -247,7 +247,7 @@ EFI_STATUS ShowBootPopupMenu()
     for (const BOOT_NOW_ENTRY& entry : BootNowList) {
         MENU_ITEM item{};
         const bool hidden = IsBootEntryDisabled(entry.index, false) || (HideHiddenBootOptions && !entry.name);
-        item.text = hidden ? HiddenItemText : AddStringInAllLanguages(OwnPackageList(), ViewOf(entry.name));
+        item.text = hidden ? HiddenItemText : SharedStringInAllLanguages(OwnPackageList(), ViewOf(entry.name));
         (void)items.Append(item);
     }
     (void)items.Append(MENU_ITEM{.text = Str::EnterSetup});

@@ -130,6 +130,36 @@ EFI_STATUS GetStringCurrentLanguage(EFI_HII_HANDLE packages, EFI_STRING_ID id, s
     return status == EFI_INVALID_LANGUAGE ? GetStringInAnyLanguage(supported, packages, id, size, buffer) : status;
 }
 
+namespace {
+
+struct SharedString {
+    EFI_HII_HANDLE packages;
+    WideString text;
+    EFI_STRING_ID id;
+};
+Vector<SharedString> SharedStrings;
+
+} // namespace
+
+EFI_STRING_ID SharedStringInAllLanguages(EFI_HII_HANDLE packages, WideView text)
+{
+    for (const SharedString& shared : SharedStrings) {
+        if (shared.packages == packages && WideView{shared.text} == text)
+            return shared.id;
+    }
+    const EFI_STRING_ID id = AddStringInAllLanguages(packages, text);
+    if (id != 0 && id != NoString) {
+        if (WideString copy = WideString::Copy(text))
+            (void)SharedStrings.Append({packages, std::move(copy), id});
+    }
+    return id;
+}
+
+void ForgetSharedStrings()
+{
+    SharedStrings.Reset();
+}
+
 EFI_STRING_ID AddStringInAllLanguages(EFI_HII_HANDLE packages, WideView text)
 {
     if (LanguageTable.empty())

@@ -17,6 +17,11 @@ WideString GetHiiString(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char16_
 
 // Makes a run-time text available under one id in every language of the language table; NoString on failure.
 EFI_STRING_ID AddStringInAllLanguages(EFI_HII_HANDLE packages, WideView text);
+// The same for a text that nobody changes later: one added to the package before comes back with its id, so that
+// lists made afresh each time a page opens do not add their names to the package again on every visit.
+EFI_STRING_ID SharedStringInAllLanguages(EFI_HII_HANDLE packages, WideView text);
+// The memory of the shared texts goes, as the setup closes; the texts stay in their packages.
+void ForgetSharedStrings();
 
 // As HII GetString, in the best of the package's languages for `language`.
 EFI_STATUS GetStringWithLanguage(EFI_HII_HANDLE packages, EFI_STRING_ID id, const char* language, size_t* size,

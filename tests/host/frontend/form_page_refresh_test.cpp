@@ -10,6 +10,7 @@
 #include "frontend/pages/frame_layout.h"
 #include "frontend/widget_events.h"
 #include "tests/firmware/hardware.h"
+#include "tests/firmware/hii_database.h"
 #include "tests/firmware/keyboard.h"
 #include "tests/firmware/machine.h"
 #include "tests/host/support/form_driver.h"
@@ -281,4 +282,32 @@ TEST_CASE("a page built again while it slides in ends its slide and shows its ro
     Press(SCAN_DOWN);
     CHECK(!FocusedPrompt().empty());
     CHECK(FocusedPrompt() != focused);
+}
+
+TEST_CASE("a page opened again names its list entries with the texts it added before, and the packages stay as large")
+{
+    for (const uint16_t number : {1, 2, 3})
+        AddBootOption(number);
+    PowerOnIntoSetup();
+    const auto texts = [] {
+        size_t count = 0;
+        for (const sim::PackageList* list : sim::PackageLists()) {
+            for (const sim::StringPackage& strings : list->strings)
+                count += strings.texts.size();
+        }
+        return count;
+    };
+    const auto bootPrompts = [] {
+        SelectTab(BootForm);
+        return Prompts();
+    };
+    const auto shownBoot = bootPrompts();
+    REQUIRE(CountOf(shownBoot, u"Boot Option #3") == 1);
+    const size_t before = texts();
+    for (int round = 0; round < 3; ++round) {
+        SelectTab(AdvancedForm);
+        SelectTab(BootForm);
+    }
+    CHECK(texts() == before);
+    CHECK(Prompts() == shownBoot);
 }
