@@ -23,6 +23,10 @@ ALWAYS = [
     (0xFF01, 0xFF5E),  # full-width forms
 ]
 
+# Quotation marks, which the font draws a full em wide as its Chinese texts set them, and which the Latin, Greek and
+# Cyrillic texts need as narrow as the apostrophe.
+NARROW_QUOTES = range(0x2018, 0x2020)
+
 
 def texts_of(folders):
     characters = set()
@@ -32,6 +36,21 @@ def texts_of(folders):
                 if word.startswith('"'):
                     characters.update(ord(c) for c in line.text(word))
     return characters
+
+
+def narrow_quotes(font):
+    """Gives each full-width quotation mark the width of its own ink and the side bearings of the apostrophe, its ink
+    moved to keep them."""
+    cmap, glyphs, metrics = font.getBestCmap(), font['glyf'], font['hmtx']
+    bearing = metrics[cmap[ord("'")]][1]
+    em = font['head'].unitsPerEm
+    for name in sorted({cmap[c] for c in NARROW_QUOTES if c in cmap}):
+        glyph = glyphs[name]
+        if metrics[name][0] != em or glyph.isComposite() or glyph.numberOfContours <= 0:
+            continue
+        glyph.coordinates.translate((bearing - glyph.xMin, 0))
+        glyph.recalcBounds(glyphs)
+        metrics[name] = (glyph.xMax - glyph.xMin + 2 * bearing, glyph.xMin)
 
 
 def main():
@@ -57,6 +76,7 @@ def main():
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=wanted)
     subsetter.subset(font)
+    narrow_quotes(font)
     output = Path(arguments.output)
     temporary = output.with_suffix('.tmp')
     font.save(str(temporary))

@@ -256,6 +256,7 @@ constexpr STYLE_TABLE_ROW BootMenuStyles[] = {
     PANEL_AT(40970, 302, 194, 420, 380),
     BOX_AT(40971, 302, 194, 420, 0),
     BOX_AT(40972, 302, 194, 420, 320),
+    StyleRow(40973, LAYOUT_ATTR_VERTICAL_ALIGNMENT, 1u),
     TEXT_AT(40973, 24, 0, 372, 44, Theme::Text, Theme::TitleSize),
     StyleRow(40974, LAYOUT_ATTR_X, 0),
     StyleRow(40974, LAYOUT_ATTR_Y, 44),

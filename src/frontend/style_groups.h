@@ -22,6 +22,10 @@
 #define STYLE_LABEL(L, COLOUR, SIZE)                                                                                   \
     StyleRow(L, LayoutAttr::LAYOUT_ATTR_FOREGROUND_COLOR, COLOUR), StyleRow(L, LayoutAttr::LAYOUT_ATTR_FONT_SIZE, SIZE)
 
+// A dialog's title, in the middle of the bar it lies on.
+#define STYLE_TITLE(L)                                                                                                 \
+    STYLE_LABEL(L, Theme::Text, Theme::TitleSize), StyleRow(L, LayoutAttr::LAYOUT_ATTR_VERTICAL_ALIGNMENT, 1u)
+
 // A picture of the front end's image package, the same in every state.
 #define STYLE_PICTURE(L, ID)                                                                                           \
     StyleRow(L, LayoutAttr::LAYOUT_ATTR_STATE_IMAGE_PACKAGE, CImageCache::FrontEndPackage),                            \

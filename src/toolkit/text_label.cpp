@@ -12,6 +12,8 @@
 namespace {
 
 constexpr char16_t Ellipsis = u'\u2026';
+// A label that sizes its height keeps this much room over its lines, where the bottom placement leaves it.
+constexpr int32_t HeightAllowance = 4;
 
 // The greatest length up to the count that fits, for widths that grow with the length.
 template <typename Fits>
@@ -94,7 +96,7 @@ void CTextLabel::SetText(const char16_t* newText, uint32_t)
         layout.box = {left, float(verticalMargin), left + ownWidth - 2.0f * float(horizontalMargin) - float(rightInset),
                       float(verticalMargin) + parentHeight - 2.0f * float(verticalMargin)};
         const float height = BlockHeight(layout);
-        const int32_t newHeight = int32_t(height + 2.0f * float(verticalMargin) + 4) + shadowExtra;
+        const int32_t newHeight = int32_t(height + 2.0f * float(verticalMargin) + HeightAllowance) + shadowExtra;
         if (widget->GetAutoSize()) {
             const int32_t newWidth = 2 * horizontalMargin +
                                      MeasureTextWidth(layout.copy, layout.copy + layout.copyLength, measuring) -
@@ -131,7 +133,9 @@ float CTextLabel::BlockHeight(const TEXT_LAYOUT& target) const
 }
 
 // Alignment 1 moves the box top down by half the free height and then places the block at the bottom of what is
-// left, so that the text ends at the box bottom.
+// left, so that the text ends at the box bottom. Alignment 3 places the block at the bottom of a box shortened by half
+// the height that is free beyond the allowance: the block then sits in the middle of the box, where it sits in a label
+// that sized its height and lies in the middle of the same box.
 void CTextLabel::ApplyVerticalAlignment(TEXT_LAYOUT& target, gfx::Rect& box)
 {
     target.box = box;
@@ -141,6 +145,9 @@ void CTextLabel::ApplyVerticalAlignment(TEXT_LAYOUT& target, gfx::Rect& box)
     } else if (verticalAlignment == 1) {
         target.placement = TEXT_PLACE_BOTTOM;
         box.top += (box.Height() - height) * 0.5f;
+    } else if (verticalAlignment == LabelMiddle) {
+        target.placement = TEXT_PLACE_BOTTOM;
+        box.bottom -= std::max(box.Height() - height - float(HeightAllowance), 0.0f) * 0.5f;
     } else if (verticalAlignment == 2) {
         box.top = box.bottom - height;
     }

@@ -8,6 +8,8 @@
 
 class CTextLabel : public CComponent {
 public:
+    static constexpr int32_t LabelMiddle = 3;
+
     explicit CTextLabel(CWidget* parent);
 
     // The label shows a copy of the text, so the caller may free or change its own at once. Without memory for
@@ -20,7 +22,7 @@ public:
     int32_t verticalMargin = 0;
     bool glow = false;
     int32_t glowRadius = 0;
-    int32_t verticalAlignment = 1; // 0 top; 1 ends the text at the bottom of the box's lower half; 2 bottom
+    int32_t verticalAlignment = 1; // 0 top; 1 ends the text at the bottom of the box's lower half; 2 bottom; 3 middle
     int32_t horizontalAlignment = 0;
     const char16_t* text = nullptr; // the label's own copy; null until the first SetText
     int32_t length = 0;

@@ -99,9 +99,8 @@ using enum LayoutAttr;
         StyleRow(GROUP, LAYOUT_ATTR_Y, 164), StyleRow(GROUP, LAYOUT_ATTR_WIDTH, 640),                                  \
         StyleRow(GROUP, LAYOUT_ATTR_HEIGHT, 380), StyleEnd(GROUP), StyleRow(TITLE, LAYOUT_ATTR_X, 24),                 \
         StyleRow(TITLE, LAYOUT_ATTR_Y, 0), StyleRow(TITLE, LAYOUT_ATTR_WIDTH, 592),                                    \
-        StyleRow(TITLE, LAYOUT_ATTR_HEIGHT, 44), StyleRow(TITLE, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),           \
-        StyleRow(TITLE, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize), StyleEnd(TITLE), StyleRow(TEXT, LAYOUT_ATTR_X, 24),  \
-        StyleRow(TEXT, LAYOUT_ATTR_Y, 52), StyleRow(TEXT, LAYOUT_ATTR_WIDTH, 592),                                     \
+        StyleRow(TITLE, LAYOUT_ATTR_HEIGHT, 44), STYLE_TITLE(TITLE), StyleEnd(TITLE),                                  \
+        StyleRow(TEXT, LAYOUT_ATTR_X, 24), StyleRow(TEXT, LAYOUT_ATTR_Y, 52), StyleRow(TEXT, LAYOUT_ATTR_WIDTH, 592),  \
         StyleRow(TEXT, LAYOUT_ATTR_HEIGHT, 28), StyleRow(TEXT, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Dim),              \
         StyleRow(TEXT, LAYOUT_ATTR_FONT_SIZE, Theme::TextSize), StyleEnd(TEXT),                                        \
         StyleRow(SEPARATOR, LAYOUT_ATTR_X, 24), StyleRow(SEPARATOR, LAYOUT_ATTR_Y, 84),                                \

@@ -124,6 +124,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(40990, LAYOUT_ATTR_HEIGHT, 44),
     StyleRow(40990, LAYOUT_ATTR_FOREGROUND_COLOR, Bright),
     StyleRow(40990, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize),
+    StyleRow(40990, LAYOUT_ATTR_VERTICAL_ALIGNMENT, 1u),
     StyleEnd(40990),
     StyleRow(40991, LAYOUT_ATTR_X, 256),
     StyleRow(40991, LAYOUT_ATTR_Y, 286),

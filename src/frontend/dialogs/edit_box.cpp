@@ -42,7 +42,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     STYLE_FILLED(40962, Theme::Raised),
     StyleEnd(40962),
     STYLE_BOX(40964, 286, 264, 452, 44),
-    STYLE_LABEL(40964, Theme::Text, Theme::TitleSize),
+    STYLE_TITLE(40964),
     StyleEnd(40964),
     STYLE_BOX(40965, 286, 320, 452, 28),
     STYLE_LABEL(40965, Theme::Dim, Theme::TextSize),

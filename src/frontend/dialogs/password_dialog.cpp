@@ -108,7 +108,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     STYLE_FILLED(8194, Theme::Raised),
     StyleEnd(8194),
     STYLE_BOX(8195, PanelX + 24, PanelY, PanelWidth - 48, 44),
-    STYLE_LABEL(8195, Theme::Text, Theme::TitleSize),
+    STYLE_TITLE(8195),
     StyleEnd(8195),
     STYLE_BOX(8196, PanelX + 24, PanelY + 64, RowWidth, 3 * Theme::RowHeight + 16),
     StyleEnd(8196),

@@ -71,6 +71,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     StyleRow(16388, LAYOUT_ATTR_HEIGHT, 44),
     StyleRow(16388, LAYOUT_ATTR_FOREGROUND_COLOR, Theme::Text),
     StyleRow(16388, LAYOUT_ATTR_FONT_SIZE, Theme::TitleSize),
+    StyleRow(16388, LAYOUT_ATTR_VERTICAL_ALIGNMENT, 1u),
     StyleEnd(16388),
     StyleRow(16393, LAYOUT_ATTR_X, 0),
     StyleRow(16393, LAYOUT_ATTR_Y, 44),

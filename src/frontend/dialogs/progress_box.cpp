@@ -50,7 +50,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     STYLE_FILLED(4098, Theme::Raised),
     StyleEnd(4098),
     STYLE_BOX(4099, 286, 274, 452, 44),
-    STYLE_LABEL(4099, Theme::Text, Theme::TitleSize),
+    STYLE_TITLE(4099),
     StyleEnd(4099),
     STYLE_BOX(4100, 286, 330, 452, 48),
     STYLE_LABEL(4100, Theme::Dim, Theme::TextSize),

@@ -151,7 +151,7 @@ constexpr STYLE_TABLE_ROW Styles[] = {
     STYLE_BOX(40973, 272, 234, 480, 240),
     StyleEnd(40973),
     STYLE_BOX(40974, 24, 0, 432, 44),
-    STYLE_LABEL(40974, Theme::Text, Theme::TitleSize),
+    STYLE_TITLE(40974),
     StyleEnd(40974),
     STYLE_BOX(40976, 24, 56, 432, 1),
     STYLE_FILLED(40976, Theme::Line),

@@ -35,13 +35,12 @@ constexpr int32_t BottomButtonWidth = 136;
 constexpr int32_t BottomBarWidth = 3 * BottomButtonWidth + 2;
 constexpr int32_t MonitorWidth = SidePanelWidth - 6 * Grid;
 constexpr int32_t MonitorHalf = MonitorWidth / 2;
-// A text label starts its line at its top, a button's label a little lower: these bring the middle of a line of text
-// of the given size to the middle of its row, where the boxed values have theirs.
+// A text label starts its line at its top: this brings the middle of a line of text of the given size to the middle
+// of its row, where the boxed values and the buttons' labels have theirs.
 constexpr int32_t TextLineOffset(int32_t size)
 {
     return RowHeight / 2 - 1 - size / 2;
 }
-constexpr int32_t ButtonLineOffset = 7;
 // An edit field ends its line at the bottom of its box.
 constexpr int32_t EditLineOffset = -4;
 // The date and time editors put their line at the top of their box.
@@ -282,7 +281,6 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     STYLE_PICTURE(LookupParentLinkArrow, BackArrowPicture),
     StyleEnd(LookupParentLinkArrow),
     FRAME_TEXT(LookupParentLinkButton, 3 * Grid, 0, RowWidth - 4 * Grid, RowHeight, LabelSize, Dim),
-    StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_OFFSET_Y, ButtonLineOffset),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
     StyleRow(LookupParentLinkButton, Attr::LAYOUT_ATTR_BACKGROUND_COLOR, Background),
@@ -337,7 +335,8 @@ constexpr STYLE_TABLE_ROW FormPageStyleTable[] = {
     StyleRow(LookupSeparatorLine, Attr::LAYOUT_ATTR_FOREGROUND_COLOR, Line),
     StyleEnd(LookupSeparatorLine),
     ROW_TEXT(LookupLink, PageInset + IconSize, RowWidth - 2 * PageInset - IconSize, TextSize, Text),
-    StyleRow(LookupLink, Attr::LAYOUT_ATTR_OFFSET_Y, ButtonLineOffset),
+    // A button keeps its label in its middle itself: the row text's offset is taken back.
+    StyleRow(LookupLink, Attr::LAYOUT_ATTR_OFFSET_Y, 0),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_FOCUSED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_HOVERED, Text),
     StyleRow(LookupLink, Attr::LAYOUT_ATTR_TEXT_DISABLED, Disabled),

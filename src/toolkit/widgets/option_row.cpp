@@ -61,25 +61,7 @@ void COptionRow::RefreshColors()
 
 void COptionRow::ShowFocusMark()
 {
-    CWidget* frame = GetWidget();
-    if (!frame || (!focused && !mark))
-        return;
-    if (!mark) {
-        // A child of the row's own frame: it goes with the row.
-        mark = new CWidget(frame);
-        if (!mark)
-            return;
-        mark->SetBackgroundColor(Theme::Accent);
-        mark->SetVisible(false);
-    }
-    mark->SetX(0);
-    mark->SetY(0);
-    mark->SetWidth(ScaleX(FocusMarkWidth));
-    mark->SetHeight(frame->GetHeight());
-    if (mark->GetVisible() != focused) {
-        mark->SetVisible(focused);
-        mark->Invalidate();
-    }
+    mark.Show(GetWidget(), focused);
 }
 
 void COptionRow::Activate()

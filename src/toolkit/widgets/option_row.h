@@ -3,6 +3,7 @@
 #pragma once
 
 #include "toolkit/widgets/click_callback_holder.h"
+#include "toolkit/widgets/focus_mark.h"
 #include "toolkit/widgets/static_text.h"
 
 class COptionRow : public CStaticText {
@@ -28,12 +29,9 @@ protected:
     uint32_t rowIndex = 0;
 
 private:
-    // The focused row carries a bar in the accent colour at its left, so that it is told from a hovered one by its
-    // shape and not by its shade alone.
-    static constexpr int32_t FocusMarkWidth = 3;
     void ShowFocusMark();
 
-    CWidget* mark = nullptr;
+    CFocusMark mark;
 };
 
 class CClickableOptionRow : public COptionRow {

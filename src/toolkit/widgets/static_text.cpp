@@ -69,7 +69,9 @@ void CStaticText::ApplyAttributes(const LAYOUT_ATTRIBUTE* list)
             widget->Invalidate();
             break;
         case LayoutAttr::LAYOUT_ATTR_VERTICAL_ALIGNMENT:
-            label->verticalAlignment = node.Byte();
+            // A text asked to sit in the middle of its box does so: the label's own alignment 1 ends it at the
+            // bottom of a box taller than the text, as in a row or a title bar.
+            label->verticalAlignment = node.Byte() == 1 ? CTextLabel::LabelMiddle : node.Byte();
             widget->Invalidate();
             break;
         case LayoutAttr::LAYOUT_ATTR_FIXED_HEIGHT:

@@ -47,6 +47,9 @@ CTextButton::CTextButton(CWidget* parent) : CSetupItemWidget{parent}
             widget->SetX(Theme::Grid);
             widget->SetAutoSize(true);
             widget->SetAutoHeight(true);
+            // The label is as high as its lines: it keeps to the middle of the text box whichever of the two
+            // changes its height, so that a button's text sits in the middle of the button.
+            widget->SetVerticalAlignment(WidgetAlignment::Centre);
         }
     }
     if (CWidget* frame = GetWidget())

@@ -303,6 +303,8 @@ void CTreeMapItem::RefreshColors()
         if ((background != 0 || !focusLook) && background != widget->GetBackgroundColor())
             widget->SetBackgroundColor(background);
     }
+    // The focused row is marked as the form pages' rows are, by a bar and not by its shade alone.
+    focusMark.Show(frame, focused && state != VisualState::Disabled);
     const bool markerEnabled = markerImage != 0 && hotMarkerImage != 0;
     if (markerEnabled) {
         const bool show = state == VisualState::Hovered || state == VisualState::HoveredFocused;

@@ -5,6 +5,7 @@
 
 #include "toolkit/text_label.h"
 #include "toolkit/widgets/click_callback_holder.h"
+#include "toolkit/widgets/focus_mark.h"
 #include "toolkit/widgets/setup_item_widget.h"
 
 class CTreeMapItem : public CSetupItemWidget {
@@ -59,5 +60,6 @@ private:
     uint16_t markerImage = 0;
     uint16_t hotMarkerImage = 0;
     bool markerHot = false;
+    CFocusMark focusMark;
     CClickCallbackHolder* holder = nullptr;
 };

@@ -160,11 +160,8 @@ const ButtonAction Buttons[] = {
 
 using enum LayoutAttr;
 
-// The label, a line of text high, goes to the middle of the button.
-constexpr int32_t ButtonLabelHeight = 22;
 #define SIZED_BUTTON(L, X, Y, W, H)                                                                                    \
-    STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, Theme::Text, Theme::TextSize), STYLE_PUSH_BUTTON(L),                      \
-        StyleRow(L, LAYOUT_ATTR_OFFSET_Y, ((H)-ButtonLabelHeight) / 2), StyleEnd(L)
+    STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, Theme::Text, Theme::TextSize), STYLE_PUSH_BUTTON(L), StyleEnd(L)
 #define BUTTON(L, X, Y, W) SIZED_BUTTON(L, X, Y, W, 36)
 #define TEXT(L, X, Y, W, H, COLOUR, SIZE) STYLE_BOX(L, X, Y, W, H), STYLE_LABEL(L, COLOUR, SIZE), StyleEnd(L)
 #define PANEL(L) STYLE_BOX(L, 192, 168, 640, 392), StyleEnd(L)

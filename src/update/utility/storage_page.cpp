@@ -86,9 +86,6 @@ constexpr PAGE_LAYOUT_ROW StorageRows[] = {
 };
 static_assert(std::size(StorageRows) == 37);
 
-// A button's label sits at the top of its box; this brings it to the middle of the 40-pixel buttons.
-constexpr int32_t ButtonLabelDrop = 9;
-
 // A title bar over three columns: the running firmware and the chosen file on the left, the drive list and the folder
 // list beside them; the keys, the status and the progress bar along the bottom, Exit at the bottom right.
 constexpr STYLE_TABLE_ROW StorageStyles[] = {
@@ -138,7 +135,6 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700430), 0, 0, 240, 40),
     STYLE_LABEL(FlashLookup(700430), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700430)),
-    StyleRow(FlashLookup(700430), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, ButtonLabelDrop),
     StyleEnd(FlashLookup(700430)),
     STYLE_BOX(FlashLookup(700431), 328, 112, 672, 1),
     STYLE_FILLED(FlashLookup(700431), Theme::Line),
@@ -205,7 +201,6 @@ constexpr STYLE_TABLE_ROW StorageStyles[] = {
     STYLE_BOX(FlashLookup(700452), 880, 20, 120, 40),
     STYLE_LABEL(FlashLookup(700452), Theme::Text, Theme::TextSize),
     STYLE_PUSH_BUTTON(FlashLookup(700452)),
-    StyleRow(FlashLookup(700452), LayoutAttr::LAYOUT_ATTR_OFFSET_Y, ButtonLabelDrop),
     StyleEnd(FlashLookup(700452)),
     StyleEnd(0),
 };

@@ -78,6 +78,19 @@ TEST_CASE("the built-in font covers the texts of every language")
     CHECK(face->CachedGlyphCount() == 0);
 }
 
+TEST_CASE("quotation marks in a Latin text are about as narrow as the apostrophe, not a full em")
+{
+    const gfx::Paint paint = TextPaint(16);
+    const auto width = [&](char16_t character) { return MeasureTextWidth(&character, &character + 1, paint); };
+    const int32_t apostrophe = width(u'\'');
+    for (const char16_t quote : std::u16string_view{u"\u2018\u2019"}) {
+        CAPTURE(unsigned(quote));
+        CHECK(width(quote) <= apostrophe + 2);
+    }
+    for (const char16_t quote : std::u16string_view{u"\u201C\u201D"})
+        CHECK(width(quote) < width(u'M'));
+}
+
 TEST_CASE("a label wraps coloured text in Latin, Cyrillic and CJK")
 {
     MakeScene();
