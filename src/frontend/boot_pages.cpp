@@ -190,10 +190,10 @@ using enum LayoutAttr;
         StyleRow(id, LAYOUT_ATTR_ICON_ID + 3, uint32_t{focused})
 #define START_BUTTON(id, n)                                                                                            \
     StyleRow(id, LAYOUT_ATTR_TEXT_WIDTH, 160),                                                                         \
-        ICON_ROWS(id, 3u, 96, Theme::StartButtonPicture + n, Theme::StartButtonFocusedPicture + n),                    \
+        ICON_ROWS(id, 3u, 96, Theme::StartButtonPicture + (n), Theme::StartButtonFocusedPicture + (n)),                \
         BUTTON_AT(id, 0, 0, 160, 160, Theme::TextSize)
 #define DEVICE_ROW(id, n)                                                                                              \
-    ICON_ROWS(id, 1u, 24, Theme::DeviceIconPicture + n, Theme::DeviceIconFocusedPicture + n),                          \
+    ICON_ROWS(id, 1u, 24, Theme::DeviceIconPicture + (n), Theme::DeviceIconFocusedPicture + (n)),                      \
         BUTTON_AT(id, 0, 0, 880, 40, Theme::TextSize)
 
 // Five large buttons in one row across the middle, the title and the notice above them.

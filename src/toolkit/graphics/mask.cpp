@@ -23,7 +23,7 @@ int32_t BoxWidth(float radius)
 void BoxPass(uint8_t* line, int32_t count, int32_t step, int32_t box, uint8_t* scratch)
 {
     const int32_t before = box / 2;
-    std::memset(scratch, 0, size_t(count + box));
+    std::memset(scratch, 0, size_t(count) + size_t(box));
     for (int32_t i = 0; i < count; ++i)
         scratch[before + i] = line[i * step];
     const uint64_t reciprocal = (uint64_t{1} << 32) / uint32_t(box) + 1;
@@ -90,7 +90,7 @@ void CoverageMask::Blur(float radius, BlurStyle style)
     Bytes original;
     Bytes scratch;
     const int32_t box = BoxWidth(radius);
-    if (box > MaxBox || !scratch.Resize(size_t(std::max(width, height) + box)) ||
+    if (box > MaxBox || !scratch.Resize(size_t(std::max(width, height)) + size_t(box)) ||
         (style != BlurStyle::Normal && !original.Assign(coverage)))
         return;
     for (int pass = 0; pass < 3; ++pass) {
