@@ -705,6 +705,9 @@ void FormSetParse::CollectQuestionData(const IfrOp* op, const IfrOp* condition, 
         case EFI_IFR_NO_SUBMIT_IF_OP:
             data.holdsNoSubmitIf = true;
             break;
+        case EFI_IFR_LOCKED_OP:
+            data.flags |= ControlReadOnly;
+            break;
         default:
             break;
         }

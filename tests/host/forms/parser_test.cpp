@@ -84,6 +84,8 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
         .Op(EFI_IFR_FALSE_OP)
         .End()
         .End();
+    // A locked op inside a question's scope locks that question.
+    forms.Numeric({.prompt = 3, .id = 0x25, .varStore = 1, .offset = 7}, 0, 9, 1).Op(EFI_IFR_LOCKED_OP).End();
     forms.Op(EFI_IFR_LOCKED_OP);
     forms.CheckBox({.prompt = 3, .id = 0x22, .varStore = 1, .offset = 6}).End();
     // A question kept in bits of its variable has no control: its bytes are not its own.
@@ -117,6 +119,8 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     CHECK((numeric->flags & ControlReadOnly) == 0);
     CHECK((fixture.Control(0x22)->flags & ControlReadOnly) != 0);
     CHECK(!fixture.Control(0x23));
+    REQUIRE(fixture.Control(0x25));
+    CHECK((fixture.Control(0x25)->flags & ControlReadOnly) != 0);
 
     const auto* own = fixture.Control(0x24);
     REQUIRE(own);
