@@ -1262,20 +1262,8 @@ namespace {
 // disk differ only in their partition's end.
 void ShowOnOneLine(PAGE_NODE* item)
 {
-    if (item->widgetType != WidgetTextButton || !item->widget)
-        return;
-    CTextLabel* label = static_cast<CTextButton*>(item->widget)->GetLabel();
-    if (!label || (!label->multiLine && label->ellipsis))
-        return;
-    label->multiLine = false;
-    label->wordBreak = false;
-    label->ellipsis = true;
-    label->keepsEnd = true;
-    // A cut text ends as far from the row's right edge as it starts from its left.
-    if (const CWidget* text = label->GetWidget())
-        label->rightInset = text->GetX();
-    if (label->text)
-        label->SetText(label->text);
+    if (item->widgetType == WidgetTextButton && item->widget)
+        static_cast<CTextButton*>(item->widget)->CutLongText(true);
 }
 
 // The boot items are made again from the cached order, each time the page opens or the order may have changed.
