@@ -1299,6 +1299,16 @@ void NumberBootItems()
     bootItemsBuilt = true;
 }
 
+// What the page shows, read afresh before it is drawn: the boot items from the cached order, the memory profile's
+// state (off when `profileReset`, as loaded defaults leave it), the overclocking settings and the tuning mode.
+void ReadSimpleModeState(bool profileReset)
+{
+    ReplaceBootItems();
+    ShowStatusItem(profileReset);
+    SyncOcSettings();
+    ReadTuningModeState();
+}
+
 } // namespace
 
 void OpenSimpleModePage()
@@ -1307,10 +1317,7 @@ void OpenSimpleModePage()
         SetupSimpleModePage();
     if (!SimpleModeRoot)
         return;
-    ReplaceBootItems();
-    ShowStatusItem(false);
-    SyncOcSettings();
-    ReadTuningModeState();
+    ReadSimpleModeState(false);
     MarkPageForRefresh(SimpleModeRoot);
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, nullptr);
@@ -1335,11 +1342,8 @@ void ReloadSimpleModePage()
     DiscardSimpleBootOrder();
     FreePoolAndNull(EditedPriorityOrder);
     EditedPrioritySize = 0;
-    ShowStatusItem(true);
-    SyncOcSettings();
-    ReadTuningModeState();
+    ReadSimpleModeState(true);
     ShowTuningMode();
-    ReplaceBootItems();
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, SimpleModeRoot->item);
     NumberBootItems();
