@@ -17,7 +17,7 @@ DEPEX_PUSH, DEPEX_AND, DEPEX_END = b'\x02', b'\x03', b'\x08'
 BLOCK_SIZE = 4096
 HEADER_SIZE = 72
 FILE_HEADER_SIZE = 24
-LARGEST_FILE = 0xFFFFFF - 24
+LARGEST_FILE = 0xFFFFFF - FILE_HEADER_SIZE
 # Readable, memory-mapped, erased to ones, aligned to 8 bytes.
 VOLUME_ATTRIBUTES = 0x00030C06
 # Header and data are valid; the bits are inverted, as the erased state is ones.
@@ -34,7 +34,7 @@ def join_sections(sections):
 
 
 def firmware_file(name, file_type, body):
-    rest = bytes([file_type, 0]) + (len(body) + 24).to_bytes(3, 'little')
+    rest = bytes([file_type, 0]) + (len(body) + FILE_HEADER_SIZE).to_bytes(3, 'little')
     return name + bytes([-sum(name + rest) & 0xFF, NO_DATA_CHECKSUM]) + rest + bytes([FILE_STATE]) + body
 
 

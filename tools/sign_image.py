@@ -17,7 +17,7 @@ from pathlib import Path
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
 
-from pack_volume import firmware_file, join_sections, section, volume, FILE_TYPES, RAW
+from pack_volume import firmware_file, join_sections, section, volume, FILE_HEADER_SIZE, FILE_TYPES, RAW
 from source_text import guid_bytes, run, write_if_changed
 
 MARK = b'VELKSIG1'
@@ -66,15 +66,17 @@ def signature_offset(data):
     length = int.from_bytes(data[32:40], 'little')
     offset = int.from_bytes(data[48:50], 'little')
     found = []
-    while offset + 24 <= length and data[offset:offset + 24] != b'\xff' * 24:
+    while offset + FILE_HEADER_SIZE <= length and data[offset:offset + FILE_HEADER_SIZE] != b'\xff' * FILE_HEADER_SIZE:
         size = int.from_bytes(data[offset + 20:offset + 23], 'little')
-        if size < 24:
+        if size < FILE_HEADER_SIZE:
             raise SystemExit('the volume holds a broken file')
         if data[offset:offset + 16] == VOLUME_SIGNATURE_FILE:
-            section_size = int.from_bytes(data[offset + 24:offset + 27], 'little')
-            if section_size != SIGNATURE_BYTES + 4 or data[offset + 27] != RAW:
+            # The file's one section: its size and type, then the signature.
+            first = offset + FILE_HEADER_SIZE
+            section_size = int.from_bytes(data[first:first + 3], 'little')
+            if section_size != SIGNATURE_BYTES + 4 or data[first + 3] != RAW:
                 raise SystemExit('the signature file must hold one raw section of 256 bytes')
-            found.append(offset + 28)
+            found.append(first + 4)
         offset += -(-size // 8) * 8
     if len(found) != 1:
         raise SystemExit('the volume must hold one signature file')

@@ -487,8 +487,7 @@ void BuildBootPages()
 
 void BuildStartPage()
 {
-    // A page of an earlier run is still on the page layer, and its widgets report to the items freed here.
-    DetachPageWidgets(StartPageRoot);
+    // A page of an earlier run is still on the page layer: freeing it takes its widgets off.
     FreeBuiltPage(StartPage);
     StartPageRoot = nullptr;
     StartButtonCount = static_cast<uint16_t>(
@@ -547,6 +546,7 @@ EFI_STATUS SaveStartPageOrder()
 
 void BuildBootPriorityPage()
 {
+    // The widgets leave before the entries added to the page, to which they report, are freed.
     DetachPageWidgets(BootPriorityRoot);
     FreeAppendedEntries(FindByClass(PriorityPage, ItemClass::BootPriorityPanel));
     FreeBuiltPage(PriorityPage);
@@ -594,6 +594,7 @@ EFI_STATUS AddBootPriorityItems()
 
 void BuildBbsMenuPage()
 {
+    // The widgets leave before the entries added to the page, to which they report, are freed.
     DetachPageWidgets(BbsMenuRoot);
     FreeAppendedEntries(FindByClass(BbsPage, ItemClass::BbsMenuList));
     FreeBuiltPage(BbsPage);
@@ -705,6 +706,7 @@ void ShowBootMenu()
         return;
     }
     if (BootMenuRoot) {
+        // The widgets leave before the list's entries, to which they report, are freed.
         DetachPageWidgets(BootMenuRoot);
         if (PAGE_NODE* list = FindByClass(BootMenuPage, ItemClass::ListItem))
             FreeListEntries(*static_cast<LIST_ITEM_PAYLOAD*>(list->item->payload));

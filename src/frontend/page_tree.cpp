@@ -1,6 +1,7 @@
 #include "frontend/page_tree.h"
 
 #include "frontend/control_binding.h"
+#include "frontend/page_display.h"
 #include "frontend/style_list.h"
 #include "toolkit/widget.h"
 #include "toolkit/widgets/setup_item_widget.h"
@@ -254,6 +255,8 @@ void FreeBuiltPage(BuiltPage& page)
 {
     if (!page.nodes)
         return;
+    // A page still on its layer would leave widgets that report to the items freed here.
+    DetachPageWidgets(page.Root());
     for (size_t i = 0; i < page.count; ++i) {
         FreeStyleList(page.nodes[i].styleList);
         FreeNodeItem(page.nodes[i].item);

@@ -272,6 +272,7 @@ struct BuiltPage {
 // Builds the tree of a table: an item with a payload per row, linked by parent ids, styled by the table. The rows
 // with own id 0 make no node. Null nodes when memory runs out; nothing is left allocated then.
 BuiltPage BuildPageFromRows(std::span<const PAGE_LAYOUT_ROW> rows, ItemClass classCode, const STYLE_TABLE_ROW* styles);
+// Takes the page's widgets off their layer first, if it has any.
 void FreeBuiltPage(BuiltPage& page);
 
 // The parent's child link may point at any of its children; this is the first of them.

@@ -515,11 +515,11 @@ void KeepHealthDeviceCount()
 
 namespace {
 
-// The current page drawn again over whatever a launch or a row's action left on the screen.
+// The current page drawn again over whatever a launch or a row's action left on the screen: showing it syncs the
+// widgets of what is marked.
 void ShowCurrentPageAgain()
 {
     MarkPageForRefresh(CurrentPageRoot);
-    SyncPageWidgets(CurrentPageRoot);
     ShowPageTree(CurrentPageRoot, CurrentItem);
 }
 

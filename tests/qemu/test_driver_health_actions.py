@@ -6,8 +6,8 @@ import re
 from PIL import ImageChops
 
 import test_driver_health
-from harness import MachineTest
-from test_driver_health import ADVANCED_TAB, HEADER, HEALTH_VENDOR, PANEL, TAB_BAR
+from setup_session import SetupSession
+from test_driver_health import HEADER, HEALTH_VENDOR, PANEL
 
 OK_TEAL = (53, 194, 176)
 # The focused button of an Ok/Cancel box, and the lone Ok of a message.
@@ -17,7 +17,7 @@ LONE_OK = (495, 455)
 HEALTH_FORM = r'Setup: showing page \d+, form 10026\n'
 
 
-class DriverHealthActions(MachineTest):
+class DriverHealthActions(SetupSession):
     step = test_driver_health.DriverHealth.step
 
     def until(self, key, condition, what):
@@ -35,19 +35,7 @@ class DriverHealthActions(MachineTest):
 
     def open_first_disk(self, states):
         """Setup, the Advanced tab, the health driver's link, and the focus on its first disk."""
-        self.machine.seed_variable('HealthCheck', HEALTH_VENDOR, bytes(states), attributes=3)
-        self.machine.start()
-        self.machine.wait_for_log(rf'Board: health driver for {len(states)} disks: Success')
-        self.machine.wait_for(lambda: self.machine.press('delete') or 'advanced mode shown' in self.machine.log(),
-                              'the advanced mode')
-        screen = self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) == PANEL, 'the advanced frame')
-        for _ in range(ADVANCED_TAB - 1):
-            self.machine.press('right')
-            screen = self.machine.wait_for_change(screen, box=TAB_BAR)
-        self.machine.wait_for_log(r'Setup: showing page \d+, form 10010')
-        devices = set(re.findall(r'Setup: device page (\d+) is', self.machine.log()))
-        for _ in range(len(devices) + 7):
-            self.step('down')
+        test_driver_health.focus_driver_link(self, states)
         self.step('ret', HEALTH_FORM)
         self.step('down')
 

@@ -553,8 +553,7 @@ PAGE_NODE* NewFanNode(uint32_t widgetType, uint32_t lookup, ItemClass classCode,
 // One mark of a scale: a text made here, shown as a layout item's own text.
 void AddScaleMark(PAGE_NODE* area, uint32_t lookup, const WideString& text)
 {
-    // A whole fan payload, zeroed, so that the searches for graphs may read any child of the area alike.
-    auto* payload = static_cast<FanPayload*>(AllocZeroedPool(sizeof(FanPayload)));
+    auto* payload = static_cast<LAYOUT_ITEM_PAYLOAD*>(AllocZeroedPool(sizeof(LAYOUT_ITEM_PAYLOAD)));
     PAGE_NODE* node = payload && text ? NewNode(ItemOrigin::LayoutRow, ItemClass::PlainText, payload) : nullptr;
     if (!node) {
         FreePoolBuffer(payload);

@@ -202,6 +202,16 @@ bool BuildFanBlocks(const uint8_t* v, const uint8_t* c)
     return v && c;
 }
 
+// A fan's curve into the monitor: the CPU fan's registers, or the chassis fan's, whose fan-off holds in variant 1 only.
+void ProgramFan(const HWM_REGISTER_PROTOCOL& hwm, size_t fan, const FAN_PRESET_BLOCK& block, uint32_t mode,
+                uint32_t variant, uint8_t fanOff)
+{
+    if (fan == 0)
+        ProgramFanCurveA(hwm, block, mode);
+    else
+        ProgramFanCurveB(hwm, block, mode, variant == 1 ? fanOff : 0);
+}
+
 } // namespace
 
 EFI_STATUS BuildFanPresets()
@@ -266,12 +276,8 @@ void ApplyFanSettings(uint32_t fanId, uint32_t mode, const uint32_t (&curve)[10]
         v[b + VentuProfile] = static_cast<uint8_t>(mode);
     }
 
-    if (!hwm)
-        return;
-    if (fan == 0)
-        ProgramFanCurveA(*hwm, preset, mode);
-    else
-        ProgramFanCurveB(*hwm, preset, mode, variant == 1 ? fanOff : 0);
+    if (hwm)
+        ProgramFan(*hwm, fan, preset, mode, variant, fanOff);
 }
 
 void ApplyStoredFanSettings()
@@ -288,10 +294,7 @@ void ApplyStoredFanSettings()
         FAN_PRESET_BLOCK block = presets[fan][chosenVariant[fan]];
         if (chosenVariant[fan] == 0)
             block.CurveForm = 0;
-        if (fan == 0)
-            ProgramFanCurveA(*hwm, block, block.Mode);
-        else
-            ProgramFanCurveB(*hwm, block, block.Mode, chosenVariant[fan] == 1 ? block.FanOff : 0);
+        ProgramFan(*hwm, fan, block, block.Mode, chosenVariant[fan], block.FanOff);
     }
     PrintDebugMessage("Setup: fans programmed from the stored settings\n");
 }

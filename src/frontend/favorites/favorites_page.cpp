@@ -479,13 +479,15 @@ void AddTreeCandidates(PAGE_NODE* parent, SETUP_PAGE_RECORD* page)
     AddTreeEntries(parent, page, pageIndex, path, 0);
 }
 
-void AddFavoriteItems()
+size_t AddFavoriteItems()
 {
+    size_t listed = 0;
     for (const FAVORITE_RECORD& record : FavoriteRecords) {
         EntryPayload entry;
-        if (EntryOfRecord(record, entry))
-            AddFavoriteEntry(entry);
+        if (EntryOfRecord(record, entry) && AddFavoriteEntry(entry))
+            ++listed;
     }
+    return listed;
 }
 
 void RebuildFavoriteItems()
@@ -517,10 +519,7 @@ void LoadFavorites()
         if (index != NoPage)
             AddFormsToTreeMap(index, index + 1u);
     }
-    AddFavoriteItems();
-    size_t listed = 0;
-    for (PAGE_NODE* entry = FirstChild(Node(LookupFavoritesList)); entry; entry = entry->next)
-        ++listed;
+    const size_t listed = AddFavoriteItems();
     PrintDebugMessage("Setup: %d favourites, %d listed\n", FavoriteRecords.size(), listed);
     FavoritesChanged = 1;
     ExitPages.favoritesPage = [] { return FavoritesPageRoot; };

@@ -13,7 +13,8 @@ void LoadFavorites();
 void BuildFavoritesPage();
 void AddFormsToTreeMap(size_t first, size_t end);
 void AddTreeCandidates(PAGE_NODE* parent, SETUP_PAGE_RECORD* page);
-void AddFavoriteItems();
+// Lists the records that still show an entry, and returns how many it listed.
+size_t AddFavoriteItems();
 void RebuildFavoriteItems();
 
 void AddFavorite(PAGE_ITEM* item);

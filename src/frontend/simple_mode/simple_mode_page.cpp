@@ -1262,20 +1262,8 @@ namespace {
 // disk differ only in their partition's end.
 void ShowOnOneLine(PAGE_NODE* item)
 {
-    if (item->widgetType != WidgetTextButton || !item->widget)
-        return;
-    CTextLabel* label = static_cast<CTextButton*>(item->widget)->GetLabel();
-    if (!label || (!label->multiLine && label->ellipsis))
-        return;
-    label->multiLine = false;
-    label->wordBreak = false;
-    label->ellipsis = true;
-    label->keepsEnd = true;
-    // A cut text ends as far from the row's right edge as it starts from its left.
-    if (const CWidget* text = label->GetWidget())
-        label->rightInset = text->GetX();
-    if (label->text)
-        label->SetText(label->text);
+    if (item->widgetType == WidgetTextButton && item->widget)
+        static_cast<CTextButton*>(item->widget)->CutLongText(true);
 }
 
 // The boot items are made again from the cached order, each time the page opens or the order may have changed.
@@ -1311,6 +1299,16 @@ void NumberBootItems()
     bootItemsBuilt = true;
 }
 
+// What the page shows, read afresh before it is drawn: the boot items from the cached order, the memory profile's
+// state (off when `profileReset`, as loaded defaults leave it), the overclocking settings and the tuning mode.
+void ReadSimpleModeState(bool profileReset)
+{
+    ReplaceBootItems();
+    ShowStatusItem(profileReset);
+    SyncOcSettings();
+    ReadTuningModeState();
+}
+
 } // namespace
 
 void OpenSimpleModePage()
@@ -1319,10 +1317,7 @@ void OpenSimpleModePage()
         SetupSimpleModePage();
     if (!SimpleModeRoot)
         return;
-    ReplaceBootItems();
-    ShowStatusItem(false);
-    SyncOcSettings();
-    ReadTuningModeState();
+    ReadSimpleModeState(false);
     MarkPageForRefresh(SimpleModeRoot);
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, nullptr);
@@ -1347,11 +1342,8 @@ void ReloadSimpleModePage()
     DiscardSimpleBootOrder();
     FreePoolAndNull(EditedPriorityOrder);
     EditedPrioritySize = 0;
-    ShowStatusItem(true);
-    SyncOcSettings();
-    ReadTuningModeState();
+    ReadSimpleModeState(true);
     ShowTuningMode();
-    ReplaceBootItems();
     SimpleModeRoot->Raise(DirtyValue);
     ShowPageTree(SimpleModeRoot, SimpleModeRoot->item);
     NumberBootItems();

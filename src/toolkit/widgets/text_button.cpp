@@ -146,12 +146,13 @@ void CTextButton::OnWidthChanged()
     FitLabelToTextBox();
 }
 
-void CTextButton::CutLongText()
+void CTextButton::CutLongText(bool keepEnd)
 {
     // A text box that grows with its text cuts nothing.
     if (!LabelWidget() || !textBox || textBox->GetAutoSize())
         return;
     cutsLongText = true;
+    keepsEnd = keepEnd;
     FitLabelToTextBox();
 }
 
@@ -162,10 +163,11 @@ void CTextButton::FitLabelToTextBox()
     CWidget* widget = LabelWidget();
     if (!cutsLongText || !widget || !textBox || !text)
         return;
-    const int32_t room = std::max(textBox->GetWidth() - widget->GetX(), 0);
+    const int32_t room = std::max(textBox->GetWidth() - widget->GetX() * (keepsEnd ? 2 : 1), 0);
     label->multiLine = true;
     label->wordBreak = true;
     label->ellipsis = false;
+    label->keepsEnd = keepsEnd;
     widget->SetAutoSize(true);
     label->SetText(text.CStr());
     if (widget->GetWidth() <= room)

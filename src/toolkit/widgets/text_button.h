@@ -31,8 +31,9 @@ public:
 
     void SetText(WideView text);
     // From now on a text too wide for the button's fixed text box goes on one line of the box's width and ends with
-    // an ellipsis where it is cut; a text that fits is shown as before.
-    void CutLongText();
+    // an ellipsis where it is cut; a text that fits is shown as before. A text whose end is kept is cut in its middle
+    // instead, and ends as far from the box's right edge as it starts from its left.
+    void CutLongText(bool keepEnd = false);
     void SetHoverImage(ByteSpan bytes, uint16_t imageId);
     void SetFocusImage(ByteSpan bytes, uint16_t imageId);
 
@@ -65,6 +66,7 @@ private:
     bool fireWhenDisabled = false;
     bool hoverEvents = false;
     bool cutsLongText = false;
+    bool keepsEnd = false;
     bool hasImage[static_cast<size_t>(VisualState::Count)] = {};
     CClickCallbackHolder* clickHolder = nullptr;
 };

@@ -51,6 +51,24 @@ void SeedFavorites(std::initializer_list<FAVORITE_RECORD> records)
     SeedVariable(FavoritesVariableName, FavoritesVariableGuid, bytes);
 }
 
+// A device's form set of forty numbers on one form, published while setup runs: its controls join the model's table,
+// which can move. The texts are the form set's title and the numbers' prompt.
+void PublishDeviceForms(sim::FormDriver& driver, const EFI_GUID& formSet, EFI_FORM_ID form, uint16_t firstQuestion,
+                        const std::string& store, const std::vector<std::u16string>& texts)
+{
+    ifr::Builder forms;
+    forms.FormSet(formSet, 1).VarStore(1, 16, store).Form(form, 1);
+    for (uint16_t i = 0; i < 40; ++i)
+        forms
+            .Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(firstQuestion + i), .varStore = 1, .offset = 0},
+                     0, 9, 1)
+            .End();
+    forms.End().End();
+    driver.buffer.assign(16, 0);
+    driver.Publish(ifr::PackageList(formSet, {forms.Package(), ifr::StringPackage("en-US", texts)}));
+    sim::RunFor(600);
+}
+
 // "Delete All" at an earlier session: the defaults stay away.
 void SeedClearedList()
 {
@@ -324,18 +342,9 @@ TEST_CASE("a form set added while setup runs moves the controls, and the map is 
     Press(SCAN_ESC);
     REQUIRE(ShownPage == AdvancedFrameRoot);
 
-    // A device's form set comes while setup runs; its controls join the model's table, which can move.
+    // A device's form set comes while setup runs.
     sim::FormDriver device;
-    ifr::Builder forms;
-    forms.FormSet(DeviceFormSet, 1).VarStore(1, 16, "DeviceStore").Form(0x5000, 1);
-    for (uint16_t i = 0; i < 40; ++i)
-        forms.Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(0x40 + i), .varStore = 1, .offset = 0}, 0, 9, 1)
-            .End();
-    forms.End().End();
-    device.buffer.assign(16, 0);
-    device.Publish(
-        ifr::PackageList(DeviceFormSet, {forms.Package(), ifr::StringPackage("en-US", {u"Device", u"Level"})}));
-    sim::RunFor(600);
+    PublishDeviceForms(device, DeviceFormSet, 0x5000, 0x40, "DeviceStore", {u"Device", u"Level"});
 
     Press(SCAN_F3);
     REQUIRE(ShownPage == FavoritesPageRoot);
@@ -347,15 +356,7 @@ TEST_CASE("a form set added while setup runs moves the controls, and the map is 
 
     // One more comes while the map is on screen: the map stays, built again, and its entries work.
     sim::FormDriver other;
-    ifr::Builder more;
-    more.FormSet(OtherFormSet, 1).VarStore(1, 16, "OtherStore").Form(0x5100, 1);
-    for (uint16_t i = 0; i < 40; ++i)
-        more.Numeric({.prompt = 2, .id = static_cast<EFI_QUESTION_ID>(0x80 + i), .varStore = 1, .offset = 0}, 0, 9, 1)
-            .End();
-    more.End().End();
-    other.buffer.assign(16, 0);
-    other.Publish(ifr::PackageList(OtherFormSet, {more.Package(), ifr::StringPackage("en-US", {u"Other", u"Depth"})}));
-    sim::RunFor(600);
+    PublishDeviceForms(other, OtherFormSet, 0x5100, 0x80, "OtherStore", {u"Other", u"Depth"});
     REQUIRE(ShownPage == FavoritesPageRoot);
     CHECK(FindShownTreeRow()->item->formId == 10004);
     REQUIRE(FavoriteTexts() == std::vector<std::u16string>{u"System Date"});
