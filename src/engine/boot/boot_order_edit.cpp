@@ -62,11 +62,12 @@ EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t ma
         order.RemoveAt(static_cast<size_t>(disabled - order.begin()));
     if (!RemovedOptions.Reserve(RemovedOptions.size() + 1))
         return EFI_OUT_OF_RESOURCES;
+    // The records behind the removed one move up, so the current group is found again by its number.
+    const std::optional<uint16_t> group = CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
     (void)RemovedOptions.Append({isDriver, std::move(*option)});
     list.RemoveAt(static_cast<size_t>(option - list.begin()));
     SetSetupVariable(orderId, BytesOfRange(order));
-    if (CurrentLegacyGroup && (CurrentLegacyGroup < BootOptions.begin() || CurrentLegacyGroup >= BootOptions.end()))
-        CurrentLegacyGroup = nullptr;
+    CurrentLegacyGroup = group ? FindBootOption(*group) : nullptr;
     return EFI_SUCCESS;
 }
 
