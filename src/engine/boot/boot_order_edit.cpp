@@ -16,6 +16,7 @@ namespace {
 // Options deleted in setup, kept until the changes are saved or discarded.
 struct RemovedOption {
     bool isDriver;
+    size_t position; // in its list when it was removed
     BOOT_OPTION option;
 };
 Vector<RemovedOption> RemovedOptions;
@@ -64,8 +65,9 @@ EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t ma
         return EFI_OUT_OF_RESOURCES;
     // The records behind the removed one move up, so the current group is found again by its number.
     const std::optional<uint16_t> group = CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
-    (void)RemovedOptions.Append({isDriver, std::move(*option)});
-    list.RemoveAt(static_cast<size_t>(option - list.begin()));
+    const auto place = static_cast<size_t>(option - list.begin());
+    (void)RemovedOptions.Append({isDriver, place, std::move(*option)});
+    list.RemoveAt(place);
     SetSetupVariable(orderId, BytesOfRange(order));
     CurrentLegacyGroup = group ? FindBootOption(*group) : nullptr;
     return EFI_SUCCESS;
@@ -183,9 +185,14 @@ void DeleteRemovedOptionVariables()
     RemovedOptions.Reset();
 }
 
+// Each option goes back to its place, so that the lists follow the stored orders again; the last removed comes back
+// first.
 void RestoreRemovedOptions()
 {
-    for (RemovedOption& removed : RemovedOptions)
-        (void)(removed.isDriver ? DriverOptions : BootOptions).Append(std::move(removed.option));
+    for (size_t i = RemovedOptions.size(); i-- > 0;) {
+        RemovedOption& removed = RemovedOptions[i];
+        Vector<BOOT_OPTION>& list = removed.isDriver ? DriverOptions : BootOptions;
+        (void)list.Insert(std::min(removed.position, list.size()), std::move(removed.option));
+    }
     RemovedOptions.Reset();
 }

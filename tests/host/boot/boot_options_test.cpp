@@ -142,6 +142,9 @@ TEST_CASE("a deleted option is gone from list and order, saving deletes its vari
     CHECK((order.size() == 1 && order[0] == 2));
     RestoreRemovedOptions();
     CHECK(FindBootOption(1) != nullptr);
+    // Back in its place: the lists follow the stored order, which the boot menu's entries rely on.
+    REQUIRE(BootOptions.size() == 2);
+    CHECK((BootOptions[0].number == 1 && BootOptions[1].number == 2));
 
     CHECK(DeleteBootOption(2) == EFI_SUCCESS);
     DeleteRemovedOptionVariables();
