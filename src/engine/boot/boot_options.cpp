@@ -83,20 +83,21 @@ bool Contains(const Vector<BOOT_OPTION>& list, uint16_t number)
     return std::ranges::any_of(list, [number](const BOOT_OPTION& option) { return option.number == number; });
 }
 
-void LoadOption(Vector<BOOT_OPTION>& list, uint16_t number, const char16_t* name, bool isBoot)
+// False when the list could not grow to hold the option; one that cannot be read is skipped.
+bool LoadOption(Vector<BOOT_OPTION>& list, uint16_t number, const char16_t* name, bool isBoot)
 {
     if (Contains(list, number))
-        return;
+        return true;
     const Bytes variable = ReadVariableToPool(name, EFI_GLOBAL_VARIABLE);
     auto option = ParseLoadOption(number, variable);
     if (!option)
-        return;
+        return true;
     if (isBoot)
         AppendDriveSize(*option);
     // The list grows by ten records at a time.
     if (list.size() % 10 == 0 && !list.Reserve(list.size() + 10))
-        return;
-    (void)list.Append(std::move(*option));
+        return false;
+    return list.Append(std::move(*option));
 }
 
 uint16_t LowestFreeMarker(const Vector<BOOT_OPTION>& list)
@@ -173,20 +174,22 @@ void NormalizeDriverOrder()
     WriteCount(u"DriverManager", DriverManagerVendor, static_cast<uint16_t>(DriverOptions.size()));
 }
 
-void LoadBootOptionByNumber(uint16_t number)
+bool LoadBootOptionByNumber(uint16_t number)
 {
-    if (const WideString name = OptionVariableName(u"Boot", number))
-        LoadOption(BootOptions, number, name.CStr(), true);
+    const WideString name = OptionVariableName(u"Boot", number);
+    return name && LoadOption(BootOptions, number, name.CStr(), true);
 }
 
 // A single boot takes the first option of the order, and the one that BootNext names, which it boots first.
-void LoadSingleBootOption()
+bool LoadSingleBootOption()
 {
+    bool complete = true;
     const Vector<uint16_t> order = CachedOrder(VariableBootOrder);
     if (!order.empty())
-        LoadBootOptionByNumber(order[0]);
+        complete = LoadBootOptionByNumber(order[0]);
     if (const auto bootNext = ReadVariable<uint16_t>(u"BootNext", EFI_GLOBAL_VARIABLE))
-        LoadBootOptionByNumber(*bootNext);
+        complete = LoadBootOptionByNumber(*bootNext) && complete;
+    return complete;
 }
 
 // What the commit of the changes needs of the lists.
@@ -271,28 +274,30 @@ EFI_STATUS BuildBootOptionList()
     ClearHotKeyBootOptions();
 
     const bool singleBoot = ReadVariable<uint32_t>(u"BootFlow", BootFlowVendor) == BootFlowSingleBoot;
+    bool complete = true;
     if (singleBoot) {
-        LoadSingleBootOption();
+        complete = LoadSingleBootOption();
     } else {
-        WalkVariableNames([](const char16_t* name, const EFI_GUID& vendor) {
+        WalkVariableNames([&complete](const char16_t* name, const EFI_GUID& vendor) {
             if (vendor != EFI_GLOBAL_VARIABLE)
                 return;
             if (const auto number = NumberedOptionName(name, u"Boot"))
-                LoadOption(BootOptions, *number, name, true);
+                complete = LoadOption(BootOptions, *number, name, true) && complete;
             else if (const auto number = NumberedOptionName(name, u"Driver"))
-                LoadOption(DriverOptions, *number, name, false);
+                complete = LoadOption(DriverOptions, *number, name, false) && complete;
             else if (NumberedOptionName(name, u"Key"))
                 AddHotKeyBootOption(name);
         });
     }
     BootDisabledMarker = LowestFreeMarker(BootOptions);
     DriverDisabledMarker = LowestFreeMarker(DriverOptions);
-    if (!singleBoot) {
+    // Orders made from lists that lack an option would drop it from the stored orders.
+    if (!singleBoot && complete) {
         NormalizeBootOrder();
         NormalizeDriverOrder();
     }
     PublishListsForCommit();
-    return EFI_SUCCESS;
+    return complete ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 BOOT_OPTION* FindBootOption(uint16_t number)

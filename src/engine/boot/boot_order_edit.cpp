@@ -16,6 +16,7 @@ namespace {
 // Options deleted in setup, kept until the changes are saved or discarded.
 struct RemovedOption {
     bool isDriver;
+    size_t position; // in its list when it was removed
     BOOT_OPTION option;
 };
 Vector<RemovedOption> RemovedOptions;
@@ -62,11 +63,13 @@ EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t ma
         order.RemoveAt(static_cast<size_t>(disabled - order.begin()));
     if (!RemovedOptions.Reserve(RemovedOptions.size() + 1))
         return EFI_OUT_OF_RESOURCES;
-    (void)RemovedOptions.Append({isDriver, std::move(*option)});
-    list.RemoveAt(static_cast<size_t>(option - list.begin()));
+    // The records behind the removed one move up, so the current group is found again by its number.
+    const std::optional<uint16_t> group = CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
+    const auto place = static_cast<size_t>(option - list.begin());
+    (void)RemovedOptions.Append({isDriver, place, std::move(*option)});
+    list.RemoveAt(place);
     SetSetupVariable(orderId, BytesOfRange(order));
-    if (CurrentLegacyGroup && (CurrentLegacyGroup < BootOptions.begin() || CurrentLegacyGroup >= BootOptions.end()))
-        CurrentLegacyGroup = nullptr;
+    CurrentLegacyGroup = group ? FindBootOption(*group) : nullptr;
     return EFI_SUCCESS;
 }
 
@@ -182,9 +185,14 @@ void DeleteRemovedOptionVariables()
     RemovedOptions.Reset();
 }
 
+// Each option goes back to its place, so that the lists follow the stored orders again; the last removed comes back
+// first.
 void RestoreRemovedOptions()
 {
-    for (RemovedOption& removed : RemovedOptions)
-        (void)(removed.isDriver ? DriverOptions : BootOptions).Append(std::move(removed.option));
+    for (size_t i = RemovedOptions.size(); i-- > 0;) {
+        RemovedOption& removed = RemovedOptions[i];
+        Vector<BOOT_OPTION>& list = removed.isDriver ? DriverOptions : BootOptions;
+        (void)list.Insert(std::min(removed.position, list.size()), std::move(removed.option));
+    }
     RemovedOptions.Reset();
 }

@@ -395,10 +395,16 @@ void RestoreStaticTables()
     if (!statics.saved)
         return;
     SetupData.controlTable = statics.controlTable;
-    // The static tables were current before, so the copies cannot fail for want of room.
-    (void)SetupData.pages.Assign(statics.pages);
-    (void)SetupData.variables.Assign(statics.variables);
-    (void)SetupData.formSets.Assign(statics.formSets);
+    // The model's tables were made from the static ones and hold at least as many entries, so the copies go into the
+    // room they have. Should one not fit, the table is left empty rather than pointing into the freed model.
+    const auto restore = [](auto& table, const auto& saved) {
+        table.Clear();
+        if (!table.AppendRange(saved))
+            table.Clear();
+    };
+    restore(SetupData.pages, statics.pages);
+    restore(SetupData.variables, statics.variables);
+    restore(SetupData.formSets, statics.formSets);
 }
 
 bool SameDeviceText(EFI_HII_HANDLE handle, WideView wanted)

@@ -10,6 +10,9 @@
 #include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 bool ListsBuilt(uint32_t id)
@@ -56,9 +59,38 @@ EFI_STATUS EditCachedOrder(uint32_t id, uint16_t value, uint32_t offset, Bytes& 
     }
 }
 
-EFI_STATUS FitDefaultOrder(uint32_t, Bytes&)
+EFI_STATUS FitDefaultOrder(uint32_t id, Bytes& order)
 {
-    return EFI_UNSUPPORTED;
+    if ((id != BootOrderVariable && id != DriverOrderVariable) || !ListsBuilt(id))
+        return EFI_UNSUPPORTED;
+    const Vector<BOOT_OPTION>& list = id == DriverOrderVariable ? DriverOptions : BootOptions;
+    const uint16_t marker = id == DriverOrderVariable ? DriverDisabledMarker : BootDisabledMarker;
+    // As the cache holds an order: an option that is neither active nor hidden stands as the marker.
+    const auto entryOf = [marker](const BOOT_OPTION& option) {
+        return !option.IsActive() && !option.IsHidden() ? marker : option.number;
+    };
+    Vector<uint16_t> numbers;
+    Bytes fitted;
+    const auto add = [&](uint16_t number, uint16_t entry) {
+        return numbers.Append(number) && fitted.AppendRange(BytesOf(entry));
+    };
+    // The default's options keep their places and are enabled by it; numbers of no option are dropped.
+    for (size_t at = 0; at + sizeof(uint16_t) <= order.size(); at += sizeof(uint16_t)) {
+        uint16_t number;
+        std::memcpy(&number, &order[at], sizeof(number));
+        if (numbers.Contains(number) ||
+            !std::ranges::any_of(list, [number](const BOOT_OPTION& option) { return option.number == number; }))
+            continue;
+        if (!add(number, number))
+            return EFI_OUT_OF_RESOURCES;
+    }
+    // The options that the default does not know follow, as they stand now.
+    for (const BOOT_OPTION& option : list) {
+        if (!numbers.Contains(option.number) && !add(option.number, entryOf(option)))
+            return EFI_OUT_OF_RESOURCES;
+    }
+    order = std::move(fitted);
+    return EFI_SUCCESS;
 }
 
 bool ConfirmWithMessageBox(EFI_STRING_ID title, EFI_STRING_ID message)

@@ -17,18 +17,22 @@ EFI_STATUS ExtendPasswordVariable()
     LoadDefaultVariables();
     EFI_STATUS status = LoadVariableCache(StandardDefaults.get());
     InvokeAllCallbacks(RequestRetrieve);
-    const Bytes current = CopyCachedVariable(PasswordVariable);
-    if (!EFI_ERROR(status) && current.size() < PasswordVariableSize) {
+    // Only a value that was read is extended: a cache entry left empty by a failed read would come back as a
+    // variable of zeros, and the passwords would be gone.
+    const auto* current = VariableCache ? VariableCache->Entry(PasswordVariable) : nullptr;
+    if (!EFI_ERROR(status) && current && current->IsLoaded() && current->Size() < PasswordVariableSize) {
         Bytes extended;
         if (!extended.Resize(PasswordVariableSize)) {
             status = EFI_OUT_OF_RESOURCES;
         } else {
-            CopyBytes(extended, current);
+            CopyBytes(extended, current->value);
             status = WriteVariableById(PasswordVariable, extended);
+            WipeMemory(extended.data(), extended.size());
         }
-        if (!EFI_ERROR(status)) {
-            ReloadCacheEntry(ManufacturingDefaults->entries[PasswordVariable], PasswordVariable);
-            ReloadCacheEntry(StandardDefaults->entries[PasswordVariable], PasswordVariable);
+        // Default tables that could not be built have no entry to reload.
+        for (auto* table : {ManufacturingDefaults.get(), StandardDefaults.get()}) {
+            if (!EFI_ERROR(status) && table && table->Entry(PasswordVariable))
+                ReloadCacheEntry(*table->Entry(PasswordVariable), PasswordVariable);
         }
     }
     FreeOriginalVariables();

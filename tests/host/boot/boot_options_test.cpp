@@ -5,6 +5,7 @@
 #include "engine/boot/hot_key_boot.h"
 #include "engine/boot/variable_names.h"
 #include "tests/firmware/machine.h"
+#include "tests/firmware/memory.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
 
@@ -70,6 +71,37 @@ TEST_CASE("the option lists take global options once, and keep the disabled mark
     CHECK(StoredOrder().size() == 3);
 }
 
+TEST_CASE("a list that cannot grow fails the build and leaves the stored orders as they are")
+{
+    sim::StartDriver();
+    AddBootOption(1);
+    AddBootOption(2);
+    AddBootOption(3);
+    SeedOrder(u"BootOrder", {3, 1, 2});
+    const size_t before = sim::AllocationCount();
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    const size_t allocations = sim::AllocationCount() - before;
+    // Each allocation of the build fails in turn: one that the list needs to grow fails the build, which then writes
+    // no order.
+    size_t refused = 0;
+    for (size_t skip = 0; skip < allocations; ++skip) {
+        SeedOrder(u"BootOrder", {3, 1, 2});
+        sim::FailAllocations(skip);
+        const EFI_STATUS status = BuildBootOptionList();
+        sim::StopFailingAllocations();
+        CAPTURE(skip);
+        if (status == EFI_UNSUPPORTED) {
+            ++refused;
+            CHECK(StoredOrder() == std::vector<uint16_t>{3, 1, 2});
+        } else {
+            CHECK(status == EFI_SUCCESS);
+        }
+    }
+    CHECK(refused > 0);
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    CHECK(StoredOrder() == std::vector<uint16_t>{3, 1, 2});
+}
+
 TEST_CASE("writing a position makes a whole new order in which no option stands twice")
 {
     constexpr uint16_t M = 0xFFFF;
@@ -110,6 +142,9 @@ TEST_CASE("a deleted option is gone from list and order, saving deletes its vari
     CHECK((order.size() == 1 && order[0] == 2));
     RestoreRemovedOptions();
     CHECK(FindBootOption(1) != nullptr);
+    // Back in its place: the lists follow the stored order, which the boot menu's entries rely on.
+    REQUIRE(BootOptions.size() == 2);
+    CHECK((BootOptions[0].number == 1 && BootOptions[1].number == 2));
 
     CHECK(DeleteBootOption(2) == EFI_SUCCESS);
     DeleteRemovedOptionVariables();

@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "engine/boot/boot_launch.h"
 #include "engine/boot/boot_options.h"
+#include "engine/boot/boot_order_edit.h"
 #include "engine/boot/legacy_groups.h"
 #include "engine/boot/setup_variables.h"
 #include "tests/firmware/legacy_bios.h"
@@ -116,6 +117,20 @@ TEST_CASE("each legacy option takes its group, with names, re-enabled devices an
     CHECK(FindBootOption(3)->deviceCount == 0);
     CHECK(CountBootEntries() == 5);
     CHECK(WideView{GetBootEntryName(1)} == u"Disk A");
+}
+
+TEST_CASE("deleting an option in front of the current legacy group keeps that group current")
+{
+    LegacyMachine machine;
+    SeedVariable(u"LegacyDevOrder", LegacyVendor, Groups({{2, {0x0000}}, {3, {0x0001}}}));
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    SelectLegacyGroup(1);
+    REQUIRE(CurrentLegacyGroup);
+    const uint16_t current = CurrentLegacyGroup->number;
+    REQUIRE(DeleteBootOption(2) == EFI_SUCCESS);
+    REQUIRE(FindBootOption(2) == nullptr);
+    REQUIRE(CurrentLegacyGroup);
+    CHECK(CurrentLegacyGroup->number == current);
 }
 
 TEST_CASE("a stored legacy order that runs past its end leaves both orders as they were")

@@ -4,6 +4,7 @@
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
 #include "engine/variables/variable_cache.h"
+#include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
 
 using namespace forms_test;
@@ -46,6 +47,19 @@ TEST_CASE("the board's unchanged form sets come from the static data, and nothin
     FreeSetupModel();
     CHECK(SetupData.pages.size() == staticPages);
     CHECK(SetupData.pages[1]->handle == nullptr);
+}
+
+TEST_CASE("freeing the model with no memory to spare gives back the static pages, not the freed ones")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    const std::vector<SETUP_PAGE_RECORD*> statics(SetupData.pages.begin(), SetupData.pages.end());
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    sim::FailAllocations(0, SIZE_MAX);
+    FreeSetupModel();
+    sim::StopFailingAllocations();
+    CHECK(std::vector<SETUP_PAGE_RECORD*>(SetupData.pages.begin(), SetupData.pages.end()) == statics);
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    CHECK(std::ranges::count_if(SetupData.pages, IsLivePage) > 1);
 }
 
 TEST_CASE("an added form set becomes a dynamic top-level page with its title, and another class is skipped")

@@ -1,6 +1,8 @@
 #include "common/variables.h"
 #include "engine/exit_messages.h"
+#include "engine/forms/callbacks.h"
 #include "engine/variables/defaults.h"
+#include "tests/firmware/memory.h"
 #include "tests/firmware/nvram.h"
 #include "tests/host/forms/forms_fixture.h"
 #include "tests/host/support/load_options.h"
@@ -162,4 +164,37 @@ TEST_CASE("a password variable of the older layout is extended by its last byte 
     const size_t writes = sim::VariableWrites().size();
     CHECK(ExtendPasswordVariable() == EFI_SUCCESS);
     CHECK(std::ranges::count(std::span{sim::VariableWrites()}.subspan(writes), u"TyvUxeSetup") == 0);
+}
+
+TEST_CASE("a password variable is extended, or left as it was, whichever allocation fails")
+{
+    const EFI_GUID vendor = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+    sim::StartBoard();
+    const ByteList old(80, 0x33);
+    fixture::SeedVariable(u"TyvUxeSetup", vendor, old);
+    Defaulted fixture;
+    // The failures begin once the forms are parsed and opened, which is where the extension's own work starts.
+    size_t before = sim::AllocationCount();
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    InvokeAllCallbacks(RequestFormOpen);
+    const size_t parsing = sim::AllocationCount() - before;
+    before = sim::AllocationCount();
+    REQUIRE(ExtendPasswordVariable() == EFI_SUCCESS);
+    const size_t allocations = sim::AllocationCount() - before;
+    REQUIRE(allocations > parsing);
+    for (size_t skip = parsing; skip < allocations; ++skip) {
+        CAPTURE(skip);
+        sim::FindVariable(u"TyvUxeSetup", vendor)->data = old;
+        // As before the first build of the default tables.
+        StandardDefaults.reset();
+        ManufacturingDefaults.reset();
+        REQUIRE(LoadVariableCache() == EFI_SUCCESS);
+        sim::FailAllocations(skip);
+        ExtendPasswordVariable();
+        sim::StopFailingAllocations();
+        REQUIRE(sim::FindVariable(u"TyvUxeSetup", vendor));
+        const ByteList& now = sim::FindVariable(u"TyvUxeSetup", vendor)->data;
+        CHECK((now.size() == 80 || now.size() == 81));
+        CHECK(std::equal(old.begin(), old.end(), now.begin()));
+    }
 }

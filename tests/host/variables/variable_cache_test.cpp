@@ -1,6 +1,9 @@
 #include "common/variables.h"
 #include "engine/boot/boot_options.h"
+#include "engine/forms/form_set_parser.h"
 #include "engine/text/languages.h"
+#include "engine/variables/cache_neighbours.h"
+#include "engine/variables/defaults.h"
 #include "engine/variables/variable_cache.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
@@ -204,6 +207,57 @@ TEST_CASE("a cached order marks the options that are listed and inactive")
           ByteList(reinterpret_cast<const uint8_t*>(expected.data()),
                    reinterpret_cast<const uint8_t*>(expected.data() + expected.size())));
     CHECK(std::ranges::count(expected, BootDisabledMarker) == 1);
+}
+
+TEST_CASE("a default order is fitted to the options there are now, one entry for each")
+{
+    Start([] {
+        fixture::AddBootOption(1);
+        fixture::AddBootOption(2, EFI_NOT_FOUND, 0);
+        fixture::AddBootOption(3);
+        fixture::AddBootOption(4, EFI_NOT_FOUND, LOAD_OPTION_HIDDEN);
+        fixture::AddBootOption(5);
+        fixture::SeedOrder(u"BootOrder", {1, 2, 3, 4, 5});
+    });
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    const uint16_t marker = BootDisabledMarker;
+    struct Case {
+        std::vector<uint16_t> stale, fitted;
+    };
+    // Option 9 is gone, a number listed twice counts once, and the options the default lacks follow in the list's
+    // order (the inactive ones last), an inactive one as the marker.
+    for (const Case& each : {Case{{3, 9, 1, 3}, {3, 1, 5, marker, 4}}, Case{{5, marker, 2, 1, 4, 3}, {5, 2, 1, 4, 3}},
+                             Case{{}, {1, 3, 5, marker, 4}}}) {
+        Bytes order;
+        REQUIRE(order.AppendRange(BytesOfRange(each.stale)));
+        CHECK(FitDefaultOrder(BootOrderVariable, order) == EFI_SUCCESS);
+        std::vector<uint16_t> fitted(order.size() / 2);
+        std::memcpy(fitted.data(), order.data(), order.size());
+        CHECK(fitted == each.fitted);
+    }
+    // The driver list is empty, so its order stays as it is.
+    Bytes drivers;
+    REQUIRE(drivers.AppendRange(BytesOf(uint16_t{7})));
+    CHECK(FitDefaultOrder(DriverOrderVariable, drivers) == EFI_UNSUPPORTED);
+    CHECK(drivers.size() == 2);
+}
+
+TEST_CASE("loading defaults takes a stale default boot order as one entry for each option there is")
+{
+    Start([] {
+        fixture::AddBootOption(1);
+        fixture::AddBootOption(2, EFI_NOT_FOUND, 0);
+        fixture::AddBootOption(3);
+        fixture::SeedOrder(u"BootOrder", {1, 2, 3});
+        fixture::SeedVariable(u"DefaultBootOrder", "45CF35F6-0D6E-4D04-856A-0370A5B16F53"_guid, {3, 0, 8, 0});
+    });
+    REQUIRE(BuildBootOptionList() == EFI_SUCCESS);
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    REQUIRE(LoadVariableCache() == EFI_SUCCESS);
+    REQUIRE(LoadDefaultVariables() == EFI_SUCCESS);
+    LoadDefaults(StandardDefaults.get(), nullptr);
+    const std::vector<uint16_t> expected{3, 1, BootDisabledMarker};
+    CHECK(Cached(BootOrderVariable) == ByteList(BytesOfRange(expected).begin(), BytesOfRange(expected).end()));
 }
 
 TEST_CASE("a cached legacy order marks each device whose index has a high byte")
