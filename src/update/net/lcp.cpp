@@ -300,8 +300,9 @@ void PPP_LINK::LCP_Ack_Sent_State(const PppReceived& received)
 {
     switch (received.code) {
     case PppCode::ConfigureRequest: {
+        // A request that was not acked, for whatever reason, leaves the peer's side of the link unsettled.
         const Check check = LCP_Configure_Req_Check(*this, lcp, received);
-        if (check == Check::Refused)
+        if (check == Check::Refused || check == Check::Failed)
             lcp.LCPCurrentState = PppState::ReqSent;
         return;
     }

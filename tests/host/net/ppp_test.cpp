@@ -1,4 +1,5 @@
 // The PPP automata without a network: packets in through the link, answers caught at its frame sink.
+#include "tests/firmware/memory.h"
 #include "tests/host/support/test.h"
 #include "update/net/md5.h"
 #include "update/net/ppp_link.h"
@@ -108,6 +109,23 @@ TEST_CASE("LCP asks for its MRU and magic number, acks a good request and opens 
     CHECK(peer.Take() == Link::Expected(Lcp, 10, 3, {0x11, 0x22, 0x33, 0x44, 'h', 'i'}));
     peer.Receive(Lcp, 9, 4, {});
     CHECK(peer.sent.empty());
+}
+
+TEST_CASE("LCP in Ack-Sent that cannot ack the peer's next request goes back to Req-Sent")
+{
+    Link peer;
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
+    peer.Take();
+    const Packet asked{1, 4, 0x05, 0xD4};
+    peer.Receive(Lcp, 1, 0x21, asked);
+    CHECK(peer.Take() == Link::Expected(Lcp, 2, 0x21, asked));
+    REQUIRE(peer.link.lcp.LCPCurrentState == PppState::AckSent);
+
+    sim::FailAllocations(0);
+    peer.Receive(Lcp, 1, 0x22, asked);
+    sim::StopFailingAllocations();
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::ReqSent);
 }
 
 TEST_CASE("LCP naks what it cannot use, rejects what it does not know, and drops options that overrun")
