@@ -134,7 +134,7 @@ bool PPP_LINK::NCP_IP_Renegotiate(const PppReceived& received)
     if (check == Check::Unusable) {
         if (ipcp.IPCPCurrentState != PppState::Opened)
             NCP_IP_Stop_Both();
-        else if (!EFI_ERROR(LCP_Output(PppCode::TerminateRequest)))
+        else if (!EFI_ERROR(LCP_Send_Terminate_Req(IpcpProtocol)))
             ipcp.IPCPCurrentState = PppState::Stopping;
         return false;
     }

@@ -320,7 +320,7 @@ TEST_CASE("IPCP asks for its addresses, takes the peer's Nak, drops rejected DNS
     CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
 }
 
-TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
+TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP, or on an open link terminates IPCP")
 {
     Link peer;
     peer.OpenLcp({});
@@ -332,6 +332,19 @@ TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
     CHECK(peer.sent.empty());
     CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopped);
     CHECK(peer.link.lcp.LCPCurrentState == PppState::Stopped);
+
+    // On an open link (here one whose last request is still unanswered) IPCP ends with a Terminate-Request of its own.
+    Link open;
+    open.OpenLcp({});
+    open.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    open.link.phase = PppPhase::Network;
+    REQUIRE(open.link.PPP_Check_Output() == EFI_SUCCESS);
+    const Packet unanswered = open.Take();
+    open.link.ipcp.IPCPCurrentState = PppState::Opened;
+    open.Receive(Ipcp, 4, unanswered[3], {3, 6, 0, 0, 0, 0});
+    CHECK(open.Take() == Link::Expected(Ipcp, 5, static_cast<uint8_t>(unanswered[3] + 1), {}));
+    CHECK(open.link.ipcp.IPCPCurrentState == PppState::Stopping);
+    CHECK(open.link.lcp.LCPCurrentState == PppState::Opened);
 }
 
 TEST_CASE("MD5 gives the digests of its reference")
