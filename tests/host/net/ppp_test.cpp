@@ -347,6 +347,41 @@ TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP, or on an open
     CHECK(open.link.lcp.LCPCurrentState == PppState::Opened);
 }
 
+TEST_CASE("a peer's request on an open link is answered after the own new request, in LCP and in IPCP")
+{
+    Link peer;
+    peer.OpenLcp({});
+    peer.Receive(Lcp, 1, 0x50, {1, 4, 0x05, 0xD4});
+    CHECK(peer.Take() ==
+          Link::Expected(Lcp, 1, peer.link.lcp.requestIdentifier, {1, 4, 0x05, 0xD4, 5, 6, 0x11, 0x22, 0x33, 0x44}));
+    CHECK(peer.Take() == Link::Expected(Lcp, 2, 0x50, {1, 4, 0x05, 0xD4}));
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::AckSent);
+    peer.Receive(Lcp, 2, peer.link.lcp.requestIdentifier, {1, 4, 0x05, 0xD4, 5, 6, 0x11, 0x22, 0x33, 0x44});
+    REQUIRE(peer.link.lcp.LCPCurrentState == PppState::Opened);
+
+    // A malformed request gets nothing, not even the own request.
+    peer.Receive(Lcp, 1, 0x51, {1, 8, 0x05, 0xD4});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::Opened);
+
+    peer.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    peer.link.phase = PppPhase::Network;
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
+    Packet request = peer.Take();
+    peer.Receive(Ipcp, 1, 0x60, {3, 6, 10, 0, 0, 1});
+    peer.Take();
+    peer.Receive(Ipcp, 2, request[3], {request.begin() + 6, request.end()});
+    REQUIRE(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
+
+    // The new request still carries the DNS address that the peer's request changes.
+    peer.Receive(Ipcp, 1, 0x61, {3, 6, 10, 0, 0, 1, 129, 6, 10, 0, 0, 99});
+    request = peer.Take();
+    CHECK(request == Link::Expected(Ipcp, 1, request[3], {3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
+    CHECK(peer.Take() == Link::Expected(Ipcp, 2, 0x61, {3, 6, 10, 0, 0, 1, 129, 6, 10, 0, 0, 99}));
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::AckSent);
+    CHECK(peer.link.ipcp.primaryDns == EFI_IPv4_ADDRESS{{10, 0, 0, 99}});
+}
+
 TEST_CASE("MD5 gives the digests of its reference")
 {
     const auto hex = [](const Md5Digest& digest) {
