@@ -3,6 +3,8 @@
 
 #include "common/byte_writer.h"
 
+#include <optional>
+
 namespace {
 
 enum IpcpOption : uint8_t { IpAddress = 3, PrimaryDnsAddress = 129, SecondaryDnsAddress = 131 };
@@ -28,8 +30,15 @@ void WriteAddressOption(ByteWriter& writer, uint8_t type, const EFI_IPv4_ADDRESS
 
 enum class Check { Acked, Refused, Dropped, Failed, Unusable };
 
-// The peer's request: its own address is acked and not taken, DNS addresses of 0 and unknown options are rejected.
-Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
+// The DNS addresses that a peer's request gives.
+struct GivenAddresses {
+    std::optional<EFI_IPv4_ADDRESS> primaryDns;
+    std::optional<EFI_IPv4_ADDRESS> secondaryDns;
+};
+
+// The peer's request, read into the Reject list: its own address is acked and not taken, DNS addresses of 0 and
+// unknown options are rejected. False for a malformed request, which is dropped.
+bool NCP_Read_Request(PppOptionList& reject, const PppReceived& received, GivenAddresses& given)
 {
     reject.Clear();
     const bool wellFormed = ForEachPppOption(received.data, [&](const PppOption& option) {
@@ -43,19 +52,35 @@ Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList&
         case SecondaryDnsAddress:
             if (zero)
                 return reject.Add(option.whole);
-            (option.type == PrimaryDnsAddress ? ipcp.primaryDns : ipcp.secondaryDns) = ReadAddress(option.value);
+            (option.type == PrimaryDnsAddress ? given.primaryDns : given.secondaryDns) = ReadAddress(option.value);
             return true;
         default:
             return reject.Add(option.whole);
         }
     });
-    if (!wellFormed) {
+    if (!wellFormed)
         reject.Clear();
-        return Check::Dropped;
-    }
+    return wellFormed;
+}
+
+// Takes the DNS addresses that a request that was read gives, and answers it.
+Check NCP_Answer_Request(PPP_LINK& link, IPCP_SERVICE& ipcp, const PppOptionList& reject, const PppReceived& received,
+                         const GivenAddresses& given)
+{
+    if (given.primaryDns)
+        ipcp.primaryDns = *given.primaryDns;
+    if (given.secondaryDns)
+        ipcp.secondaryDns = *given.secondaryDns;
     if (reject.length != 0)
         return EFI_ERROR(link.LCP_Send_Reject(received)) ? Check::Failed : Check::Refused;
     return EFI_ERROR(link.LCP_Send_Ack(received)) ? Check::Failed : Check::Acked;
+}
+
+Check NCP_Configure_Req_Check(PPP_LINK& link, IPCP_SERVICE& ipcp, PppOptionList& reject, const PppReceived& received)
+{
+    GivenAddresses given;
+    return NCP_Read_Request(reject, received, given) ? NCP_Answer_Request(link, ipcp, reject, received, given)
+                                                     : Check::Dropped;
 }
 
 // The peer's Nak gives the addresses to ask for; options that the client does not know are passed over.
@@ -134,7 +159,7 @@ bool PPP_LINK::NCP_IP_Renegotiate(const PppReceived& received)
     if (check == Check::Unusable) {
         if (ipcp.IPCPCurrentState != PppState::Opened)
             NCP_IP_Stop_Both();
-        else if (!EFI_ERROR(LCP_Output(PppCode::TerminateRequest)))
+        else if (!EFI_ERROR(LCP_Send_Terminate_Req(IpcpProtocol)))
             ipcp.IPCPCurrentState = PppState::Stopping;
         return false;
     }
@@ -252,10 +277,14 @@ void PPP_LINK::NCP_IP_Opened_State(const PppReceived& received)
 {
     switch (received.code) {
     case PppCode::ConfigureRequest: {
-        const Check check = NCP_Configure_Req_Check(*this, ipcp, lcp.reject, received);
-        if (check == Check::Dropped || check == Check::Failed || EFI_ERROR(NCP_IP_Send_Config_Req()))
+        // The own request goes out first, with the addresses it had, then the answer to the peer's; the resends
+        // cover an own request that could not go.
+        GivenAddresses given;
+        if (!NCP_Read_Request(lcp.reject, received, given))
             return;
-        ipcp.IPCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
+        NCP_IP_Send_Config_Req();
+        const Check check = NCP_Answer_Request(*this, ipcp, lcp.reject, received, given);
+        ipcp.IPCPCurrentState = check == Check::Refused ? PppState::ReqSent : PppState::AckSent;
         return;
     }
     case PppCode::ConfigureAck:

@@ -59,9 +59,10 @@ EFI_STATUS PPP_LINK::LCP_Send_Config_Req()
 
 namespace {
 
-// The peer's Configure-Request: what may stand is acked, a wrong authentication protocol or our own magic number
-// is naked, and what the client does not know is rejected.
-Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
+// The peer's Configure-Request, read into the lists: what may stand is acked, a wrong authentication protocol or our
+// own magic number is naked, and what the client does not know is rejected. False for a malformed request, which is
+// dropped.
+bool LCP_Read_Request(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
 {
     lcp.nak.Clear();
     lcp.reject.Clear();
@@ -112,8 +113,13 @@ Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceive
     if (!wellFormed) {
         lcp.nak.Clear();
         lcp.reject.Clear();
-        return Check::Dropped;
     }
+    return wellFormed;
+}
+
+// The answer to a request that was read: the Nak list if any, else the Reject list, else an Ack.
+Check LCP_Answer_Request(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
+{
     EFI_STATUS status = EFI_SUCCESS;
     if (lcp.nak.length != 0) {
         lcp.reject.Clear();
@@ -125,6 +131,11 @@ Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceive
         return EFI_ERROR(status) ? Check::Failed : Check::Acked;
     }
     return EFI_ERROR(status) ? Check::Failed : Check::Refused;
+}
+
+Check LCP_Configure_Req_Check(PPP_LINK& link, LCP_SERVICE& lcp, const PppReceived& received)
+{
+    return LCP_Read_Request(link, lcp, received) ? LCP_Answer_Request(link, lcp, received) : Check::Dropped;
 }
 
 // The peer's Configure-Nak of the own request: a smaller MRU is taken, a magic number clash draws a new one.
@@ -300,8 +311,9 @@ void PPP_LINK::LCP_Ack_Sent_State(const PppReceived& received)
 {
     switch (received.code) {
     case PppCode::ConfigureRequest: {
+        // A request that was not acked, for whatever reason, leaves the peer's side of the link unsettled.
         const Check check = LCP_Configure_Req_Check(*this, lcp, received);
-        if (check == Check::Refused)
+        if (check == Check::Refused || check == Check::Failed)
             lcp.LCPCurrentState = PppState::ReqSent;
         return;
     }
@@ -324,15 +336,22 @@ void PPP_LINK::LCP_Ack_Sent_State(const PppReceived& received)
     }
 }
 
-// A request of the peer on an open link negotiates it again; an answer cannot come, since nothing is asked.
+// A request of the peer on an open link negotiates it again: the own request goes out first, then the answer to the
+// peer's. An answer to the own request cannot come, since nothing is asked.
 void PPP_LINK::LCP_Opened_State(const PppReceived& received)
 {
     switch (received.code) {
     case PppCode::ConfigureRequest: {
-        const Check check = LCP_Configure_Req_Check(*this, lcp, received);
-        if (check == Check::Dropped || check == Check::Failed || EFI_ERROR(LCP_Send_Config_Req()))
+        if (!LCP_Read_Request(*this, lcp, received))
             return;
-        lcp.LCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
+        if (EFI_ERROR(LCP_Send_Config_Req())) {
+            lcp.nak.Clear();
+            lcp.reject.Clear();
+            return;
+        }
+        const Check check = LCP_Answer_Request(*this, lcp, received);
+        if (check != Check::Failed)
+            lcp.LCPCurrentState = check == Check::Acked ? PppState::AckSent : PppState::ReqSent;
         return;
     }
     case PppCode::ConfigureAck:

@@ -127,8 +127,8 @@ bool RecordOrCompare(uint8_t*& field, uint32_t& length, ByteSpan value)
 void PPPOE_Receive_PADO(PPPOE_SERVICE& service, const PppoeFrame& frame, const DiscoveryTags& tags)
 {
     PPPOE_CONFIG& config = *service.configuration;
-    if (!tags.hostUniq || !tags.acNameFound || tags.errorFound || *tags.hostUniq != service.PPPOEHostUniq ||
-        !tags.serviceNameMatched)
+    if (!tags.hostUniq || tags.hostUniqMalformed || !tags.acNameFound || tags.errorFound ||
+        *tags.hostUniq != service.PPPOEHostUniq || !tags.serviceNameMatched)
         return;
     if (!RecordOrCompare(config.ACName, config.ACNameLength, tags.acName) ||
         (tags.cookieFound && !RecordOrCompare(config.ACCookie, config.ACCookieLength, tags.cookie)))
@@ -141,7 +141,8 @@ void PPPOE_Receive_PADO(PPPOE_SERVICE& service, const PppoeFrame& frame, const D
 
 void PPPOE_Receive_PADS(PPPOE_SERVICE& service, const PppoeFrame& frame, const DiscoveryTags& tags)
 {
-    if (!tags.hostUniq || !tags.serviceNameFound || tags.errorFound || *tags.hostUniq != service.PPPOEHostUniq)
+    if (!tags.hostUniq || tags.hostUniqMalformed || !tags.serviceNameFound || tags.errorFound ||
+        *tags.hostUniq != service.PPPOEHostUniq)
         return;
     const ByteSpan wanted = ConfiguredServiceName(service);
     if (!wanted.empty() && !std::ranges::equal(wanted, tags.lastServiceName)) {

@@ -1,4 +1,5 @@
 // The PPP automata without a network: packets in through the link, answers caught at its frame sink.
+#include "tests/firmware/memory.h"
 #include "tests/host/support/test.h"
 #include "update/net/md5.h"
 #include "update/net/ppp_link.h"
@@ -108,6 +109,23 @@ TEST_CASE("LCP asks for its MRU and magic number, acks a good request and opens 
     CHECK(peer.Take() == Link::Expected(Lcp, 10, 3, {0x11, 0x22, 0x33, 0x44, 'h', 'i'}));
     peer.Receive(Lcp, 9, 4, {});
     CHECK(peer.sent.empty());
+}
+
+TEST_CASE("LCP in Ack-Sent that cannot ack the peer's next request goes back to Req-Sent")
+{
+    Link peer;
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
+    peer.Take();
+    const Packet asked{1, 4, 0x05, 0xD4};
+    peer.Receive(Lcp, 1, 0x21, asked);
+    CHECK(peer.Take() == Link::Expected(Lcp, 2, 0x21, asked));
+    REQUIRE(peer.link.lcp.LCPCurrentState == PppState::AckSent);
+
+    sim::FailAllocations(0);
+    peer.Receive(Lcp, 1, 0x22, asked);
+    sim::StopFailingAllocations();
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::ReqSent);
 }
 
 TEST_CASE("LCP naks what it cannot use, rejects what it does not know, and drops options that overrun")
@@ -302,7 +320,7 @@ TEST_CASE("IPCP asks for its addresses, takes the peer's Nak, drops rejected DNS
     CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
 }
 
-TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
+TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP, or on an open link terminates IPCP")
 {
     Link peer;
     peer.OpenLcp({});
@@ -314,6 +332,54 @@ TEST_CASE("a Reject of the IPCP address option stops IPCP and LCP")
     CHECK(peer.sent.empty());
     CHECK(peer.link.ipcp.IPCPCurrentState == PppState::Stopped);
     CHECK(peer.link.lcp.LCPCurrentState == PppState::Stopped);
+
+    // On an open link (here one whose last request is still unanswered) IPCP ends with a Terminate-Request of its own.
+    Link open;
+    open.OpenLcp({});
+    open.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    open.link.phase = PppPhase::Network;
+    REQUIRE(open.link.PPP_Check_Output() == EFI_SUCCESS);
+    const Packet unanswered = open.Take();
+    open.link.ipcp.IPCPCurrentState = PppState::Opened;
+    open.Receive(Ipcp, 4, unanswered[3], {3, 6, 0, 0, 0, 0});
+    CHECK(open.Take() == Link::Expected(Ipcp, 5, static_cast<uint8_t>(unanswered[3] + 1), {}));
+    CHECK(open.link.ipcp.IPCPCurrentState == PppState::Stopping);
+    CHECK(open.link.lcp.LCPCurrentState == PppState::Opened);
+}
+
+TEST_CASE("a peer's request on an open link is answered after the own new request, in LCP and in IPCP")
+{
+    Link peer;
+    peer.OpenLcp({});
+    peer.Receive(Lcp, 1, 0x50, {1, 4, 0x05, 0xD4});
+    CHECK(peer.Take() ==
+          Link::Expected(Lcp, 1, peer.link.lcp.requestIdentifier, {1, 4, 0x05, 0xD4, 5, 6, 0x11, 0x22, 0x33, 0x44}));
+    CHECK(peer.Take() == Link::Expected(Lcp, 2, 0x50, {1, 4, 0x05, 0xD4}));
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::AckSent);
+    peer.Receive(Lcp, 2, peer.link.lcp.requestIdentifier, {1, 4, 0x05, 0xD4, 5, 6, 0x11, 0x22, 0x33, 0x44});
+    REQUIRE(peer.link.lcp.LCPCurrentState == PppState::Opened);
+
+    // A malformed request gets nothing, not even the own request.
+    peer.Receive(Lcp, 1, 0x51, {1, 8, 0x05, 0xD4});
+    CHECK(peer.sent.empty());
+    CHECK(peer.link.lcp.LCPCurrentState == PppState::Opened);
+
+    peer.link.ipcp.IPCPCurrentState = PppState::ReqSent;
+    peer.link.phase = PppPhase::Network;
+    REQUIRE(peer.link.PPP_Check_Output() == EFI_SUCCESS);
+    Packet request = peer.Take();
+    peer.Receive(Ipcp, 1, 0x60, {3, 6, 10, 0, 0, 1});
+    peer.Take();
+    peer.Receive(Ipcp, 2, request[3], {request.begin() + 6, request.end()});
+    REQUIRE(peer.link.ipcp.IPCPCurrentState == PppState::Opened);
+
+    // The new request still carries the DNS address that the peer's request changes.
+    peer.Receive(Ipcp, 1, 0x61, {3, 6, 10, 0, 0, 1, 129, 6, 10, 0, 0, 99});
+    request = peer.Take();
+    CHECK(request == Link::Expected(Ipcp, 1, request[3], {3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
+    CHECK(peer.Take() == Link::Expected(Ipcp, 2, 0x61, {3, 6, 10, 0, 0, 1, 129, 6, 10, 0, 0, 99}));
+    CHECK(peer.link.ipcp.IPCPCurrentState == PppState::AckSent);
+    CHECK(peer.link.ipcp.primaryDns == EFI_IPv4_ADDRESS{{10, 0, 0, 99}});
 }
 
 TEST_CASE("MD5 gives the digests of its reference")

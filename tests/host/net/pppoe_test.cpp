@@ -163,6 +163,12 @@ TEST_CASE("offers and confirmations that do not fit the request are dropped, and
         FAIL("no such tag");
         return size_t{0};
     };
+    // A Host-Uniq of two bytes before the right one.
+    const auto shortHostUniq = [](sim::Frame& f) {
+        const uint16_t length = static_cast<uint16_t>((f[18] << 8 | f[19]) + 6);
+        f.insert(f.begin() + 20, {0x01, 0x03, 0x00, 0x02, 0xAB, 0xCD});
+        f[18] = static_cast<uint8_t>(length >> 8), f[19] = static_cast<uint8_t>(length);
+    };
     for (const Case& each : {
              Case{"the Host-Uniq of an earlier PADI", onCode(0x07, [&](sim::Frame& f) { f[findTag(f, 0x103) + 4]--; })},
              Case{"a PADO to everyone", onCode(0x07, [](sim::Frame& f) { std::fill_n(f.begin(), 6, 0xFF); })},
@@ -173,6 +179,8 @@ TEST_CASE("offers and confirmations that do not fit the request are dropped, and
                   onCode(0x65, [&](sim::Frame& f) { f[16] = f[17] = 0, f[findTag(f, 0x102)] = 0x02; })},
              Case{"a PADS without session", onCode(0x65, [](sim::Frame& f) { f[16] = f[17] = 0; })},
              Case{"a PADS from another concentrator", onCode(0x65, [](sim::Frame& f) { f[11] ^= 1; })},
+             Case{"a PADO with a Host-Uniq of two bytes", onCode(0x07, shortHostUniq)},
+             Case{"a PADS with a Host-Uniq of two bytes", onCode(0x65, shortHostUniq)},
          }) {
         CAPTURE(each.what);
         Pppoe pppoe;
