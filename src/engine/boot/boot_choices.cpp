@@ -190,6 +190,7 @@ EFI_STATUS BuildLanguageOptions(SETUP_CONTROL_RECORD& control)
         if (!choices.Append({language.nameId, static_cast<uint16_t>(i)}))
             return EFI_OUT_OF_RESOURCES;
     }
+    PublishLanguageTable();
     const EFI_HII_HANDLE packages = control.handle;
     const EFI_STRING_ID prompt = CopyToOwnPackage(packages, GetPromptToken(control.questionOp));
     const EFI_STRING_ID help = CopyToOwnPackage(packages, GetHelpToken(control.questionOp));

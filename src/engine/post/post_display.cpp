@@ -6,6 +6,7 @@
 #include "engine/post/console_setup.h"
 #include "engine/post/post_logo.h"
 #include "engine/post/post_manager.h"
+#include "engine/text/languages.h"
 #include "engine/text/post_text_area.h"
 #include "engine/text/text_boxes.h"
 #include "engine/text/text_screen.h"
@@ -123,12 +124,12 @@ void* BootLogoTableKeyItem()
 
 void* LanguageTableItem()
 {
-    return nullptr;
+    return &SharedLanguageTable;
 }
 
 void* LanguageCountItem()
 {
-    return nullptr;
+    return &SharedLanguageCount;
 }
 
 void DrawBoardPicture()

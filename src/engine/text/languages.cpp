@@ -10,6 +10,8 @@
 #include "uefi/hii_string.h"
 
 Vector<LANGUAGE_ENTRY> LanguageTable;
+SHARED_LANGUAGE_ENTRY* SharedLanguageTable;
+size_t SharedLanguageCount;
 char CurrentLanguageCode[40];
 
 namespace {
@@ -96,12 +98,25 @@ void InitLanguageTable()
     bool complete = !codes.IsEmpty();
     ForEachCode(codes, [&](std::string_view code) { complete = complete && AppendRow(code); });
     // Half a table would offer the user languages by the wrong index.
-    if (!complete) {
+    if (!complete)
         LanguageTable.Reset();
-        return;
-    }
     for (auto& row : LanguageTable)
         NameRow(row);
+    PublishLanguageTable();
+}
+
+void PublishLanguageTable()
+{
+    static Vector<SHARED_LANGUAGE_ENTRY> rows;
+    rows.Clear();
+    for (const LANGUAGE_ENTRY& row : LanguageTable) {
+        if (!rows.Append({row.code.CStr(), row.wideCode.CStr(), row.name ? row.name.CStr() : nullptr, row.nameId})) {
+            rows.Clear();
+            break;
+        }
+    }
+    SharedLanguageTable = rows.empty() ? nullptr : rows.data();
+    SharedLanguageCount = rows.size();
 }
 
 const char* GetCurrentPlatformLang(bool reread)

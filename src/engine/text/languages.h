@@ -15,6 +15,18 @@ struct LANGUAGE_ENTRY {
 
 extern Vector<LANGUAGE_ENTRY> LanguageTable;
 
+// The table as another driver's display services read it through the shared items: rows of the texts' addresses and
+// the name's id, one after another, with their count. Made again with the table and when a name's id changes.
+struct SHARED_LANGUAGE_ENTRY {
+    const char* code;
+    const char16_t* wideCode;
+    const char16_t* name;
+    EFI_STRING_ID nameId;
+};
+extern SHARED_LANGUAGE_ENTRY* SharedLanguageTable;
+extern size_t SharedLanguageCount;
+void PublishLanguageTable();
+
 // The current language as 8-bit text, zero-terminated; empty until GetHiiString first needs it. The front end
 // rewrites it when the user picks another language.
 extern char CurrentLanguageCode[40];

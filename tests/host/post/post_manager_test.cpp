@@ -4,10 +4,15 @@
 #include "engine/post/post_hot_keys.h"
 #include "engine/post/post_manager.h"
 #include "engine/post/post_state.h"
+#include "engine/text/languages.h"
+#include "protocols/setup_shared_data.h"
 #include "tests/firmware/machine.h"
 #include "tests/firmware/nvram.h"
 #include "tests/host/support/load_options.h"
 #include "tests/host/support/test.h"
+
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -105,4 +110,61 @@ TEST_CASE("a version text makes its numbers of its digits, and anything else is 
     for (const std::string_view bad : {"1.14.1030.202", "1.1a.1030.2020", "", "x.14.1030.2020"})
         CHECK(!ParseFirmwareVersion(bad));
     CHECK(FallbackFirmwareVersion().build == 0x1030);
+}
+
+namespace {
+
+struct HandedItem {
+    size_t index;
+    void* item;
+    void* sizeOrItem;
+};
+std::vector<HandedItem> Handed;
+
+EFI_STATUS RecordItem(size_t index, uint8_t direction, void* item, void* sizeOrItem)
+{
+    CHECK(direction == 1);
+    Handed.push_back({index, item, sizeOrItem});
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS InitializeNothing(EFI_HANDLE, void*)
+{
+    return EFI_SUCCESS;
+}
+
+} // namespace
+
+TEST_CASE("another driver's display services are handed the engine's items in order, the language table among them")
+{
+    (void)Installed();
+    SETUP_SHARED_DATA_PROTOCOL shared{};
+    shared.SetSharedItem = RecordItem;
+    shared.Initialize = InitializeNothing;
+    EFI_HANDLE handle = nullptr;
+    REQUIRE(BootServices->InstallProtocolInterface(&handle, &SETUP_SHARED_DATA_PROTOCOL::Guid, EFI_NATIVE_INTERFACE,
+                                                   &shared) == EFI_SUCCESS);
+    InitLanguageTable();
+    REQUIRE(!LanguageTable.empty());
+    Handed.clear();
+    CHECK(ConnectSharedDataProtocol() == EFI_SUCCESS);
+    std::vector<size_t> indexes;
+    for (const HandedItem& item : Handed)
+        indexes.push_back(item.index);
+    CHECK(indexes == std::vector<size_t>{0, 3, 4, 5, 6, 7, 8, 9, 12, 13});
+
+    // The language item points at the engine's table pointer and count, which follow the table.
+    const HandedItem& languages = Handed[1];
+    const auto* table = *static_cast<SHARED_LANGUAGE_ENTRY* const*>(languages.item);
+    const size_t count = *static_cast<const size_t*>(languages.sizeOrItem);
+    REQUIRE(count == LanguageTable.size());
+    REQUIRE(table);
+    for (size_t row = 0; row < count; ++row) {
+        CHECK(std::string_view{table[row].code} == LanguageTable[row].code.View());
+        CHECK(std::u16string_view{table[row].wideCode} == LanguageTable[row].wideCode.View());
+        CHECK(table[row].nameId == LanguageTable[row].nameId);
+    }
+    CHECK(std::u16string_view{table[0].name} == u"English");
+    REQUIRE(BootServices->UninstallProtocolInterface(handle, &SETUP_SHARED_DATA_PROTOCOL::Guid, &shared) ==
+            EFI_SUCCESS);
 }
