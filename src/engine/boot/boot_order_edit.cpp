@@ -64,12 +64,13 @@ EFI_STATUS DeleteOption(Vector<BOOT_OPTION>& list, uint16_t orderId, uint16_t ma
     if (!RemovedOptions.Reserve(RemovedOptions.size() + 1))
         return EFI_OUT_OF_RESOURCES;
     // The records behind the removed one move up, so the current group is found again by its number.
-    const std::optional<uint16_t> group = CurrentLegacyGroup ? std::optional{CurrentLegacyGroup->number} : std::nullopt;
+    const bool inGroup = CurrentLegacyGroup != nullptr;
+    const uint16_t group = inGroup ? CurrentLegacyGroup->number : 0;
     const auto place = static_cast<size_t>(option - list.begin());
     (void)RemovedOptions.Append({isDriver, place, std::move(*option)});
     list.RemoveAt(place);
     SetSetupVariable(orderId, BytesOfRange(order));
-    CurrentLegacyGroup = group ? FindBootOption(*group) : nullptr;
+    CurrentLegacyGroup = inGroup ? FindBootOption(group) : nullptr;
     return EFI_SUCCESS;
 }
 
