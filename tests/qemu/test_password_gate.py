@@ -2,12 +2,13 @@
 boot or for the setup, reach a boot or the setup before the password has been given."""
 import struct
 import subprocess
+import time
 from pathlib import Path
 
 from PIL import ImageChops
 
 import nvram
-from harness import MachineTest
+from harness import PATIENCE, MachineTest
 from test_passwords import ENGINE_VARIABLES, PROMPT_BLUE, PROMPT_BOX, digest
 
 LOADER = Path('/usr/lib/systemd/boot/efi/systemd-bootx64.efi')
@@ -60,7 +61,9 @@ class PasswordGate(MachineTest):
 
     def field_ready(self):
         """Enter closes the message of a wrong try; it is pressed again only when it went unheard."""
+        deadline = time.monotonic() + PATIENCE
         while self.machine.screen().getpixel(FIELD) != FIELD_GREY:
+            self.assertLess(time.monotonic(), deadline, 'the password field never came back')
             before = self.machine.screen()
             self.machine.press('ret')
             try:
