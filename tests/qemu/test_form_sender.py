@@ -1,6 +1,8 @@
 """Another driver's use of the browser: its form set is shown alone, among package lists without forms, and the call
 returns to the driver at its own TPL, with no action asked for, once the user leaves."""
-from harness import MachineTest
+import time
+
+from harness import PATIENCE, MachineTest
 
 SENDER_VENDOR = '9D4E2C71-3B8A-4F06-A5D2-6C1E8B7F9A34'
 HEADER = (600, 40)
@@ -24,7 +26,9 @@ class FormSender(MachineTest):
                 self.machine.wait_for_screen(lambda now: now.getpixel(HEADER) != PANEL, 'the question', patience=10)
             except AssertionError:
                 continue
+            deadline = time.monotonic() + PATIENCE
             while self.machine.screen().getpixel(HEADER) != PANEL and 'leaving the graphical' not in self.machine.log():
+                self.assertLess(time.monotonic(), deadline, 'the box answered')
                 self.machine.press('ret')
                 try:
                     self.machine.wait_for_log(r'Setup: leaving the graphical setup', patience=5)
