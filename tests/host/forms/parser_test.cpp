@@ -152,6 +152,38 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     CHECK(sim::VariableWrites().empty());
 }
 
+TEST_CASE("a build with one allocation failing leaves every check box it keeps with its defaults")
+{
+    Builder forms;
+    forms.CheckBox({.prompt = 3, .id = 0x20, .varStore = 1, .offset = 4}, 0x03).End();
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    sim::FormDriver driver;
+    driver.buffer.assign(16, 0);
+    driver.Publish(PackageListOf(StandardForms(forms)));
+    for (size_t failing = 0;; ++failing) {
+        const size_t failedBefore = sim::FailedAllocationCount();
+        sim::FailAllocations(failing);
+        const EFI_STATUS status = BuildSetupModel();
+        sim::StopFailingAllocations();
+        const bool failed = sim::FailedAllocationCount() != failedBefore;
+        INFO("allocation " << failing << " failing");
+        CHECK((status == EFI_SUCCESS || (failed && status == EFI_OUT_OF_RESOURCES)));
+        // Only a build that succeeded is looked into.
+        const size_t page = status == EFI_SUCCESS ? Fixture::FindPage(driver.hii) : 0;
+        for (uint32_t i = 0; page != 0 && i < SetupData.pages[page]->controlCount; ++i) {
+            const auto& control = SetupData.ControlAt(SetupData.pages[page]->controlOffsets[i]);
+            if (control.questionId != 0x20 || !control.questionOp)
+                continue;
+            REQUIRE(control.defaultSize == 1);
+            CHECK(control.StandardDefault()[0] == 1);
+            CHECK(control.ManufacturingDefault()[0] == 1);
+        }
+        if (!failed)
+            break;
+    }
+    FreeSetupModel();
+}
+
 TEST_CASE("links find their pages: a sub-form under the form that refers to it, no form as none")
 {
     Builder forms;
