@@ -40,6 +40,7 @@ public:
     T* data() { return elements; }
     const T* data() const { return elements; }
     size_t size() const { return count; }
+    size_t Capacity() const { return capacity; }
     bool empty() const { return count == 0; }
     T* begin() { return elements; }
     const T* begin() const { return elements; }

@@ -170,7 +170,7 @@ private:
                                   const IfrOp* nestedKindOnly = nullptr);
     EFI_STATUS AddControl(const IfrOp* op, ControlType type, const IfrOp* condition, SETUP_PAGE_RECORD& page,
                           Vector<uint32_t>& offsets, bool readOnly);
-    void CollectQuestionData(const IfrOp* op, const IfrOp* condition, QuestionData& data);
+    EFI_STATUS CollectQuestionData(const IfrOp* op, const IfrOp* condition, QuestionData& data);
     void ReadDefaultOp(const IfrOp* op, QuestionData& data);
     EFI_STATUS AddVarStore(const IfrOp* op);
     uint32_t FindVarStoreVariable(uint16_t varStoreId, const IfrOp* question);
@@ -551,8 +551,10 @@ EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const Ifr
 {
     const bool isCheck = type == ControlType::InconsistentIf || type == ControlType::NoSubmitIf;
     QuestionData data;
-    if (!isCheck)
-        CollectQuestionData(op, condition, data);
+    if (!isCheck) {
+        if (const EFI_STATUS status = CollectQuestionData(op, condition, data); EFI_ERROR(status))
+            return status;
+    }
 
     SETUP_CONTROL_RECORD record{};
     record.handle = entry.handle;
@@ -629,7 +631,7 @@ EFI_STATUS FormSetParse::AddControl(const IfrOp* op, ControlType type, const Ifr
     return EFI_SUCCESS;
 }
 
-void FormSetParse::CollectQuestionData(const IfrOp* op, const IfrOp* condition, QuestionData& data)
+EFI_STATUS FormSetParse::CollectQuestionData(const IfrOp* op, const IfrOp* condition, QuestionData& data)
 {
     const uint8_t flags = QuestionFlagsOf(op);
     data.questionFlags = flags;
@@ -653,9 +655,9 @@ void FormSetParse::CollectQuestionData(const IfrOp* op, const IfrOp* condition, 
     if (op->OpCode == EFI_IFR_CHECKBOX_OP) {
         const uint8_t defaults = OpField<uint8_t>(op, IfrOffset::Flags);
         if (defaults & 0x03) {
+            if (!data.standard.Resize(1) || !data.manufacturing.Resize(1))
+                return EFI_OUT_OF_RESOURCES;
             data.defaultSize = 1;
-            (void)data.standard.Resize(1);
-            (void)data.manufacturing.Resize(1);
             data.standard[0] = defaults & 0x01 ? 1 : 0;
             data.manufacturing[0] = defaults & 0x02 ? 1 : 0;
         }
@@ -722,6 +724,7 @@ void FormSetParse::CollectQuestionData(const IfrOp* op, const IfrOp* condition, 
         data.flags |= ControlResetRequired;
     if (!data.manufacturing.Resize(data.defaultSize) || !data.standard.Resize(data.defaultSize))
         data.defaultSize = 0;
+    return EFI_SUCCESS;
 }
 
 void FormSetParse::ReadDefaultOp(const IfrOp* op, QuestionData& data)

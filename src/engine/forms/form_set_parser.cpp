@@ -36,6 +36,13 @@ void FreePage(SETUP_PAGE_RECORD* page)
     FreePoolBuffer(page);
 }
 
+void FreeRetiredBlocks()
+{
+    for (void* block : Model.retired)
+        FreePoolBuffer(block);
+    Model.retired.Reset();
+}
+
 SETUP_PAGE_RECORD* MakePage(const SETUP_PAGE_RECORD& header, std::span<const uint32_t> offsets)
 {
     const size_t size = sizeof(SETUP_PAGE_RECORD) + offsets.size_bytes();
@@ -521,6 +528,26 @@ SETUP_CONTROL_RECORD& ModelControlAt(uint32_t offset)
     return *reinterpret_cast<SETUP_CONTROL_RECORD*>(Model.controls.data() + offset);
 }
 
+namespace {
+
+// The current tables read the control table until the next merge: a table that has to move leaves its old block to
+// that merge to free.
+bool GrowControlTable(size_t size)
+{
+    Bytes& table = Model.controls;
+    if (size <= table.Capacity() || table.data() != SetupData.controlTable)
+        return table.Resize(size);
+    Bytes grown;
+    if (!grown.Reserve(std::max(size, 2 * table.Capacity())) || !grown.AppendRange(table) || !grown.Resize(size) ||
+        !Model.retired.Append(table.data()))
+        return false;
+    (void)table.Release();
+    table = std::move(grown);
+    return true;
+}
+
+} // namespace
+
 std::optional<uint32_t> AppendControlRecord(ByteSpan record)
 {
     const size_t size = AlignUp(record.size(), 8);
@@ -537,7 +564,7 @@ std::optional<uint32_t> AppendControlRecord(ByteSpan record)
         }
     }
     const size_t offset = Model.controls.size();
-    if (offset + size > UINT32_MAX || !Model.controls.Resize(offset + size))
+    if (offset + size > UINT32_MAX || !GrowControlTable(offset + size))
         return std::nullopt;
     std::ranges::copy(record, Model.controls.begin() + offset);
     return static_cast<uint32_t>(offset);
@@ -564,10 +591,16 @@ bool AppendToRootPage(uint32_t offset)
     Vector<uint32_t> offsets;
     if (!offsets.AppendRange({root->controlOffsets, root->controlCount}) || !offsets.Append(offset))
         return false;
+    // Until the next merge the current tables may still show the old root page.
+    const bool shown = !SetupData.pages.empty() && SetupData.pages[0] == root;
     SETUP_PAGE_RECORD* grown = MakePage(*root, offsets);
-    if (!grown)
+    if (!grown || (shown && !Model.retired.Append(root))) {
+        FreePage(grown);
         return false;
-    FreePage(std::exchange(Model.pages[0], grown));
+    }
+    Model.pages[0] = grown;
+    if (!shown)
+        FreePage(root);
     return true;
 }
 
@@ -695,10 +728,17 @@ EFI_STATUS MergeModelTables()
 {
     if (!FitVariableCaches(Model.variables.size()))
         return EFI_OUT_OF_RESOURCES;
-    SetupData.controlTable = Model.controls.data();
-    if (!SetupData.pages.Assign(Model.pages) || !SetupData.variables.Assign(Model.variables) ||
-        !SetupData.formSets.Assign(Model.formSetList))
+    // All or nothing: on failure the current tables stay as the last merge left them.
+    Vector<SETUP_PAGE_RECORD*> pages;
+    Vector<SETUP_VARIABLE_RECORD*> variables;
+    Vector<FORMSET_LIST_RECORD*> formSets;
+    if (!pages.Assign(Model.pages) || !variables.Assign(Model.variables) || !formSets.Assign(Model.formSetList))
         return EFI_OUT_OF_RESOURCES;
+    SetupData.controlTable = Model.controls.data();
+    SetupData.pages.Swap(pages);
+    SetupData.variables.Swap(variables);
+    SetupData.formSets.Swap(formSets);
+    FreeRetiredBlocks();
     for (auto* page : Model.pages) {
         for (uint32_t i = 0; page->handle && i < page->controlCount; ++i) {
             auto& control = ModelControlAt(page->controlOffsets[i]);
@@ -778,6 +818,7 @@ EFI_STATUS FreeSetupModel()
     FreeFormsPackage(Model.linkOps);
     Model.linkOpCount = 0;
     RestoreStaticTables();
+    FreeRetiredBlocks();
     FitVariableCaches(SetupData.variables.size());
     Model.controls.Reset();
     Model.built = false;

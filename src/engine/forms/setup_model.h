@@ -47,6 +47,8 @@ struct SetupModel {
     uint8_t* linkOps = nullptr; // REF ops of the special-page links
     size_t linkOpCount = 0;
     Vector<uint8_t*> clones; // blocks of CloneControlOps
+    // Blocks that the builder replaced while the tables in SetupData still read them; freed once these are merged.
+    Vector<void*> retired;
     EFI_HANDLE notifications[3]{};
     bool built = false;
 

@@ -1,6 +1,7 @@
 #include "tests/host/forms/forms_fixture.h"
 
 #include "common/variables.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/ifr_fields.h"
 #include "engine/forms/option_list.h"
 #include "engine/variables/variable_cache.h"
@@ -150,6 +151,70 @@ TEST_CASE("questions get their defaults, flags and checks from their scopes")
     CHECK(GetControlValue(own->variableId, 0, 1, &read) == EFI_SUCCESS);
     CHECK(read == 5);
     CHECK(sim::VariableWrites().empty());
+}
+
+TEST_CASE("a build with one allocation failing leaves every check box it keeps with its defaults")
+{
+    Builder forms;
+    forms.CheckBox({.prompt = 3, .id = 0x20, .varStore = 1, .offset = 4}, 0x03).End();
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    sim::FormDriver driver;
+    driver.buffer.assign(16, 0);
+    driver.Publish(PackageListOf(StandardForms(forms)));
+    for (size_t failing = 0;; ++failing) {
+        const size_t failedBefore = sim::FailedAllocationCount();
+        sim::FailAllocations(failing);
+        const EFI_STATUS status = BuildSetupModel();
+        sim::StopFailingAllocations();
+        const bool failed = sim::FailedAllocationCount() != failedBefore;
+        INFO("allocation " << failing << " failing");
+        CHECK((status == EFI_SUCCESS || (failed && status == EFI_OUT_OF_RESOURCES)));
+        // Only a build that succeeded is looked into.
+        const size_t page = status == EFI_SUCCESS ? Fixture::FindPage(driver.hii) : 0;
+        for (uint32_t i = 0; page != 0 && i < SetupData.pages[page]->controlCount; ++i) {
+            const auto& control = SetupData.ControlAt(SetupData.pages[page]->controlOffsets[i]);
+            if (control.questionId != 0x20 || !control.questionOp)
+                continue;
+            REQUIRE(control.defaultSize == 1);
+            CHECK(control.StandardDefault()[0] == 1);
+            CHECK(control.ManufacturingDefault()[0] == 1);
+        }
+        if (!failed)
+            break;
+    }
+    FreeSetupModel();
+}
+
+// Callbacks run over the model even when it could not be built, as before a boot that extends the password variable.
+TEST_CASE("a build with one allocation failing leaves tables that callbacks can walk")
+{
+    REQUIRE(sim::StartDriver() == EFI_SUCCESS);
+    REQUIRE(BuildSetupModel() == EFI_SUCCESS);
+    // Text enough for the control table to move as the form set is parsed.
+    const size_t texts = (Model.controls.Capacity() - Model.controls.size()) / sizeof(SETUP_CONTROL_RECORD) + 1;
+    Builder forms;
+    forms.Numeric({.prompt = 13, .id = 0x26, .varStore = 1, .offset = 8, .flags = 0x04}, 0, 9, 1).End();
+    for (size_t i = 0; i < texts; ++i)
+        forms.Text(3);
+    sim::FormDriver driver;
+    driver.buffer.assign(16, 0);
+    driver.Publish(PackageListOf(StandardForms(forms)));
+    for (size_t failing = 0;; ++failing) {
+        const size_t failedBefore = sim::FailedAllocationCount();
+        sim::FailAllocations(failing);
+        const EFI_STATUS status = BuildSetupModel();
+        sim::StopFailingAllocations();
+        const bool failed = sim::FailedAllocationCount() != failedBefore;
+        INFO("allocation " << failing << " failing: " << status);
+        driver.calls.clear();
+        InvokeAllCallbacks(RequestFormOpen);
+        // A form set whose parse ran out of memory keeps what was parsed, or nothing.
+        const auto calls = std::ranges::count(driver.calls, EFI_QUESTION_ID{0x26}, &sim::CallbackCall::question);
+        CHECK((calls == 1 || (failed && calls == 0)));
+        if (!failed)
+            break;
+    }
+    FreeSetupModel();
 }
 
 TEST_CASE("links find their pages: a sub-form under the form that refers to it, no form as none")
