@@ -34,6 +34,24 @@ std::vector<const SETUP_CONTROL_RECORD*> ControlsOf(size_t pageIndex)
     return controls;
 }
 
+// Builds the model once with each allocation failing in turn, the first, the second and so on, until a build meets no
+// failure; `look` sees each build's status and whether an allocation failed in it.
+template <typename Look>
+void BuildWithEachAllocationFailing(Look look)
+{
+    for (size_t failing = 0;; ++failing) {
+        const size_t failedBefore = sim::FailedAllocationCount();
+        sim::FailAllocations(failing);
+        const EFI_STATUS status = BuildSetupModel();
+        sim::StopFailingAllocations();
+        const bool failed = sim::FailedAllocationCount() != failedBefore;
+        INFO("allocation " << failing << " failing: " << status);
+        look(status, failed);
+        if (!failed)
+            return;
+    }
+}
+
 } // namespace
 
 TEST_CASE("the board's unchanged form sets come from the static data, and nothing is counted as added")
@@ -161,13 +179,7 @@ TEST_CASE("a build with one allocation failing leaves every check box it keeps w
     sim::FormDriver driver;
     driver.buffer.assign(16, 0);
     driver.Publish(PackageListOf(StandardForms(forms)));
-    for (size_t failing = 0;; ++failing) {
-        const size_t failedBefore = sim::FailedAllocationCount();
-        sim::FailAllocations(failing);
-        const EFI_STATUS status = BuildSetupModel();
-        sim::StopFailingAllocations();
-        const bool failed = sim::FailedAllocationCount() != failedBefore;
-        INFO("allocation " << failing << " failing");
+    BuildWithEachAllocationFailing([&](EFI_STATUS status, bool failed) {
         CHECK((status == EFI_SUCCESS || (failed && status == EFI_OUT_OF_RESOURCES)));
         // Only a build that succeeded is looked into.
         const size_t page = status == EFI_SUCCESS ? Fixture::FindPage(driver.hii) : 0;
@@ -179,9 +191,7 @@ TEST_CASE("a build with one allocation failing leaves every check box it keeps w
             CHECK(control.StandardDefault()[0] == 1);
             CHECK(control.ManufacturingDefault()[0] == 1);
         }
-        if (!failed)
-            break;
-    }
+    });
     FreeSetupModel();
 }
 
@@ -199,21 +209,13 @@ TEST_CASE("a build with one allocation failing leaves tables that callbacks can 
     sim::FormDriver driver;
     driver.buffer.assign(16, 0);
     driver.Publish(PackageListOf(StandardForms(forms)));
-    for (size_t failing = 0;; ++failing) {
-        const size_t failedBefore = sim::FailedAllocationCount();
-        sim::FailAllocations(failing);
-        const EFI_STATUS status = BuildSetupModel();
-        sim::StopFailingAllocations();
-        const bool failed = sim::FailedAllocationCount() != failedBefore;
-        INFO("allocation " << failing << " failing: " << status);
+    BuildWithEachAllocationFailing([&](EFI_STATUS, bool failed) {
         driver.calls.clear();
         InvokeAllCallbacks(RequestFormOpen);
         // A form set whose parse ran out of memory keeps what was parsed, or nothing.
         const auto calls = std::ranges::count(driver.calls, EFI_QUESTION_ID{0x26}, &sim::CallbackCall::question);
         CHECK((calls == 1 || (failed && calls == 0)));
-        if (!failed)
-            break;
-    }
+    });
     FreeSetupModel();
 }
 
