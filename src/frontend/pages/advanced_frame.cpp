@@ -9,6 +9,7 @@
 #include "engine/forms/setup_model.h"
 #include "engine/forms/variable_commit.h"
 #include "engine/hooks.h"
+#include "engine/post/post_state.h"
 #include "engine/setup_entry.h"
 #include "engine/setup_hotkeys.h"
 #include "engine/text/strings.h"
@@ -1066,6 +1067,8 @@ void EnterAdvancedMode()
         HideFramePicture = (*control)[HideFramePictureByte];
     ShowPageTree(&BackdropPage, nullptr);
     if (!AdvancedModeReady) {
+        // The request that brought the setup here is served: a boot chosen from it tries the order as any boot does.
+        SetupEntryRequested = 0;
         PrepareSetupEntry();
         if (EFI_ERROR(BuildSetupModel()))
             return;

@@ -55,6 +55,8 @@ TEST_CASE("the arrows and a click select tabs, and a sub-form keeps its tab with
 {
     EnterSetup();
     CHECK(ShownFormId == 10004);
+    // The request that brought the setup up is served once the advanced mode is entered.
+    CHECK(SetupEntryRequested == 0);
     Press(SCAN_RIGHT);
     CHECK(ShownFormId == TuningForm);
     Press(SCAN_RIGHT);
