@@ -5,6 +5,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/widget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +18,12 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high)
     if (high != NoBound && value > high)
         value = high;
     return value;
+}
+
+// A pixel position or speed held in 32 bits, the nearest one for a value beyond them.
+int32_t ToPosition(double value)
+{
+    return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
 }
 
 // The slot is given back only while it still holds this listener: the application may have emptied it, and
@@ -163,8 +170,8 @@ void CKineticScroller::OnPress()
 void CKineticScroller::Fling()
 {
     tracker.OnRelease();
-    const int32_t vx = int32_t(tracker.releaseVelocityX);
-    const int32_t vy = int32_t(tracker.releaseVelocityY);
+    const int32_t vx = ToPosition(tracker.releaseVelocityX);
+    const int32_t vy = ToPosition(tracker.releaseVelocityY);
     if ((mode == DRAG_X && vx == 0) || (mode == DRAG_Y && vy == 0) || (mode == DRAG_BOTH && vx == 0 && vy == 0))
         return;
     if (!target)
@@ -176,13 +183,14 @@ void CKineticScroller::Fling()
     startY = target->GetY();
     const auto glide = [this](int32_t start, int32_t velocity, double time) {
         const double acceleration = velocity < 0 ? -deceleration : deceleration;
-        return int32_t(start + velocity * time - 0.5 * acceleration * time * time);
+        // A very fast fling glides further than any position goes: it ends at the farthest one on its side.
+        return ToPosition(start + velocity * time - 0.5 * acceleration * time * time);
     };
     endX = glide(startX, vx, tx);
     endY = glide(startY, vy, ty);
     const auto snapTo = [](int32_t end, int32_t step, int32_t velocity) {
-        const int32_t s = velocity < 0 ? -step : step;
-        return s * ((end + s / 2) / s);
+        const int64_t s = velocity < 0 ? -int64_t{step} : step;
+        return ToPosition(double(s * ((end + s / 2) / s)));
     };
     if (snap && stepX != 0)
         endX = snapTo(endX, stepX, vx);
@@ -198,8 +206,8 @@ void CKineticScroller::OnAnimationProgress(uint32_t, double value)
 {
     if (!target)
         return;
-    const int32_t x = Clamp(int32_t(startX + (endX - startX) * value), minX, maxX);
-    const int32_t y = Clamp(int32_t(startY + (endY - startY) * value), minY, maxY);
+    const int32_t x = Clamp(ToPosition(startX + (double(endX) - startX) * value), minX, maxX);
+    const int32_t y = Clamp(ToPosition(startY + (double(endY) - startY) * value), minY, maxY);
     if (mode == DRAG_X || mode == DRAG_BOTH)
         target->SetX(x);
     if (mode == DRAG_Y || mode == DRAG_BOTH)

@@ -159,8 +159,10 @@ void CTickScale::SetValue(void* data, size_t length)
         if (view)
             view->SetRotation(angle);
     }
+    // The number reads as the item's kind says, so that a signed dial shows its negative values as such.
     const uint64_t number = value;
-    WideString shown = ItemValueToText(BytesOf(number), ItemValueKind::ITEM_VALUE_UINT64, display);
+    const ItemValueKind kind = IsNumericKind(GetValueKind()) ? GetValueKind() : ItemValueKind::ITEM_VALUE_UINT64;
+    WideString shown = ItemValueToText(BytesOf(number), kind, display);
     if (label && shown) {
         text = std::move(shown);
         label->SetText(text.CStr());

@@ -204,6 +204,25 @@ TEST_CASE("a list flung fast glides on and stops at its bounds, a short drag doe
     }
     CHECK(content->widget->GetY() == 0); // held at the bound
 
+    // Moves that come microseconds apart give a speed whose glide passes any position a widget can take: the
+    // list still glides the way it was flung and stops at the bound on that side.
+    content->widget->SetY(-1500);
+    application->pointerX = 50;
+    application->pointerY = 100;
+    scroller.OnPress();
+    for (int i = 1; i <= 10; ++i) {
+        sim::AdvanceMicroseconds(10);
+        application->pointerY = 100 + 40 * i;
+        scroller.tracker.OnPointerMove(50, application->pointerY, 0);
+    }
+    scroller.OnRelease();
+    CHECK(scroller.endY > scroller.startY);
+    for (int i = 0; i < 60; ++i) {
+        sim::AdvanceTime(10);
+        CAnimationManager::GetInstance()->Tick();
+    }
+    CHECK(content->widget->GetY() == 0);
+
     content->widget->SetY(-500);
     drag(400, 1, 10, 10); // ten pixels in all
     CHECK(scroller.tracker.releaseVelocityY == 0);

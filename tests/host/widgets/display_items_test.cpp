@@ -42,6 +42,16 @@ TEST_CASE("a dial numbers its major ticks and turns its needles to the value")
     dial->SetValue(PoolValue(uint16_t{450}), 2);
     CHECK(dial->GetNeedleAngle() == 225);
     CHECK(dial->GetText() == u"450");
+    // The label reads the value by the item's kind: all ones are -1 on a signed dial, 65535 on an unsigned one.
+    const struct {
+        ItemValueKind kind;
+        const char16_t* text;
+    } kinds[] = {{ItemValueKind::ITEM_VALUE_INT16, u"-1"}, {ItemValueKind::ITEM_VALUE_UINT16, u"65535"}};
+    for (const auto& c : kinds) {
+        dial->SetValueKind(c.kind);
+        dial->SetValue(PoolValue(uint16_t{0xFFFF}), 2);
+        CHECK(dial->GetText() == c.text);
+    }
     RunRounds(2);
 }
 
