@@ -540,6 +540,16 @@ EFI_STATUS LaunchFilePaths(const SPECIAL_CONTROL_RECORD& special)
     return status;
 }
 
+// A change that asks for a reset is saved, or not, before anything boots: the question is put, and nothing boots.
+bool AskedToSaveFirst()
+{
+    if (!ResetRequired)
+        return false;
+    if (Pages.confirm)
+        Pages.confirm(0, 0, ConfirmSaveAndResetCode);
+    return true;
+}
+
 // A list entry that stands for a program: the firmware file of the record's GUID, else, or when the record asks
 // for no file, its file paths. 1 when a launch was tried, whether or not it started, or a save must come first;
 // 0 while the boot lock holds, for then nothing is tried.
@@ -549,11 +559,8 @@ int LaunchSpecialFiles(const SPECIAL_CONTROL_RECORD& special)
     const bool filePaths = special.flags & SpecialBootsFilePaths;
     if (!firmwareFile && !filePaths)
         return 0;
-    if (ResetRequired) {
-        if (Pages.confirm)
-            Pages.confirm(0, 0, ConfirmSaveAndResetCode);
+    if (AskedToSaveFirst())
         return 1;
-    }
     if (BootLockedInSetup())
         return 0;
     struct Launch {
@@ -637,11 +644,8 @@ int RunSpecialControl(SETUP_CONTROL_RECORD* control, PAGE_ITEM* item)
     default:
         return 0;
     }
-    if (ResetRequired) {
-        if (Pages.confirm)
-            Pages.confirm(0, 0, ConfirmSaveAndResetCode);
+    if (AskedToSaveFirst())
         return 1;
-    }
     // While the POST flow holds the boot lock nothing boots from setup.
     if (BootLockedInSetup())
         return 1;
